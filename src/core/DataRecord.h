@@ -1,0 +1,54 @@
+#pragma once
+// One data item of a listing (or a search hit). Text fields are CP932 with fixed capacities.
+#include "FixedText.h"
+
+#include <QByteArray>
+#include <QList>
+#include <memory>
+
+namespace qm {
+
+// Values and meaning: 1 listed, 2/3 explanation read (answer not "1" / "1"), 4 listed out of
+// order, 5 listed with "*", 7/8 as 5 then explanation read, 9 as 4 with "*". 6 is unused.
+using DataState = quint16;
+
+namespace State {
+inline constexpr DataState Listed = 1;
+inline constexpr DataState ExplOther = 2;
+inline constexpr DataState ExplYes = 3;
+inline constexpr DataState OutOfOrder = 4;
+inline constexpr DataState Marked = 5;
+inline constexpr DataState MarkedExplOther = 7;
+inline constexpr DataState MarkedExplYes = 8;
+inline constexpr DataState MarkedOutOfOrder = 9;
+} // namespace State
+
+// The icon pair the data list draws for a state: an image index and an overlay (-1: none).
+struct StateIconPair {
+    int image = 4;
+    int overlay = -1;
+};
+StateIconPair StateIcon(DataState state);
+
+// The reserved auto-pilot script lines of a record.
+using Reservation = QList<QByteArray>;
+
+struct DataRecord {
+    qint32 Number = 0;
+    FixedText<8> UploaderID;
+    FixedText<8> Date;
+    qint32 Size = 0;
+    qint32 RefCount = 0;
+    FixedText<1> Kind;
+    FixedText<40> Name;
+    FixedText<10> ForumName;
+    quint16 LibraryNo = 0;
+    qint32 ExplStart = -1;
+    qint32 ExplEnd = -1;
+    // Row of the data list showing the record, -1 when none (the list's model keeps it).
+    int ListItem = -1;
+    std::unique_ptr<Reservation> reservation; // owned; null when nothing is reserved
+    DataState State = State::Listed;
+};
+
+} // namespace qm

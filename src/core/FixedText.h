@@ -1,0 +1,35 @@
+#pragma once
+// A text field of fixed byte capacity: CP932 bytes, cut at the capacity when stored.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace qm {
+
+template <int Capacity>
+class FixedText {
+    static_assert(Capacity > 0 && Capacity < 256);
+public:
+    FixedText() = default;
+    FixedText(QByteArrayView bytes) { assign(bytes); } // NOLINT: stored fields take plain bytes
+    void assign(QByteArrayView bytes)
+    {
+        size_ = static_cast<unsigned char>(std::min<qsizetype>(bytes.size(), Capacity));
+        if (size_)
+            std::memcpy(bytes_.data(), bytes.data(), size_);
+    }
+    FixedText& operator=(QByteArrayView bytes) { assign(bytes); return *this; }
+    QByteArrayView view() const { return QByteArrayView(bytes_.data(), size_); }
+    QByteArray toByteArray() const { return QByteArray(bytes_.data(), size_); }
+    qsizetype size() const { return size_; }
+    bool isEmpty() const { return size_ == 0; }
+    static constexpr int capacity() { return Capacity; }
+    friend bool operator==(const FixedText& a, const FixedText& b) { return a.view() == b.view(); }
+private:
+    std::array<char, Capacity> bytes_{};
+    unsigned char size_ = 0;
+};
+
+} // namespace qm

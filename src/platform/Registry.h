@@ -1,0 +1,58 @@
+#pragma once
+// The settings store standing in for HKEY_CURRENT_USER\Software\Orrin\<Product>: one INI
+// file $XDG_CONFIG_HOME/Orrin/<Product>.ini (default ~/.config). Subkeys are INI groups,
+// nested with '/'. Values are text: integers in decimal with sign, flags 1/0, colours as
+// signed 32-bit decimal (0x80000005 is stored as -2147483643). Every call rereads and
+// writes through at once, so Quillmap and tidewire-standin can share a file.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSettings;
+
+namespace qm {
+
+class Registry final {
+public:
+    // The key Software\Orrin\<product>; nothing is created by constructing it.
+    explicit Registry(const QString& product);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // Folder holding every product's file ($XDG_CONFIG_HOME/Orrin).
+    static QString rootFolder();
+    QString filePath() const;
+
+    // Open without creating: does the key (empty subkey = the product key itself) exist?
+    bool keyExists(const QString& subkey = {}) const;
+    // Creates the key and its parents (an existing key is left as it is).
+    void createKey(const QString& subkey = {});
+    // Deletes a subkey with all its values and subkeys; the empty subkey deletes the product key.
+    void deleteKey(const QString& subkey = {});
+    // Names of the direct subkeys / of the values of a key.
+    QStringList subkeys(const QString& subkey = {}) const;
+    QStringList valueNames(const QString& subkey) const;
+    bool valueExists(const QString& subkey, const QString& name) const;
+
+    QString readString(const QString& subkey, const QString& name, const QString& fallback = {}) const;
+    void writeString(const QString& subkey, const QString& name, const QString& value);
+    // A text value handed over as CP932 bytes, for comparison with data.
+    QByteArray readBytes(const QString& subkey, const QString& name, const QByteArray& fallback = {}) const;
+    void writeBytes(const QString& subkey, const QString& name, const QByteArray& cp932);
+    // A value that is missing or not a decimal integer reads as the fallback.
+    qint32 readInteger(const QString& subkey, const QString& name, qint32 fallback) const;
+    void writeInteger(const QString& subkey, const QString& name, qint32 value);
+    bool readBool(const QString& subkey, const QString& name, bool fallback) const;
+    void writeBool(const QString& subkey, const QString& name, bool value);
+    // Colour codes are unsigned 32-bit values stored as signed decimal.
+    quint32 readColor(const QString& subkey, const QString& name, quint32 fallback) const;
+    void writeColor(const QString& subkey, const QString& name, quint32 value);
+
+private:
+    QString product_;
+    std::unique_ptr<QSettings> open() const;
+};
+
+} // namespace qm

@@ -1,0 +1,13 @@
+#pragma once
+// Readable failure output for Qt strings: QString as UTF-8, byte strings as hex.
+#include <QByteArray>
+#include <QString>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QByteArray& b, std::ostream* os)
+{
+    *os << "bytes[" << b.size() << "] " << b.toHex(' ').toStdString();
+}
+QT_END_NAMESPACE

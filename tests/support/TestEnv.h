@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace qm::test {
+
+// Per-process sandbox made by the test main: settings and the window bus live under it,
+// and child processes started by a test inherit it through the environment.
+QString sandboxDir();
+
+// Full path of a program built into the build tree's bin/ folder.
+QString programPath(const QString& name);
+
+// Path of a hand-made file under tests/fixtures/.
+QString fixturePath(const QString& name);
+
+} // namespace qm::test
