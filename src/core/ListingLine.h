@@ -22,7 +22,18 @@ enum class ListingLineResult {
     FormatError, // the number, size or reference count is not a decimal integer
 };
 
-// Parses one line (without its line end).
+// Parses one line (without its line end); allocates nothing, `out` views into `line`.
+// A leading "＞" and then bytes 0..32 are dropped; the number ends at the first blank (an
+// optional "*" before it marks the item); the rest, without leading bytes 0..32, is the
+// uploader ID up to its first blank (at most 8 bytes), then the date and the other fields at
+// their fixed columns. When a number was wider than its column (the separator columns after
+// size or reference count are not blank), size and reference count are the words between
+// blanks and kind and name follow the reference count at their usual distance.
+// On FormatError the contents of `out` are unspecified.
 ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out);
+
+// The integers of a listing: an optional "+" or "-", then one or more ASCII digits, nothing
+// else (no blanks, no hexadecimal), within 32 bits. False leaves `value` unchanged.
+bool parseListingInteger(QByteArrayView text, qint32& value);
 
 } // namespace qm
