@@ -27,23 +27,26 @@ inline constexpr DataState MarkedOutOfOrder = 9;
 struct StateIconPair {
     int image = 4;
     int overlay = -1;
+    friend bool operator==(const StateIconPair&, const StateIconPair&) = default;
 };
+// From 5 on the state carries overlay 2 and counts as state - 5; then 0/1 -> image 4, 2 -> 5,
+// 3 -> 6, 4 -> 3. Values no one sets show as image 4.
 StateIconPair StateIcon(DataState state);
 
 // The reserved auto-pilot script lines of a record.
 using Reservation = QList<QByteArray>;
 
 struct DataRecord {
-    qint32 Number = 0;
+    qint32 Number = 0;          // data number; the explanation may replace it (not the slot)
     FixedText<8> UploaderID;
-    FixedText<8> Date;
+    FixedText<8> Date;          // as listed
     qint32 Size = 0;
     qint32 RefCount = 0;
     FixedText<1> Kind;
-    FixedText<40> Name;
-    FixedText<10> ForumName;
-    quint16 LibraryNo = 0;
-    qint32 ExplStart = -1;
+    FixedText<40> Name;         // also the key the explanation reader matches
+    FixedText<10> ForumName;    // GO word; empty for a file-find listing until explained
+    quint16 LibraryNo = 0;      // 0 for a file-find listing until explained
+    qint32 ExplStart = -1;      // byte range of the explanation block, -1 when none
     qint32 ExplEnd = -1;
     // Row of the data list showing the record, -1 when none (the list's model keeps it).
     int ListItem = -1;

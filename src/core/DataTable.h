@@ -1,0 +1,66 @@
+#pragma once
+// The records of the open listing, one per slot 1 … 9999 (the number at the start of its line).
+#include "DataRecord.h"
+
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+// A filled slot as the display order visits it.
+struct SlotRecord {
+    int slot = 0;
+    DataRecord* record = nullptr;
+};
+
+class DataTable final {
+public:
+    static constexpr int FirstSlot = 1;
+    static constexpr int LastSlot = 9999;
+
+    DataTable();
+    ~DataTable();
+    DataTable(const DataTable&) = delete;
+    DataTable& operator=(const DataTable&) = delete;
+
+    // True for 1 … 9999.
+    static constexpr bool isSlot(qint64 slot) { return slot >= FirstSlot && slot <= LastSlot; }
+    // The record in `slot`, null when the slot is empty or not in 1 … 9999.
+    DataRecord* at(int slot) const;
+    // A new default record in `slot` (1 … 9999, else std::out_of_range), releasing the record
+    // that was there with its reservation; raises MaxDataNo to `slot`.
+    DataRecord& create(int slot);
+    // Highest slot filled since the last release; 0 when no listing is loaded.
+    int MaxDataNo() const { return maxDataNo_; }
+    bool isEmpty() const { return maxDataNo_ == 0; }
+    // Number of filled slots.
+    int count() const { return count_; }
+    // Frees every record with its reservation and sets MaxDataNo to 0. Rows that refer to
+    // records must be gone first.
+    void ReleaseDataTable();
+
+    // Visits the filled slots in display order: ascending for a file-find listing, descending
+    // otherwise. `visit(int slot, DataRecord&)`.
+    template <class Visit>
+    void forEachInDisplayOrder(bool fileFind, Visit&& visit) const
+    {
+        if (fileFind) {
+            for (int i = FirstSlot; i <= maxDataNo_; ++i)
+                if (DataRecord* r = slots_[i].get())
+                    visit(i, *r);
+        } else {
+            for (int i = maxDataNo_; i >= FirstSlot; --i)
+                if (DataRecord* r = slots_[i].get())
+                    visit(i, *r);
+        }
+    }
+    // The filled slots in display order (see forEachInDisplayOrder).
+    std::vector<SlotRecord> inDisplayOrder(bool fileFind) const;
+
+private:
+    std::vector<std::unique_ptr<DataRecord>> slots_; // index 0 unused
+    int maxDataNo_ = 0;
+    int count_ = 0;
+};
+
+} // namespace qm

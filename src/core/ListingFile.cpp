@@ -1,0 +1,123 @@
+#include "ListingFile.h"
+
+#include "ListingLine.h"
+#include "platform/TextFile.h"
+
+#include <charconv>
+
+namespace qm {
+
+namespace {
+
+void appendRightAligned(QByteArray& out, QByteArrayView text, qsizetype width)
+{
+    for (qsizetype i = text.size(); i < width; ++i)
+        out.append(' ');
+    out.append(text);
+}
+
+void appendNumber(QByteArray& out, qint32 value, qsizetype width)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    appendRightAligned(out, QByteArrayView(digits, end - digits), width);
+}
+
+void fillRecord(DataRecord& r, const ListingLine& f, DataState state, const ListingReadOptions& o)
+{
+    r.Number = f.number;
+    r.UploaderID = f.uploaderID;
+    r.Date = f.date;
+    r.Size = f.size;
+    r.RefCount = f.refCount;
+    r.Kind = f.kind;
+    r.Name = f.name;
+    if (!o.IsFileFindContext) {
+        r.ForumName = o.CurrentForumName;
+        r.LibraryNo = static_cast<quint16>(o.CurrentLibraryNo & 0xFFFF);
+    }
+    r.State = state;
+}
+
+} // namespace
+
+ListingReadResult ReadListing(const QString& path, DataTable& table,
+                              const ListingReadOptions& options)
+{
+    if (!table.isEmpty())
+        table.ReleaseDataTable();
+    TextReader in(path);
+    QByteArray line;
+    ListingLine fields;
+    qint64 count = 0;
+    qint32 previous = 100000;
+    bool outOfOrder = false;
+    while (in.readLine(line)) {
+        ++count;
+        const ListingLineResult parsed = parseListingLine(line, fields);
+        if (parsed == ListingLineResult::Blank)
+            continue;
+        if (parsed == ListingLineResult::FormatError || !DataTable::isSlot(fields.number)) {
+            // A number outside the table is refused too, so writing back never drops a line.
+            table.ReleaseDataTable();
+            ListingReadResult failed;
+            failed.formatError = true;
+            failed.errorLine = static_cast<qint32>(std::min<qint64>(count, INT32_MAX));
+            return failed;
+        }
+        DataState state = fields.starred ? State::Marked : State::Listed;
+        if (!options.IsFileFindContext && (outOfOrder || fields.number > previous)) {
+            outOfOrder = true;
+            state = state == State::Marked ? State::MarkedOutOfOrder : State::OutOfOrder;
+        }
+        fillRecord(table.create(fields.number), fields, state, options);
+        previous = fields.number;
+    }
+    ListingReadResult result;
+    result.count = static_cast<qint32>(std::min<qint64>(count, INT32_MAX));
+    return result;
+}
+
+void appendListingLine(QByteArray& out, int slot, const DataRecord& record, bool fileFind)
+{
+    if (fileFind) {
+        appendNumber(out, slot, 5);
+        out.append(' ');
+    } else {
+        appendNumber(out, slot, 4);
+        out.append(record.State == State::Marked ? "* " : "  ");
+    }
+    appendRightAligned(out, record.UploaderID.view(), 8);
+    out.append(' ');
+    appendRightAligned(out, record.Date.view(), 8);
+    out.append(' ');
+    appendNumber(out, record.Size, 7);
+    out.append(' ');
+    appendNumber(out, record.RefCount, 4);
+    out.append(' ');
+    appendRightAligned(out, record.Kind.view(), 1);
+    out.append(' ');
+    out.append(record.Name.view());
+}
+
+void WriteListing(const QString& path, const DataTable& table, bool fileFind)
+{
+    if (table.MaxDataNo() == 0)
+        return;
+    AtomicTextFile file(path);
+    QByteArray line;
+    line.reserve(128);
+    table.forEachInDisplayOrder(fileFind, [&](int slot, const DataRecord& record) {
+        line.clear();
+        appendListingLine(line, slot, record, fileFind);
+        file.writeLine(line);
+    });
+    file.commit();
+}
+
+QString ListingFormatErrorText(const QString& path)
+{
+    return path + QStringLiteral("は、ﾗｲﾌﾞﾗﾘ形式のﾌｧｲﾙではありません");
+}
+
+} // namespace qm
