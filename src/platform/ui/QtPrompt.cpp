@@ -1,0 +1,150 @@
+#include "QtPrompt.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+namespace qm {
+
+namespace {
+QMessageBox::Icon iconOf(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Information: return QMessageBox::Information;
+    case BoxKind::Warning: return QMessageBox::Warning;
+    case BoxKind::Error: return QMessageBox::Critical;
+    case BoxKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    BoxAnswer answer;
+    const char16_t* text;
+};
+
+constexpr ButtonSpec OkButton{QMessageBox::Ok, BoxAnswer::Ok, u"OK"};
+constexpr ButtonSpec CancelButton{QMessageBox::Cancel, BoxAnswer::Cancel, u"ｷｬﾝｾﾙ"};
+constexpr ButtonSpec YesButton{QMessageBox::Yes, BoxAnswer::Yes, u"はい(&Y)"};
+constexpr ButtonSpec NoButton{QMessageBox::No, BoxAnswer::No, u"いいえ(&N)"};
+constexpr ButtonSpec AllButtons[] = {OkButton, CancelButton, YesButton, NoButton};
+
+std::vector<ButtonSpec> buttonsOf(BoxButtons buttons)
+{
+    switch (buttons) {
+    case BoxButtons::Ok: return {OkButton};
+    case BoxButtons::OkCancel: return {OkButton, CancelButton};
+    case BoxButtons::YesNo: return {YesButton, NoButton};
+    case BoxButtons::YesNoCancel: return {YesButton, NoButton, CancelButton};
+    }
+    return {OkButton};
+}
+
+QMessageBox::StandardButton standardOf(BoxAnswer answer)
+{
+    for (const auto& spec : AllButtons)
+        if (spec.answer == answer)
+            return spec.button;
+    return QMessageBox::Ok;
+}
+} // namespace
+
+void QtPrompt::beep(BeepKind)
+{
+    QApplication::beep();
+}
+
+QString QtPrompt::defaultTitle(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Information: return QStringLiteral("情報");
+    case BoxKind::Warning: return QStringLiteral("警告");
+    case BoxKind::Error: return QStringLiteral("ｴﾗｰ");
+    case BoxKind::Confirmation: return QStringLiteral("確認");
+    }
+    return {};
+}
+
+QMessageBox* QtPrompt::makeBox(QWidget* parent, BoxKind kind, const QString& text,
+                               BoxButtons buttons, const QString& title)
+{
+    auto* box = new QMessageBox(parent);
+    box->setIcon(iconOf(kind));
+    box->setWindowTitle(title.isEmpty() ? defaultTitle(kind) : title);
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    QMessageBox::StandardButtons standard;
+    const auto specs = buttonsOf(buttons);
+    for (const auto& spec : specs)
+        standard |= spec.button;
+    box->setStandardButtons(standard);
+    for (const auto& spec : specs)
+        box->button(spec.button)->setText(QString::fromUtf16(spec.text));
+    box->setDefaultButton(specs.front().button);
+    box->setEscapeButton(box->button(standardOf(escapeAnswer(buttons))));
+    return box;
+}
+
+BoxAnswer QtPrompt::answerOf(const QMessageBox& box)
+{
+    const auto* clicked = box.clickedButton();
+    for (const auto& spec : AllButtons)
+        if (clicked && clicked == box.button(spec.button))
+            return spec.answer;
+    return BoxAnswer::Cancel;
+}
+
+BoxAnswer QtPrompt::message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title)
+{
+    std::unique_ptr<QMessageBox> box(makeBox(parent_, kind, text, buttons, title));
+    box->exec();
+    const auto* clicked = box->clickedButton();
+    if (!clicked)
+        return escapeAnswer(buttons);
+    return answerOf(*box);
+}
+
+std::optional<QString> QtPrompt::inputText(const QString& title, const QString& label,
+                                           const QString& initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> QtPrompt::browseFolder(const QString& title, const QString& start)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent_, title, start);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+std::optional<QColor> QtPrompt::chooseColor(const QColor& initial)
+{
+    const QColor color = QColorDialog::getColor(initial, parent_);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+std::optional<QFont> QtPrompt::chooseFont(const QFont& initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent_);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+} // namespace qm

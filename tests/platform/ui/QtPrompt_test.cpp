@@ -1,0 +1,142 @@
+#include "platform/ui/QtPrompt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qm;
+
+namespace {
+// Runs `act` on the modal dialog once it shows (polling the event loop the dialog runs).
+void whenModalShows(std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start();
+}
+
+QStringList buttonTexts(const QMessageBox& box)
+{
+    QStringList out;
+    for (auto* b : box.buttons())
+        out << b->text();
+    out.sort();
+    return out;
+}
+} // namespace
+
+TEST(QtPrompt, BoxesCarryTheKindsIconAndJapaneseButtons)
+{
+    struct Row {
+        BoxKind kind;
+        BoxButtons buttons;
+        QMessageBox::Icon icon;
+        QStringList texts;
+        QString title;
+    };
+    const Row rows[] = {
+        {BoxKind::Information, BoxButtons::Ok, QMessageBox::Information, {"OK"}, "情報"},
+        {BoxKind::Warning, BoxButtons::OkCancel, QMessageBox::Warning, {"OK", "ｷｬﾝｾﾙ"}, "警告"},
+        {BoxKind::Error, BoxButtons::Ok, QMessageBox::Critical, {"OK"}, "ｴﾗｰ"},
+        {BoxKind::Confirmation, BoxButtons::YesNo, QMessageBox::Question, {"いいえ(&N)", "はい(&Y)"}, "確認"},
+        {BoxKind::Confirmation, BoxButtons::YesNoCancel, QMessageBox::Question,
+         {"いいえ(&N)", "はい(&Y)", "ｷｬﾝｾﾙ"}, "確認"},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<QMessageBox> box(QtPrompt::makeBox(nullptr, row.kind, QStringLiteral("本文"), row.buttons));
+        EXPECT_EQ(box->icon(), row.icon);
+        QStringList expected = row.texts;
+        expected.sort();
+        EXPECT_EQ(buttonTexts(*box), expected);
+        EXPECT_EQ(box->windowTitle(), row.title);
+        EXPECT_EQ(box->text(), QStringLiteral("本文"));
+    }
+    std::unique_ptr<QMessageBox> titled(
+        QtPrompt::makeBox(nullptr, BoxKind::Error, QStringLiteral("x"), BoxButtons::Ok, QStringLiteral("Quillmap")));
+    EXPECT_EQ(titled->windowTitle(), QStringLiteral("Quillmap"));
+}
+
+TEST(QtPrompt, MessageAnswersTheClickedButton)
+{
+    QWidget parent;
+    QtPrompt prompt(&parent);
+    whenModalShows([](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(prompt.message(BoxKind::Confirmation, QStringLiteral("q"), BoxButtons::YesNoCancel), BoxAnswer::No);
+}
+
+TEST(QtPrompt, EscapeAnswersCancelOrNoOrOk)
+{
+    struct Row {
+        BoxButtons buttons;
+        BoxAnswer expected;
+    };
+    const Row rows[] = {{BoxButtons::OkCancel, BoxAnswer::Cancel},
+                        {BoxButtons::YesNo, BoxAnswer::No},
+                        {BoxButtons::Ok, BoxAnswer::Ok},
+                        {BoxButtons::YesNoCancel, BoxAnswer::Cancel}};
+    QtPrompt prompt;
+    for (const auto& row : rows) {
+        whenModalShows([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        EXPECT_EQ(prompt.message(BoxKind::Warning, QStringLiteral("q"), row.buttons), row.expected);
+    }
+}
+
+TEST(QtPrompt, MessageBoxIsModalToTheParent)
+{
+    QWidget parent;
+    QtPrompt prompt(&parent);
+    QWidget* seenParent = nullptr;
+    whenModalShows([&](QWidget* w) {
+        seenParent = w->parentWidget();
+        qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(prompt.message(BoxKind::Information, QStringLiteral("i"), BoxButtons::Ok), BoxAnswer::Ok);
+    EXPECT_EQ(seenParent, &parent);
+}
+
+TEST(QtPrompt, InputTextReturnsTheTextOrNothingOnCancel)
+{
+    QtPrompt prompt;
+    whenModalShows([](QWidget* w) {
+        auto* dialog = qobject_cast<QInputDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("ファイル名"));
+        EXPECT_EQ(dialog->textValue(), QStringLiteral("old"));
+        dialog->setTextValue(QStringLiteral("NEW.LZH"));
+        dialog->accept();
+    });
+    EXPECT_EQ(prompt.inputText(QStringLiteral("ファイル名の入力"), QStringLiteral("ファイル名"), QStringLiteral("old")),
+              QStringLiteral("NEW.LZH"));
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(prompt.inputText({}, {}, QStringLiteral("x")), std::nullopt);
+}
+
+TEST(QtPrompt, DialogsCancelledGiveNothing)
+{
+    QtPrompt prompt;
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(prompt.chooseColor(Qt::red), std::nullopt);
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(prompt.chooseFont(QFont()), std::nullopt);
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+    EXPECT_EQ(prompt.chooseColor(Qt::red), QColor(Qt::red));
+}
