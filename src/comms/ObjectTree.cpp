@@ -1,0 +1,126 @@
+#include "ObjectTree.h"
+
+#include "CommsLink.h"
+#include "CommsMessages.h"
+#include "platform/Cp932.h"
+#include "platform/Registry.h"
+
+#include <QSet>
+
+namespace qm {
+
+ObjectTree::ObjectTree() = default;
+ObjectTree::~ObjectTree() = default;
+
+InspectorObject& ObjectTree::create()
+{
+    entries_.push_back(std::make_unique<InspectorObject>());
+    return *entries_.back();
+}
+
+QString TreeKeyPath(QByteArrayView treeKey)
+{
+    QString path = cp932::toUnicode(treeKey);
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+void ObjectTree::ReadObjectTree(QByteArrayView treeKey)
+{
+    FreeObjectTree();
+    const Registry tidewire(comms::TidewireProduct);
+    const QString prefix = TreeKeyPath(treeKey);
+    const QString base = prefix.isEmpty() ? QStringLiteral("NIFObj") : prefix + QStringLiteral("/NIFObj");
+    const int count = std::clamp<qint32>(tidewire.readInteger(base, QStringLiteral("Count"), 0), 0, MaxObjectEntries);
+
+    entries_.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
+        InspectorObject& e = create();
+        e.Name = tidewire.readBytes(key, QStringLiteral("Name"));
+        e.Go = tidewire.readBytes(key, QStringLiteral("Go"));
+        e.Kind = static_cast<quint8>(tidewire.readInteger(key, QStringLiteral("Kind"), 0) & 0xFF);
+        e.LogFile = tidewire.readBytes(key, QStringLiteral("LogFile"));
+    }
+
+    const auto resolve = [&](qint32 n) -> InspectorObject* {
+        return n >= 0 && n < count ? entries_[static_cast<size_t>(n)].get() : nullptr;
+    };
+    const auto link = [&](const QString& key, const QString& name) {
+        return resolve(tidewire.readInteger(key, name, -1));
+    };
+    for (int i = 0; i < count; ++i) {
+        const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
+        InspectorObject& e = *entries_[static_cast<size_t>(i)];
+        // Only -1 marks the root; with several, the last one read wins.
+        const qint32 parent = tidewire.readInteger(key, QStringLiteral("Parent"), -1);
+        e.Parent = resolve(parent);
+        if (parent == -1)
+            ObjectTreeRoot = &e;
+        e.FirstChild = link(key, QStringLiteral("FirstChild"));
+        e.Prev = link(key, QStringLiteral("Prev"));
+        e.Next = link(key, QStringLiteral("Next"));
+    }
+}
+
+void ObjectTree::FreeObjectTree()
+{
+    ObjectTreeRoot = nullptr;
+    CurrentLibraryObject = nullptr;
+    entries_.clear();
+}
+
+void ObjectTree::forgetTreeItems()
+{
+    for (auto& e : entries_)
+        e->TreeItem = nullptr;
+}
+
+QByteArray QueryTreeKey()
+{
+    const auto link = CommsLink::find();
+    if (!link)
+        return {};
+    const auto answer = link->send(comms::TreeKey);
+    if (!answer || answer->result == 0)
+        return {};
+    return cp932::cut(answer->text, MaxAtomText);
+}
+
+InspectorObject* FindObject(InspectorObject* start, QByteArrayView name, int kind, QByteArrayView go)
+{
+    // An explicit stack and a visited set: the links come from outside and may form cycles.
+    std::vector<InspectorObject*> pending;
+    QSet<const InspectorObject*> visited;
+    if (start)
+        pending.push_back(start);
+    while (!pending.empty()) {
+        InspectorObject* e = pending.back();
+        pending.pop_back();
+        if (visited.contains(e))
+            continue;
+        visited.insert(e);
+        if ((name.isEmpty() || e->Name.view() == name) && (go.isEmpty() || e->Go.view() == go)
+            && (kind == ObjectKind::Any || kind == e->Kind))
+            return e;
+        if (e->Next)
+            pending.push_back(e->Next);
+        if (e->FirstChild)
+            pending.push_back(e->FirstChild);
+    }
+    return nullptr;
+}
+
+QByteArray LibraryQuery(QByteArrayView go, QByteArrayView libraryNo)
+{
+    QByteArray query;
+    query.reserve(go.size() + 1 + libraryNo.size());
+    query.append(go).append(',').append(libraryNo);
+    return query;
+}
+
+} // namespace qm

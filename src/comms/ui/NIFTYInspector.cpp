@@ -1,0 +1,253 @@
+#include "NIFTYInspector.h"
+
+#include "ObjectItem.h"
+#include "SmallIcon.h"
+#include "comms/CommsLink.h"
+#include "comms/CommsMessages.h"
+#include "comms/ListingHost.h"
+#include "comms/ObjectTree.h"
+#include "platform/Prompt.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSet>
+
+namespace qm {
+
+namespace {
+
+// Sets a flag for the lifetime of the guard, restoring its earlier value.
+class FlagGuard final {
+public:
+    explicit FlagGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
+    ~FlagGuard() { flag_ = saved_; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+// The hourglass for the lifetime of the guard, also when a step throws.
+class WaitCursor final {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+NIFTYInspector::NIFTYInspector(ObjectTree& tree, ListingHost& host, QWidget* parent)
+    : QTreeWidget(parent), tree_(tree), host_(host)
+{
+    setObjectName(QStringLiteral("NIFTYInspector"));
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIndentation(19);
+    setIconSize(QSize(16, 16));
+    connect(this, &QTreeWidget::itemExpanded, this, &NIFTYInspector::NIFTYInspectorExpanding);
+    connect(this, &QTreeWidget::currentItemChanged, this, &NIFTYInspector::NIFTYInspectorChange);
+}
+
+NIFTYInspector::~NIFTYInspector()
+{
+    // Emptying the view while it goes must not reach the handlers, nor the object tree, which
+    // the main window may already have released.
+    disconnect(this, nullptr, this, nullptr);
+}
+
+bool NIFTYInspector::LoadInspector(const std::function<void()>& followUp)
+{
+    const QByteArray treeKey = QueryTreeKey();
+    if (treeKey.isEmpty()) {
+        host_.prompt().alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
+        return false;
+    }
+    WaitCursor wait;
+    if (const auto link = CommsLink::find())
+        link->send(comms::TreeReadNotice);
+    // The view goes first: its items refer to the entries about to be replaced.
+    clearInspector();
+    tree_.ReadObjectTree(treeKey);
+    FillInspector();
+    if (followUp)
+        followUp();
+    return true;
+}
+
+void NIFTYInspector::clearInspector()
+{
+    FlagGuard mute(selectionMuted_);
+    clear();
+    tree_.forgetTreeItems();
+}
+
+void NIFTYInspector::freeObjectTree()
+{
+    clearInspector();
+    tree_.FreeObjectTree();
+}
+
+void NIFTYInspector::FillInspector()
+{
+    setFont(host_.inspectorFont());
+    FlagGuard mute(selectionMuted_);
+    clearInspector();
+    InspectorObject* root = tree_.ObjectTreeRoot;
+    if (!root)
+        return;
+    auto* rootItem = new QTreeWidgetItem(this, QStringList{ObjectItem::caption(*root)});
+    root->TreeItem = rootItem;
+    ObjectItem::attach(rootItem, root);
+    ObjectItem::setImage(rootItem, SmallIcon::Face);
+    if (root->FirstChild)
+        addSubtree(root->FirstChild);
+}
+
+void NIFTYInspector::addSubtree(InspectorObject* first)
+{
+    // Depth first as the recursion "entry, FirstChild's subtree, Next's subtree, then expand
+    // the current forum" would go, on an explicit stack: Next chains may be thousands long,
+    // and an entry reached a second time (links forming a cycle) is not added again.
+    struct Frame {
+        InspectorObject* e;
+        int stage;
+    };
+    std::vector<Frame> stack{{first, 0}};
+    QSet<const InspectorObject*> visited{tree_.ObjectTreeRoot};
+    const QByteArray& currentForum = host_.listingContext().CurrentForumName;
+    while (!stack.empty()) {
+        const Frame top = stack.back();
+        InspectorObject* e = top.e;
+        if (top.stage == 0) {
+            if (visited.contains(e)) {
+                stack.pop_back();
+                continue;
+            }
+            visited.insert(e);
+            if (e->Kind == ObjectKind::Forum || e->Kind == ObjectKind::Group) {
+                QTreeWidgetItem* parentItem = e->Parent ? e->Parent->TreeItem : nullptr;
+                const QStringList text{ObjectItem::caption(*e)};
+                e->TreeItem = parentItem ? new QTreeWidgetItem(parentItem, text) : new QTreeWidgetItem(this, text);
+                if (e->Kind == ObjectKind::Forum) {
+                    // A forum's children are its libraries, read on its first expansion.
+                    InspectorObject& placeholder = tree_.create();
+                    placeholder.Kind = ObjectKind::Library;
+                    placeholder.Parent = e;
+                    e->FirstChild = &placeholder;
+                    placeholder.TreeItem = new QTreeWidgetItem(e->TreeItem);
+                    visited.insert(&placeholder);
+                    ObjectItem::attach(placeholder.TreeItem, &placeholder);
+                }
+            }
+            if (e->TreeItem) {
+                ObjectItem::setImage(e->TreeItem, ObjectItem::imageForKind(e->Kind));
+                ObjectItem::attach(e->TreeItem, e);
+            }
+            stack.back().stage = 1;
+            if (e->FirstChild && !visited.contains(e->FirstChild))
+                stack.push_back({e->FirstChild, 0});
+        } else if (top.stage == 1) {
+            stack.back().stage = 2;
+            if (e->Next)
+                stack.push_back({e->Next, 0});
+        } else {
+            stack.pop_back();
+            if (!e->Go.isEmpty() && e->Go.view() == QByteArrayView(currentForum))
+                expandWithAncestors(e);
+        }
+    }
+}
+
+void NIFTYInspector::expandWithAncestors(InspectorObject* entry)
+{
+    // Parent links come from outside: at most one step per entry held, so a cycle ends.
+    qsizetype steps = tree_.size();
+    for (InspectorObject* e = entry; e && steps-- >= 0; e = e->Parent) {
+        if (e->TreeItem)
+            e->TreeItem->setExpanded(true);
+        if (e == tree_.ObjectTreeRoot)
+            break;
+    }
+}
+
+void NIFTYInspector::NIFTYInspectorExpanding(QTreeWidgetItem* item)
+{
+    InspectorObject* e = ObjectItem::entry(item);
+    if (!e || e->Kind != ObjectKind::Forum || !ObjectItem::hasPlaceholder(item))
+        return;
+    try {
+        ExpandForumObject(item, tree_, host_.logFolder(), host_.listingContext(), true);
+    } catch (const CommandError& error) {
+        host_.reportError(error.text());
+    }
+}
+
+void NIFTYInspector::NIFTYInspectorChange(QTreeWidgetItem* current, QTreeWidgetItem*)
+{
+    if (selectionMuted_)
+        return;
+    try {
+        OpenLibraryObject(current);
+    } catch (const CommandError& error) {
+        host_.reportError(error.text());
+    }
+}
+
+void NIFTYInspector::OpenLibraryObject(QTreeWidgetItem* item)
+{
+    if (host_.readerRunning()) {
+        host_.prompt().beep(BeepKind::Default);
+        return;
+    }
+    InspectorObject* e = ObjectItem::entry(item);
+    if (!e)
+        return;
+    const auto link = CommsLink::find();
+    if (!link)
+        return;
+    std::optional<QString> path;
+    try {
+        path = link->libraryLogPath(LibraryQuery(e->Go.view(), e->LibraryNo.view()));
+    } catch (const CommsError&) {
+        return; // Tidewire went away: as if it were not found
+    }
+    if (!path || !QFileInfo(*path).isFile())
+        return;
+
+    if (host_.listingOpen()) {
+        host_.closeOpenListing();
+        host_.clearStatusPanels();
+    }
+    if (InspectorObject* previous = tree_.CurrentLibraryObject; previous && previous->TreeItem)
+        ObjectItem::setImage(previous->TreeItem, ObjectItem::imageForKind(previous->Kind));
+
+    ListingContext& context = host_.listingContext();
+    context.CurrentLogFile = *path;
+    context.CurrentForumTitle = e->Parent ? e->Parent->Name.toByteArray() : QByteArray();
+    context.CurrentLibraryTitle = e->Name.toByteArray();
+    context.CurrentForumName = e->Go.toByteArray();
+    // An entry that is not a library has no number; Tidewire named a log for it all the same.
+    context.CurrentLibraryNo = parseDecimal(e->LibraryNo.view()).value_or(0);
+    context.IsFileFindContext = false;
+    tree_.CurrentLibraryObject = e;
+
+    if (topLevelItemCount() > 0) {
+        if (InspectorObject* forum = FindObject(tree_.ObjectTreeRoot, {}, ObjectKind::Forum, context.CurrentForumName))
+            expandWithAncestors(forum);
+    }
+    if (e->TreeItem)
+        ObjectItem::setImage(e->TreeItem, SmallIcon::OpenFolder);
+
+    host_.showMainWindow(false);
+    host_.closeExplanationViewer();
+    host_.openListing();
+    viewport()->update();
+    setFocus();
+}
+
+} // namespace qm
