@@ -1,4 +1,5 @@
 #pragma once
+#include <QDir>
 #include <QString>
 #include <stdexcept>
 
@@ -12,10 +13,36 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
-// A file could not be opened, read or written.
+// A file could not be opened, read or written. The factories word the message with the path.
 class FileError final : public CommandError {
 public:
     using CommandError::CommandError;
+
+    static FileError cannotOpen(const QString& path, const QString& reason)
+    {
+        return FileError(compose(QStringLiteral("ファイル「%1」を開けません"), path, reason));
+    }
+    static FileError cannotRead(const QString& path, const QString& reason)
+    {
+        return FileError(compose(QStringLiteral("ファイル「%1」を読み込めません"), path, reason));
+    }
+    static FileError cannotWrite(const QString& path, const QString& reason)
+    {
+        return FileError(compose(QStringLiteral("ファイル「%1」に書き込めません"), path, reason));
+    }
+    static FileError cannotSave(const QString& path, const QString& reason)
+    {
+        return FileError(compose(QStringLiteral("ファイル「%1」を保存できません"), path, reason));
+    }
+
+private:
+    static QString compose(const QString& pattern, const QString& path, const QString& reason)
+    {
+        QString text = pattern.arg(QDir::toNativeSeparators(path));
+        if (!reason.isEmpty())
+            text += QStringLiteral(": ") + reason;
+        return text;
+    }
 };
 
 } // namespace qm

@@ -13,8 +13,24 @@ namespace qm {
 
 inline constexpr qsizetype TextBufferSize = 8192;
 
-// Reads lines: CR LF or a lone LF ends a line (the CR is dropped); a last line without a
-// line end is a line. Open and read failures throw FileError.
+namespace detail {
+// The write side shared by TextWriter and AtomicTextFile: bytes gather up to a full buffer,
+// larger blocks pass straight through; position() counts every byte handed over.
+class WriteBuffer final {
+public:
+    void write(QFileDevice& file, QByteArrayView bytes);
+    void flush(QFileDevice& file);
+    qint64 position() const { return written_ + buffer_.size(); }
+    void reset(qint64 start);
+private:
+    QByteArray buffer_;
+    qint64 written_ = 0; // file offset of buffer_[0]
+};
+} // namespace detail
+
+// Reads lines: CR LF or a lone LF ends a line (the CR directly before the LF is dropped; a CR
+// anywhere else is data and stays in the line); a last line without a line end is a line.
+// Open and read failures throw FileError.
 class TextReader final {
 public:
     TextReader() = default;
@@ -22,55 +38,67 @@ public:
     void open(const QString& path);
     bool isOpen() const;
     void close();
-    // Next line into `line`; false at end of file.
+    // Next line into `line`; false at end of file (then `line` is empty).
     bool readLine(QByteArray& line);
+    // True when no byte is left to read (Eof).
+    bool atEnd();
     // Offset of the next byte readLine will consume.
     qint64 TextPosition() const;
-    // Moves so that the next readLine starts at byte `offset`.
+    // Moves so that the next readLine starts at byte `offset` (0 … size()); the buffer is emptied.
     void SeekText(qint64 offset);
     qint64 size() const;
+    QString path() const { return file_.fileName(); }
 private:
-    void fill();
+    bool fill(); // false at end of file
     QFile file_;
     QByteArray buffer_;
     qsizetype bufferPos_ = 0;
     qint64 bufferStart_ = 0; // file offset of buffer_[0]
-    bool eof_ = false;
 };
 
 // Writes lines ended by CR LF through an 8,192-byte buffer. Failures throw FileError.
+// The destructor closes without throwing; call close() to learn of a failed final write.
 class TextWriter final {
 public:
     enum class Mode { Truncate, Append };
     TextWriter() = default;
     TextWriter(const QString& path, Mode mode) { open(path, mode); }
     ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
     void open(const QString& path, Mode mode);
+    bool isOpen() const { return file_.isOpen(); }
     void writeLine(QByteArrayView line);
     void write(QByteArrayView bytes);
     // Offset of the next byte to be written.
     qint64 TextPosition() const;
+    // Writes what is buffered and closes; throws FileError when that fails.
     void close();
+    QString path() const { return file_.fileName(); }
 private:
-    void flushBuffer();
     QFile file_;
-    QByteArray buffer_;
-    qint64 written_ = 0;
+    detail::WriteBuffer buffer_;
 };
 
 // Replaces a file as a whole: lines go to a temporary file in the same folder, which is
 // renamed over the target only by commit(). Without commit() the old file stays as it was.
+// Opening (in the constructor) and writing throw FileError.
 class AtomicTextFile final {
 public:
     explicit AtomicTextFile(const QString& path);
+    ~AtomicTextFile();
+    AtomicTextFile(const AtomicTextFile&) = delete;
+    AtomicTextFile& operator=(const AtomicTextFile&) = delete;
     void writeLine(QByteArrayView line);
     void write(QByteArrayView bytes);
+    // Offset in the new file of the next byte to be written.
+    qint64 TextPosition() const;
     // Throws FileError when the new file could not be completed; the old one is then intact.
     void commit();
 private:
-    void flushBuffer();
+    QString path_;
     QSaveFile file_;
-    QByteArray buffer_;
+    detail::WriteBuffer buffer_;
 };
 
 } // namespace qm
