@@ -23,13 +23,7 @@ bool inside(QByteArrayView part, QByteArrayView whole)
 
 void store(qm::DataRecord& r, const qm::ListingLine& f)
 {
-    r.Number = f.number;
-    r.UploaderID = f.uploaderID;
-    r.Date = f.date;
-    r.Size = f.size;
-    r.RefCount = f.refCount;
-    r.Kind = f.kind;
-    r.Name = f.name;
+    qm::storeListingFields(f, r);
     r.State = f.starred ? qm::State::Marked : qm::State::Listed;
 }
 

@@ -25,13 +25,7 @@ void appendNumber(QByteArray& out, qint32 value, qsizetype width)
 
 void fillRecord(DataRecord& r, const ListingLine& f, DataState state, const ListingReadOptions& o)
 {
-    r.Number = f.number;
-    r.UploaderID = f.uploaderID;
-    r.Date = f.date;
-    r.Size = f.size;
-    r.RefCount = f.refCount;
-    r.Kind = f.kind;
-    r.Name = f.name;
+    storeListingFields(f, r);
     if (!o.IsFileFindContext) {
         r.ForumName = o.CurrentForumName;
         r.LibraryNo = static_cast<quint16>(o.CurrentLibraryNo & 0xFFFF);

@@ -149,4 +149,15 @@ ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out)
     return ListingLineResult::FormatError;
 }
 
+void storeListingFields(const ListingLine& line, DataRecord& record)
+{
+    record.Number = line.number;
+    record.UploaderID = line.uploaderID;
+    record.Date = line.date;
+    record.Size = line.size;
+    record.RefCount = line.refCount;
+    record.Kind = line.kind;
+    record.Name = line.name;
+}
+
 } // namespace qm

@@ -1,5 +1,7 @@
 #pragma once
 // The layout of one library listing line, shared by the listing reader and the search engine.
+#include "DataRecord.h"
+
 #include <QByteArrayView>
 
 namespace qm {
@@ -35,5 +37,9 @@ ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out);
 // The integers of a listing: an optional "+" or "-", then one or more ASCII digits, nothing
 // else (no blanks, no hexadecimal), within 32 bits. False leaves `value` unchanged.
 bool parseListingInteger(QByteArrayView text, qint32& value);
+
+// Stores the listed fields (number, uploader ID, date, size, reference count, kind, name) in
+// `record`, each cut to its capacity; other fields are left as they are.
+void storeListingFields(const ListingLine& line, DataRecord& record);
 
 } // namespace qm
