@@ -3,7 +3,9 @@
 #include "ListingLine.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 namespace qm {
 

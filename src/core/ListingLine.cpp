@@ -1,6 +1,7 @@
 #include "ListingLine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qm {
 
