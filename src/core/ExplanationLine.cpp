@@ -1,0 +1,136 @@
+#include "ExplanationLine.h"
+
+#include "ListingLine.h"
+#include "platform/Cp932.h"
+
+#include <array>
+
+namespace qm {
+
+namespace {
+
+// The host's fixed texts, converted to CP932 once (the first use may be on the reader thread;
+// a function-local static is initialised safely there).
+struct Texts {
+    QByteArray header = cp932::fromUnicode(u"データ名：");
+    QByteArray forum = cp932::fromUnicode(u"  フォーラム名：");
+    QByteArray library = cp932::fromUnicode(u"ライブラリ番号：");
+    QByteArray dataNumber = cp932::fromUnicode(u"    データ番号：");
+    QByteArray note = cp932::fromUnicode(u"補足説明：");
+    QByteArray colon = cp932::fromUnicode(u"：");
+    std::array<QByteArray, 3> prompts{
+        cp932::fromUnicode(u"項目 (1:OK  2:NG  E:終了)"),
+        cp932::fromUnicode(u"処理 (1:ダウンロード  E:終了)"),
+        cp932::fromUnicode(u"処理 (1:ダウンロード  S:次データ  E:終了)"),
+    };
+};
+
+const Texts& texts()
+{
+    static const Texts t;
+    return t;
+}
+
+bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+QByteArrayView trimControls(QByteArrayView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isControlOrBlank(s[b]))
+        ++b;
+    while (e > b && isControlOrBlank(s[e - 1]))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+QByteArrayView trimTrailingBlanks(QByteArrayView s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && s[e - 1] == ' ')
+        --e;
+    return s.first(e);
+}
+
+// The field value of a 16-byte-prefixed line, trimmed on both sides.
+QByteArrayView fieldValue(QByteArrayView line, qsizetype prefix)
+{
+    return trimControls(line.sliced(prefix));
+}
+
+std::optional<qint32> decimal(QByteArrayView text)
+{
+    qint32 v = 0;
+    if (!parseListingInteger(text, v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+bool isExplanationHeaderLine(QByteArrayView line) { return line.startsWith(texts().header); }
+
+QByteArrayView explanationHeaderName(QByteArrayView line)
+{
+    const qsizetype prefix = texts().header.size();
+    if (line.size() <= prefix)
+        return {};
+    return trimTrailingBlanks(line.sliced(prefix));
+}
+
+std::optional<qint32> explanationNumberLine(QByteArrayView line)
+{
+    return decimal(trimControls(line.first(std::min<qsizetype>(5, line.size()))));
+}
+
+std::optional<QByteArray> explanationForumLine(QByteArrayView line)
+{
+    const QByteArray& prefix = texts().forum;
+    if (!line.startsWith(prefix))
+        return std::nullopt;
+    const QByteArrayView value = fieldValue(line, prefix.size());
+    return value.first(std::min<qsizetype>(10, value.size())).toByteArray();
+}
+
+bool explanationLibraryLine(QByteArrayView line, std::optional<quint16>& value)
+{
+    const QByteArray& prefix = texts().library;
+    if (!line.startsWith(prefix))
+        return false;
+    if (const auto v = decimal(fieldValue(line, prefix.size())))
+        value = static_cast<quint16>(static_cast<quint32>(*v) & 0xFFFFu);
+    return true;
+}
+
+bool explanationDataNumberLine(QByteArrayView line, std::optional<qint32>& value)
+{
+    const QByteArray& prefix = texts().dataNumber;
+    if (!line.startsWith(prefix))
+        return false;
+    if (const auto v = decimal(fieldValue(line, prefix.size())))
+        value = *v;
+    return true;
+}
+
+bool isExplanationNoteLine(QByteArrayView line) { return line.startsWith(texts().note); }
+
+bool isExplanationPromptLine(QByteArrayView line)
+{
+    for (const QByteArray& p : texts().prompts) {
+        if (line == p)
+            return true;
+    }
+    return false;
+}
+
+ExplanationAnswer explanationAnswerLine(QByteArrayView line)
+{
+    const QByteArray& colon = texts().colon;
+    if (!line.startsWith(colon))
+        return ExplanationAnswer::Missing;
+    return trimTrailingBlanks(line.sliced(colon.size())) == QByteArrayView("1")
+               ? ExplanationAnswer::Yes
+               : ExplanationAnswer::Other;
+}
+
+} // namespace qm

@@ -1,0 +1,110 @@
+#pragma once
+// The explanation reader thread: reads a private copy of a listing's explanation file and
+// links its blocks to the records of the open listing.
+//
+// Contract with the window (all calls on the user-interface thread, which owns the table):
+// - The worker never writes a record itself. It hands each batch of finished blocks to the
+//   user-interface thread and waits; that thread writes the records (ExplStart and ExplEnd
+//   together, so a reader there never sees half a range) and runs UpdateRecordRow per block.
+//   The worker reads nothing of the table either: the names are indexed in start().
+// - Batches are handed over through the window's event loop, or by wait() while it blocks.
+//   They are grouped by time (a few tens of milliseconds), so a large file costs few
+//   round trips and the window stays responsive.
+// - ReaderRunning() is true from start() until the completion has run; the listing must not be
+//   switched, written or released meanwhile. The completion (ReaderFinished) runs exactly once.
+// - Closing the window: requestStop() then wait(); the records keep what was read so far.
+#include "DataTable.h"
+#include "ExplanationReader.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
+
+namespace qm {
+
+struct ExplanationReadResult {
+    int blocks = 0;                  // blocks linked to records
+    bool fromCopy = false;           // read from the private copy (else from the file itself)
+    bool offsetLimitReached = false; // the file goes past 2 GiB; the blocks beyond were not read
+    bool stopped = false;            // ended early by requestStop()
+    QString error;                   // a read error ended the reading (FileError text)
+};
+
+// The window's side of the reader; each runs on the user-interface thread.
+struct ExplanationReaderHooks {
+    std::function<void(int slot)> UpdateRecordRow; // after the record in `slot` changed
+    std::function<void(int percent)> ReportProgress; // 0 … 100, only when it changed
+    std::function<void(const ExplanationReadResult&)> ReaderFinished; // once, at the end
+};
+
+class TReadLfd final : public QObject {
+    Q_OBJECT
+public:
+    // `table` must outlive the reader. The hooks are set before the thread starts.
+    TReadLfd(DataTable& table, QString explanationPath, ExplanationReaderHooks hooks,
+             QObject* parent = nullptr);
+    // Stops and waits when still running; the records are written, no hook runs.
+    ~TReadLfd() override;
+    TReadLfd(const TReadLfd&) = delete;
+    TReadLfd& operator=(const TReadLfd&) = delete;
+
+    // Indexes the record names, sets ReaderRunning and starts the thread. Once only.
+    void start();
+    // Set from start() until ReaderFinished has run.
+    bool ReaderRunning() const { return running_; }
+    // Asks the reader to end after the block it is on (for closing the window).
+    void requestStop();
+    // Blocks until the reader has ended, handing over its batches meanwhile, then runs the
+    // completion (unless it already ran). Does nothing when not running.
+    void wait();
+
+    // Folder for the temporary copy (default: privateTemporaryFolder()).
+    void setTemporaryFolder(const QString& folder) { tempFolder_ = folder; }
+    // Highest offset a block may reach; offsets live in 32-bit fields (tests lower it).
+    void setOffsetLimit(qint64 limit) { offsetLimit_ = limit; }
+    // A per-user folder for temporary copies: "Orrin/Quillmap" under the user's cache folder
+    // (owner-only), else the system's temporary folder.
+    static QString privateTemporaryFolder();
+
+private:
+    enum class Handover { Idle, Pending, Serving };
+    struct Batch {
+        std::vector<ExplanationBlock> blocks;
+        int percent = -1;
+    };
+    void run();                       // worker thread
+    void handOver(Batch& batch);      // worker thread: waits until the batch is applied
+    void serve();                     // user-interface thread
+    void finish();                    // user-interface thread
+    void waitForWorker();             // user-interface thread: serves batches until the end
+    void apply(const Batch& batch);   // user-interface thread
+
+    DataTable& table_;
+    const QString path_;
+    ExplanationReaderHooks hooks_;
+    QString tempFolder_;
+    qint64 offsetLimit_ = INT32_MAX;
+    ExplanationNameIndex index_;
+    std::unique_ptr<QThread> thread_;
+    bool running_ = false;
+    bool started_ = false;
+    bool hooksEnabled_ = true; // off while the destructor waits: the window may be half gone
+    int lastPercent_ = -1;
+    std::atomic<bool> stop_{false};
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Handover handover_ = Handover::Idle;
+    Batch pending_;
+    bool workerDone_ = false;
+    ExplanationReadResult result_;
+};
+
+} // namespace qm
