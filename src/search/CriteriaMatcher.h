@@ -1,0 +1,51 @@
+#pragma once
+// The tests of one set of criteria against a data record, with the state one thread needs for
+// them (the compiled pattern, upper-cased texts). Each scanning thread has its own matcher.
+#include "SearchCriteria.h"
+#include "core/DataRecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace qm {
+
+class RegexPattern;
+struct ListingLine;
+struct RangeEntry;
+
+class CriteriaMatcher final {
+public:
+    // `pattern` is the compiled Substring used when UseRegex is set; null fails the name test.
+    CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* pattern);
+
+    // True when the record passes every test of the criteria.
+    bool MatchCriteria(const DataRecord& record);
+
+    // Bytes that every listing line of a passing record contains, for finding candidate lines
+    // before parsing them; empty when there are none to look for.
+    QByteArrayView candidateNeedle() const { return needle_; }
+    // True when candidate lines must be looked for in a copy of the text whose bytes a–z were
+    // all upper-cased (trail bytes included: both sides are folded alike, so no hit is missed).
+    bool needleNeedsUpperText() const { return needleUpper_; }
+
+private:
+    bool nameTest(QByteArrayView name);
+    bool dateTest(QByteArrayView date) const;
+
+    const SearchCriteria& criteria_;
+    RegexPattern* pattern_;
+    QByteArray upperSubstring_;
+    bool testName_;
+    bool testUploader_;
+    bool testDate_;
+    QByteArray needle_;
+    bool needleUpper_ = false;
+};
+
+// Fills a hit's fields from a listing line of `entry`'s log (State 1, no explanation).
+void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record);
+
+// Upper-cases every byte a–z of [data, data + size), whatever character it belongs to.
+void upperEveryAsciiByte(const char* data, qsizetype size, char* out);
+
+} // namespace qm

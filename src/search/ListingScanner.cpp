@@ -1,0 +1,151 @@
+#include "ListingScanner.h"
+
+#include "core/ListingLine.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+constexpr qsizetype BlockSize = 1 << 20;
+constexpr int NumberSlots = 10000;
+
+// Closes a descriptor when the scan leaves.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads up to `size` bytes; -1 on error.
+qsizetype readSome(int fd, char* data, qsizetype size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, data, static_cast<size_t>(size));
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+} // namespace
+
+ListingScanner::ListingScanner(CriteriaMatcher& matcher) : matcher_(matcher), numberSeen_(NumberSlots) {}
+
+void ListingScanner::takeLine(const char* begin, const char* end)
+{
+    if (static_cast<int>(out_->size()) >= limit_)
+        return;
+    if (end > begin && end[-1] == '\r') // a CR LF line end; a lone LF ends a line too
+        --end;
+    ListingLine line;
+    if (parseListingLine(QByteArrayView(begin, end - begin), line) != ListingLineResult::Item)
+        return; // blank or not a data line: skipped
+    fillHitRecord(line, *entry_, record_);
+    if (!matcher_.MatchCriteria(record_))
+        return;
+    const qint32 n = record_.Number;
+    if (n >= 0 && n < NumberSlots) {
+        if (numberSeen_[n])
+            return;
+        numberSeen_[n] = true;
+    } else if (!otherSeen_.insert(n).second) {
+        return;
+    }
+    out_->push_back(std::move(record_));
+}
+
+void ListingScanner::scanBlock(const char* data, qsizetype size, const char* folded)
+{
+    const char* const end = data + size;
+    const QByteArrayView needle = matcher_.candidateNeedle();
+    if (needle.isEmpty()) {
+        const char* p = data;
+        while (p < end && static_cast<int>(out_->size()) < limit_) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* lineEnd = nl ? nl : end;
+            takeLine(p, lineEnd);
+            p = lineEnd + 1;
+        }
+        return;
+    }
+    // Search the (folded) text for the needle; each hit names one candidate line.
+    const char* const text = folded ? folded : data;
+    qsizetype from = 0;
+    while (from < size && static_cast<int>(out_->size()) < limit_) {
+        const void* hit = memmem(text + from, size - from, needle.data(), needle.size());
+        if (!hit)
+            break;
+        const qsizetype at = static_cast<const char*>(hit) - text;
+        const void* prevNl = memrchr(data + from, '\n', at - from);
+        const char* lineBegin = prevNl ? static_cast<const char*>(prevNl) + 1 : data + from;
+        const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+        const char* lineEnd = nl ? nl : end;
+        takeLine(lineBegin, lineEnd);
+        from = (lineEnd - data) + 1;
+    }
+}
+
+bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
+                          std::vector<DataRecord>& out)
+{
+    entry_ = &entry;
+    out_ = &out;
+    limit_ = limit;
+    std::fill(numberSeen_.begin(), numberSeen_.end(), false);
+    otherSeen_.clear();
+
+    Descriptor file{::open(QFile::encodeName(entry.logPath).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return false;
+    if (buffer_.size() < BlockSize)
+        buffer_.resize(BlockSize);
+    qsizetype kept = 0; // bytes of an unfinished line carried over from the last block
+    bool ok = true;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed) || static_cast<int>(out.size()) >= limit)
+            break;
+        if (kept == buffer_.size())
+            buffer_.resize(buffer_.size() * 2); // one line longer than the block
+        const qsizetype n = readSome(file.fd, buffer_.data() + kept, buffer_.size() - kept);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        const qsizetype filled = kept + n;
+        const bool atEnd = n == 0;
+        // Whole lines only, except at the end of the file, where the rest is the last line.
+        qsizetype usable = filled;
+        if (!atEnd) {
+            const void* lastNl = memrchr(buffer_.constData(), '\n', filled);
+            usable = lastNl ? static_cast<const char*>(lastNl) - buffer_.constData() + 1 : 0;
+        }
+        if (usable > 0) {
+            const char* fold = nullptr;
+            if (matcher_.needleNeedsUpperText()) {
+                if (folded_.size() < usable)
+                    folded_.resize(buffer_.size());
+                upperEveryAsciiByte(buffer_.constData(), usable, folded_.data());
+                fold = folded_.constData();
+            }
+            // A block ends with a line end, so the last "line" after it is empty: drop it.
+            const qsizetype lines = (!atEnd || buffer_[usable - 1] == '\n') ? usable - 1 : usable;
+            scanBlock(buffer_.constData(), lines, fold);
+        }
+        if (atEnd)
+            break;
+        kept = filled - usable;
+        if (kept > 0 && usable > 0)
+            std::memmove(buffer_.data(), buffer_.constData() + usable, kept);
+    }
+    return ok;
+}
+
+} // namespace qm

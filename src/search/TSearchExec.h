@@ -1,0 +1,75 @@
+#pragma once
+// The search worker: tests the items of every log of the range (or the previous hits, for a
+// narrowing search) against the criteria and fills the hit list with the distinct items that
+// pass, first occurrence in range order winning, up to MaxHits.
+//
+// From start() (or Execute()) until it returns, the worker alone uses the hit list and reads
+// the criteria, the range and the regex library's pattern; the caller must not touch them.
+// Completion is QThread::finished (queued to the receiver's thread).
+#include "HitList.h"
+#include "SearchCriteria.h"
+#include "SearchRange.h"
+#include "SeenTable.h"
+
+#include <QThread>
+#include <memory>
+
+namespace qm {
+
+class CriteriaMatcher;
+class RegexLibrary;
+class SearchingDialogHost;
+
+// How the worker reads the range. The results are the same for every setting.
+struct SearchTuning {
+    bool fastPath = true; // false: read line by line and parse every line
+    int threads = 0;      // threads reading logs at once (fast path); 0: one per core
+};
+
+class TSearchExec final : public QThread {
+    Q_OBJECT
+public:
+    // `regex` may be null or not loaded (a regular-expression name test then fails);
+    // `host` may be null (no searching dialog).
+    TSearchExec(const SearchCriteria& criteria, const SearchRange& range, HitList& hits,
+                RegexLibrary* regex, SearchingDialogHost* host, SearchTuning tuning = {},
+                QObject* parent = nullptr);
+    ~TSearchExec() override;
+
+    // The worker's body; run() calls it on the worker thread, and callers without a window may
+    // call it directly.
+    void Execute();
+
+    // True when the record passes every criterion.
+    bool MatchCriteria(const DataRecord& record);
+    // True when no item with the record's number, GO word and library was accepted in this
+    // search; the item is then remembered.
+    bool MarkSeen(const DataRecord& record) { return seen_.MarkSeen(record); }
+
+    // Logs of the range that could not be opened or read (the search went on without them).
+    int unreadableLogs() const { return unreadable_; }
+    // True when the last Execute stopped because the hit list reached MaxHits.
+    bool stoppedAtLimit() const { return stoppedAtLimit_; }
+
+protected:
+    void run() override { Execute(); }
+
+private:
+    void narrow();
+    void searchLineByLine();
+    void searchFast();
+    void accept(DataRecord&& record);
+
+    const SearchCriteria& criteria_;
+    const SearchRange& range_;
+    HitList& hits_;
+    RegexLibrary* regex_;
+    SearchingDialogHost* host_;
+    SearchTuning tuning_;
+    SeenTable seen_;
+    std::unique_ptr<CriteriaMatcher> matcher_;
+    int unreadable_ = 0;
+    bool stoppedAtLimit_ = false;
+};
+
+} // namespace qm
