@@ -1,0 +1,260 @@
+#pragma once
+// Test helpers for the Tidewire side: a small in-process Tidewire window, a recording
+// ListingHost, and the object tree written into Tidewire's settings.
+#include "comms/CommsMessages.h"
+#include "comms/ListingHost.h"
+#include "platform/Cp932.h"
+#include "platform/RecordingPrompt.h"
+#include "platform/Registry.h"
+#include "platform/WindowBus.h"
+
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QThread>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace qm::test {
+
+// A Tidewire window in this process: answers from tables, records what it receives.
+class FakeTidewire final {
+public:
+    FakeTidewire() : endpoint_(comms::TidewireWindowClass)
+    {
+        endpoint_.setHandler([this](const BusMessage& m) { return answer(m); });
+    }
+    bool listen() { return endpoint_.listen(); }
+    void close() { endpoint_.close(); }
+    WindowHandle handle() const { return endpoint_.handle(); }
+
+    // A text answer (empty text answers 0).
+    void setText(quint32 number, const QByteArray& text) { texts_[number] = text; }
+    // A numeric answer.
+    void setNumber(quint32 number, qint64 value) { numbers_[number] = value; }
+    // The log path 1045 answers for a "GO,number" query; queries not set answer 0.
+    void setLibrary(const QByteArray& query, const QString& path) { libraries_[query] = path; }
+    // Called after a message is recorded (for example to close the window mid-expansion).
+    std::function<void(const BusMessage&)> onMessage;
+
+    const std::vector<BusMessage>& received() const { return received_; }
+    QList<quint32> numbers() const
+    {
+        QList<quint32> list;
+        for (const auto& m : received_)
+            list.append(m.number);
+        return list;
+    }
+    QList<QByteArray> queries() const
+    {
+        QList<QByteArray> list;
+        for (const auto& m : received_)
+            if (m.number == comms::LibraryLogPath)
+                list.append(m.text.value_or(QByteArray()));
+        return list;
+    }
+
+private:
+    BusAnswer answer(const BusMessage& m)
+    {
+        received_.push_back(m);
+        if (onMessage)
+            onMessage(m);
+        if (m.number == comms::LibraryLogPath) {
+            const auto it = libraries_.constFind(m.text.value_or(QByteArray()));
+            if (it == libraries_.cend() || it->isEmpty())
+                return {};
+            return BusAnswer{0xC001, cp932::fromUnicode(*it)};
+        }
+        if (m.number == comms::ProcessCheck && !numbers_.contains(m.number))
+            return BusAnswer{m.senderPid, {}};
+        if (numbers_.contains(m.number))
+            return BusAnswer{numbers_.value(m.number), {}};
+        const QByteArray text = texts_.value(m.number);
+        return text.isEmpty() ? BusAnswer{} : BusAnswer{0xC000, text};
+    }
+
+    WindowEndpoint endpoint_;
+    QMap<quint32, QByteArray> texts_;
+    QMap<quint32, qint64> numbers_;
+    QMap<QByteArray, QString> libraries_;
+    std::vector<BusMessage> received_;
+};
+
+// tidewire-standin as a real process, serving a manifest the test writes. Control commands
+// go to it as the window message tidewire-standin takes them in.
+class Standin final {
+public:
+    explicit Standin(const QByteArray& manifestUtf8)
+    {
+        static int serial = 0;
+        const QString stem = sandboxDir() + QStringLiteral("/standin-%1").arg(++serial);
+        manifestPath_ = stem + QStringLiteral(".manifest");
+        recordPath_ = stem + QStringLiteral(".record");
+        QFile f(manifestPath_);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(manifestUtf8);
+    }
+    ~Standin() { stop(); }
+    Standin(const Standin&) = delete;
+    Standin& operator=(const Standin&) = delete;
+
+    // Starts it and waits until its window answers; false when it does not come up.
+    bool start()
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(programPath(QStringLiteral("tidewire-standin")),
+                       {QStringLiteral("--manifest"), manifestPath_, QStringLiteral("--record"), recordPath_});
+        if (!process_.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            if (process_.state() != QProcess::Running)
+                return false;
+            if (WindowBus::findWindow(comms::TidewireWindowClass))
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    qint64 pid() const { return process_.processId(); }
+
+    // One control command ("context=NAME", "context.library=LIB", "library.GO,5=PATH", ...);
+    // true when the stand-in did it.
+    bool control(const QString& command)
+    {
+        const auto target = WindowBus::findWindow(comms::TidewireWindowClass);
+        if (!target)
+            return false;
+        BusMessage m;
+        m.number = comms::StandinControl;
+        m.text = cp932::fromUnicode(command);
+        const auto answer = WindowBus::send(*target, m);
+        return answer && answer->result == 1;
+    }
+
+    // Message numbers received so far, in order (control messages left out).
+    QList<quint32> received() const
+    {
+        QList<quint32> numbers;
+        for (const QByteArray& line : recordLines()) {
+            const quint32 n = line.split('\t').value(0).toUInt();
+            if (n != comms::StandinControl)
+                numbers.append(n);
+        }
+        return numbers;
+    }
+    // Text arguments of the 1045 queries received so far (as UTF-8).
+    QStringList queries() const
+    {
+        QStringList list;
+        for (const QByteArray& line : recordLines()) {
+            const QList<QByteArray> cols = line.split('\t');
+            if (cols.value(0).toUInt() == comms::LibraryLogPath)
+                list.append(QString::fromUtf8(cols.value(4)));
+        }
+        return list;
+    }
+    QList<QByteArray> recordLines() const
+    {
+        QFile f(recordPath_);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> lines = f.readAll().split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+private:
+    QString manifestPath_;
+    QString recordPath_;
+    QProcess process_;
+};
+
+// The main window as the listing switches see it: records every call in order.
+class RecordingHost final : public ListingHost {
+public:
+    ListingContext context;
+    RecordingPrompt prompts;
+    QString folder;
+    QFont font;
+    bool reader = false;
+    bool open = false;
+    QStringList calls;
+
+    ListingContext& listingContext() override { return context; }
+    Prompt& prompt() override { return prompts; }
+    QString logFolder() const override { return folder; }
+    QFont inspectorFont() const override { return font; }
+    bool readerRunning() const override { return reader; }
+    bool listingOpen() const override { return open; }
+    void closeOpenListing() override
+    {
+        calls << QStringLiteral("close");
+        open = false;
+    }
+    void clearStatusPanels() override { calls << QStringLiteral("clearStatus"); }
+    void closeExplanationViewer() override { calls << QStringLiteral("closeViewer"); }
+    void openListing() override
+    {
+        calls << QStringLiteral("open ") + context.CurrentLogFile;
+        open = true;
+    }
+    void repaintDataList() override { calls << QStringLiteral("repaint"); }
+    void reportError(const QString& text) override { calls << QStringLiteral("error ") + text; }
+    void showMainWindow(bool activate) override
+    {
+        calls << (activate ? QStringLiteral("show+activate") : QStringLiteral("show"));
+    }
+};
+
+// One entry of a tree written into Tidewire's settings; links are entry numbers, -1 none.
+struct TreeRow {
+    QByteArray name = {};
+    QByteArray go = {};
+    qint32 kind = 0;
+    QByteArray logFile = {};
+    qint32 parent = -1;
+    qint32 firstChild = -1;
+    qint32 prev = -1;
+    qint32 next = -1;
+};
+
+// Writes `rows` under Tidewire's key `treeKey` ("Count" = rows' size unless given).
+inline void writeTree(const QString& treeKey, const std::vector<TreeRow>& rows, std::optional<qint32> count = {})
+{
+    Registry reg(comms::TidewireProduct);
+    const QString base = treeKey + QStringLiteral("/NIFObj");
+    reg.createKey(base);
+    reg.writeInteger(base, QStringLiteral("Count"), count.value_or(qint32(rows.size())));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
+        const TreeRow& r = rows[i];
+        reg.writeBytes(key, QStringLiteral("Name"), r.name);
+        reg.writeBytes(key, QStringLiteral("Go"), r.go);
+        reg.writeBytes(key, QStringLiteral("LogFile"), r.logFile);
+        reg.writeInteger(key, QStringLiteral("Kind"), r.kind);
+        reg.writeInteger(key, QStringLiteral("Parent"), r.parent);
+        reg.writeInteger(key, QStringLiteral("FirstChild"), r.firstChild);
+        reg.writeInteger(key, QStringLiteral("Prev"), r.prev);
+        reg.writeInteger(key, QStringLiteral("Next"), r.next);
+    }
+}
+
+} // namespace qm::test
