@@ -29,6 +29,7 @@ enum Message : quint32 {
     CloseNoticeWanted = 1041,// number: low byte non-zero asks for 1024 at close during auto-browsing
     LibraryLogPath = 1045,   // wParam atom "GO,number"; text: listing log path, 0: none
     ActivateMessage = 1124,  // to Quillmap: drop the listing and take Tidewire's context again
+    StandinControl = 2000,   // to tidewire-standin only: text "key=value" changes what it serves
 };
 
 } // namespace qm::comms

@@ -1,0 +1,153 @@
+#pragma once
+// Runs tidewire-standin as a real process on a manifest written by the test, and talks to it
+// over the window bus as Quillmap would.
+#include "support/Printers.h"
+#include "support/TestEnv.h"
+
+#include "comms/CommsMessages.h"
+#include "platform/Cp932.h"
+#include "platform/WindowBus.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace qm::test {
+
+// Writes `text` (UTF-8) to a file in the sandbox and returns its path.
+inline QString writeSandboxFile(const QString& name, const QByteArray& text)
+{
+    const QString path = sandboxDir() + u'/' + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+inline QByteArray readWholeFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs a program to its end and returns its exit code (-1 when it did not end in time).
+inline int runProgram(const QString& name, const QStringList& args, QByteArray* out = nullptr,
+                      QByteArray* err = nullptr, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(programPath(name), args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+class Standin final {
+public:
+    Standin() = default;
+    Standin(const Standin&) = delete;
+    Standin& operator=(const Standin&) = delete;
+    ~Standin() { stop(); }
+
+    // Starts on a manifest file; true once its window answers.
+    bool start(const QString& manifestPath, const QStringList& extraArgs = {})
+    {
+        recordPath_ = sandboxDir() + QStringLiteral("/record.txt");
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(programPath(QStringLiteral("tidewire-standin")),
+                       QStringList{QStringLiteral("--manifest"), manifestPath, QStringLiteral("--record"), recordPath_}
+                           + extraArgs);
+        if (!process_.waitForStarted(10000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000) {
+            if (auto w = WindowBus::findWindow(comms::TidewireWindowClass)) {
+                window_ = *w;
+                return true;
+            }
+            if (process_.state() == QProcess::NotRunning)
+                return false;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+
+    // Starts on manifest text written to the sandbox.
+    bool startWith(const QByteArray& manifestText)
+    {
+        return start(writeSandboxFile(QStringLiteral("manifest.ini"), manifestText));
+    }
+
+    std::optional<BusAnswer> send(quint32 number, std::optional<QByteArray> text = std::nullopt)
+    {
+        BusMessage m;
+        m.number = number;
+        m.text = std::move(text);
+        return WindowBus::send(window_, m);
+    }
+
+    // The text of a text answer, or nothing when the answer is 0 or missing.
+    std::optional<QByteArray> text(quint32 number, std::optional<QByteArray> arg = std::nullopt)
+    {
+        const auto a = send(number, std::move(arg));
+        if (!a || (a->result & 0xFFFF) == 0)
+            return std::nullopt;
+        return a->text;
+    }
+
+    // Sends a control command over the bus; true when it was applied.
+    bool control(const QString& command, QString* reply = nullptr)
+    {
+        const auto a = send(comms::StandinControl, cp932::fromUnicode(command));
+        if (reply && a)
+            *reply = cp932::toUnicode(a->text);
+        return a && a->result == 1;
+    }
+
+    // SIGTERM and wait; the exit code, or -1 when it did not end cleanly.
+    int stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+        ::kill(pid_t(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(10000)) {
+            process_.kill();
+            process_.waitForFinished();
+            return -1;
+        }
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    qint64 pid() const { return process_.processId(); }
+    const WindowTarget& window() const { return window_; }
+    QString recordPath() const { return recordPath_; }
+    QProcess& process() { return process_; }
+
+    // The record's lines so far.
+    QList<QByteArray> recordLines() const
+    {
+        QList<QByteArray> lines = readWholeFile(recordPath_).split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+private:
+    QProcess process_;
+    WindowTarget window_;
+    QString recordPath_;
+};
+
+} // namespace qm::test

@@ -1,0 +1,29 @@
+#pragma once
+// Writes a Tidewire log folder with listings, explanation files, library list files, upload
+// and download folders, and the manifest tidewire-standin serves it from. Deterministic:
+// the same size and seed give the same bytes (the manifest names the output folder).
+#include <QByteArray>
+#include <QString>
+
+namespace qm::sample {
+
+enum class ArchiveSize { Small, Large };
+
+struct ArchiveStats {
+    int forums = 0;
+    int libraries = 0;      // library list lines that name a library
+    int listingLogs = 0;    // listing files written (the file-find listing included)
+    qint64 listingLines = 0;
+    int explanationBlocks = 0;
+    int downloadFiles = 0;
+    qint64 bytes = 0;       // everything written
+};
+
+// Generates into `outDir` (created when missing). A folder that holds files but no manifest
+// of ours is refused, so a mistyped path never loses someone's files; throws FileError.
+ArchiveStats generateArchive(const QString& outDir, ArchiveSize size, quint64 seed);
+
+// The download file name the script writer derives from a data name (CP932 bytes).
+QByteArray downloadFileName(const QByteArray& dataName);
+
+} // namespace qm::sample

@@ -1,0 +1,53 @@
+#pragma once
+// Plays Tidewire's main window: writes its settings, listens as TTidewireMain, answers every
+// CommsLink message from the manifest and takes control commands that change what it serves.
+#include "Manifest.h"
+#include "MessageRecord.h"
+
+#include "platform/WindowBus.h"
+
+#include <QObject>
+
+namespace qm::standin {
+
+// Results of a control message: the answer text says what happened.
+inline constexpr qint64 ControlDone = 1;
+inline constexpr qint64 ControlFailed = 2;
+
+class StandinServer final : public QObject {
+    Q_OBJECT
+public:
+    StandinServer(Manifest manifest, MessageRecord& record, QObject* parent = nullptr);
+
+    // Writes the settings and starts listening; false (with *error) when another live
+    // TTidewireMain exists.
+    bool start(QString* error);
+    // Closes the endpoint; the settings stay, as Tidewire leaves them.
+    void stop();
+    // Rereads the manifest file and rewrites the settings; on failure everything stays.
+    bool reload(QString* error);
+
+    // The answer to one received message (recorded first).
+    BusAnswer handle(const BusMessage& message);
+    // Applies one control command "key=value" (or a bare word); the answer's text reports.
+    BusAnswer control(const QString& command);
+
+    const Manifest& manifest() const { return manifest_; }
+
+signals:
+    // A control command asked the stand-in to end.
+    void quitRequested();
+
+private:
+    BusAnswer answer(const BusMessage& message);
+    BusAnswer textAnswer(const QString& text);
+    BusAnswer libraryLogAnswer(const std::optional<QByteArray>& query);
+    BusAnswer deliver(const QString& spec, bool wait);
+
+    Manifest manifest_;
+    MessageRecord& record_;
+    WindowEndpoint endpoint_;
+    quint16 nextAtom_ = 0xC000;
+};
+
+} // namespace qm::standin

@@ -1,0 +1,182 @@
+// tidewire-standin: plays Tidewire for Quillmap over the window bus and the settings store.
+//   tidewire-standin --manifest FILE [--record FILE|-]   serve until SIGTERM/SIGINT
+//   tidewire-standin --control COMMAND [--control ...]   change what a running one serves
+// See README.md for the manifest, the control commands and the record.
+#include "Manifest.h"
+#include "MessageRecord.h"
+#include "StandinServer.h"
+
+#include "comms/CommsMessages.h"
+#include "platform/Cp932.h"
+#include "platform/Errors.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Exit codes.
+constexpr int ExitOk = 0;
+constexpr int ExitControlFailed = 1;
+constexpr int ExitUsage = 2;
+constexpr int ExitNoStandin = 3;
+
+// A control command may make the stand-in send to another window that opens a listing first.
+constexpr int ControlClientTimeoutMs = 15000;
+
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onSignal(int sig)
+{
+    const unsigned char b = static_cast<unsigned char>(sig);
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &b, 1);
+}
+
+void printError(const QString& text)
+{
+    std::fprintf(stderr, "tidewire-standin: %s\n", text.toLocal8Bit().constData());
+}
+
+int runControl(const QStringList& commands)
+{
+    const auto target = qm::WindowBus::findWindow(qm::comms::TidewireWindowClass);
+    if (!target) {
+        printError(QStringLiteral("no %1 is running").arg(qm::comms::TidewireWindowClass));
+        return ExitNoStandin;
+    }
+    int rc = ExitOk;
+    for (const QString& command : commands) {
+        qm::BusMessage m;
+        m.number = qm::comms::StandinControl;
+        bool ok = true;
+        m.text = qm::cp932::fromUnicode(command, &ok);
+        if (!ok || m.text->size() > qm::MaxAtomText) {
+            printError(QStringLiteral("command does not fit in 254 bytes of CP932: %1").arg(command));
+            return ExitUsage;
+        }
+        const auto answer = qm::WindowBus::send(*target, m, ControlClientTimeoutMs);
+        if (!answer) {
+            printError(QStringLiteral("no answer to: %1").arg(command));
+            return ExitNoStandin;
+        }
+        const QString text = qm::cp932::toUnicode(answer->text);
+        if (answer->result != qm::standin::ControlDone) {
+            printError(text);
+            rc = ExitControlFailed;
+        } else {
+            std::printf("%s\n", text.toUtf8().constData());
+        }
+    }
+    std::fflush(stdout);
+    return rc;
+}
+
+int runServer(const QString& manifestPath, const QString& recordPath)
+{
+    qm::standin::Manifest manifest;
+    try {
+        manifest = qm::standin::readManifest(manifestPath);
+    } catch (const qm::standin::ManifestError& e) {
+        printError(e.text());
+        return ExitUsage;
+    }
+    std::unique_ptr<qm::standin::MessageRecord> record;
+    try {
+        record = std::make_unique<qm::standin::MessageRecord>(recordPath);
+    } catch (const qm::FileError& e) {
+        printError(e.text());
+        return ExitUsage;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        printError(QStringLiteral("cannot set up signal handling"));
+        return ExitUsage;
+    }
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+
+    qm::standin::StandinServer server(std::move(manifest), *record);
+    QString error;
+    if (!server.start(&error)) {
+        printError(error);
+        return ExitUsage;
+    }
+    QObject::connect(&server, &qm::standin::StandinServer::quitRequested, qApp,
+                     [] { QCoreApplication::exit(ExitOk); }, Qt::QueuedConnection);
+
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, qApp, [&server] {
+        unsigned char sig = 0;
+        if (::read(signalPipe[0], &sig, 1) != 1)
+            return;
+        if (sig == SIGHUP) {
+            QString reloadError;
+            if (server.reload(&reloadError))
+                printError(QStringLiteral("manifest reread"));
+            else
+                printError(QStringLiteral("manifest not reread: %1").arg(reloadError));
+            return;
+        }
+        QCoreApplication::exit(ExitOk);
+    });
+
+    printError(QStringLiteral("serving %1 as %2 (pid %3)")
+                   .arg(manifestPath, qm::comms::TidewireWindowClass)
+                   .arg(QCoreApplication::applicationPid()));
+    const int rc = QCoreApplication::exec();
+    server.stop();
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tidewire-standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Plays Tidewire for Quillmap from a manifest."));
+    parser.addHelpOption();
+    const QCommandLineOption manifestOpt(QStringLiteral("manifest"), QStringLiteral("Manifest to serve."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption recordOpt(QStringLiteral("record"),
+                                       QStringLiteral("Record every received message to FILE (- for stdout)."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption controlOpt(QStringLiteral("control"),
+                                        QStringLiteral("Send a control command to the running stand-in."),
+                                        QStringLiteral("COMMAND"));
+    parser.addOptions({manifestOpt, recordOpt, controlOpt});
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printError(parser.errorText());
+        return ExitUsage;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(ExitOk);
+    if (!parser.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+        return ExitUsage;
+    }
+    if (parser.isSet(controlOpt)) {
+        if (parser.isSet(manifestOpt) || parser.isSet(recordOpt)) {
+            printError(QStringLiteral("--control does not go with --manifest or --record"));
+            return ExitUsage;
+        }
+        return runControl(parser.values(controlOpt));
+    }
+    if (!parser.isSet(manifestOpt)) {
+        printError(QStringLiteral("--manifest FILE is required (see --help)"));
+        return ExitUsage;
+    }
+    return runServer(parser.value(manifestOpt), parser.value(recordOpt));
+}
