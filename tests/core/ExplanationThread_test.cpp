@@ -1,0 +1,307 @@
+#include "core/TReadLfd.h"
+
+#include "ExplanationTestData.h"
+#include "support/Printers.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+QString itemName(int i) { return QStringLiteral("F%1.LZH").arg(i, 4, 10, QLatin1Char('0')); }
+
+class ExplanationThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(tempFolder()));
+    }
+    QString lfdPath() const { return dir.filePath(QStringLiteral("LIB.lfd")); }
+    QString tempFolder() const { return dir.filePath(QStringLiteral("private")); }
+
+    // Records 1 … n; blocks for the odd slots, `rounds` captures each; the last answer is "1"
+    // for slots divisible by 3. Returns the range of each slot's last capture.
+    std::map<int, LfdRange> makeListing(int n, int rounds = 1)
+    {
+        for (int i = 1; i <= n; ++i)
+            addRecord(table, i, itemName(i), i % 5 == 0 ? State::Marked : State::Listed);
+        std::map<int, LfdRange> last;
+        LfdBuilder lfd;
+        for (int round = 0; round < rounds; ++round) {
+            for (int i = 1; i <= n; i += 2) {
+                last[i] = lfd.capture(itemName(i), QString::number(i), QStringLiteral("FTEST"),
+                                      QString::number(round + 1), QString::number(1000 + i));
+                lfd.line(round + 1 == rounds && i % 3 == 0 ? QStringLiteral("：1") : QStringLiteral("：2"));
+            }
+        }
+        writeFile(lfdPath(), lfd.bytes());
+        return last;
+    }
+
+    std::unique_ptr<TReadLfd> makeReader()
+    {
+        auto reader = std::make_unique<TReadLfd>(table, lfdPath(), ExplanationReaderHooks{
+            [this](int slot) {
+                updates.push_back(slot);
+                if (QThread::currentThread() != qApp->thread())
+                    offMainThread = true;
+            },
+            [this](int percent) {
+                progress.push_back(percent);
+                if (QThread::currentThread() != qApp->thread())
+                    offMainThread = true;
+            },
+            [this](const ExplanationReadResult& r) {
+                ++finished;
+                result = r;
+                if (QThread::currentThread() != qApp->thread())
+                    offMainThread = true;
+            }});
+        reader->setTemporaryFolder(tempFolder());
+        return reader;
+    }
+
+    // After `rounds` captures: a marked record becomes 7 at its first answer "2", and 7 counts
+    // as "any other" state at the next capture.
+    static DataState expectedState(int slot, int rounds = 1)
+    {
+        const bool marked = slot % 5 == 0 && rounds == 1;
+        if (slot % 2 == 0)
+            return slot % 5 == 0 ? State::Marked : State::Listed;
+        if (slot % 3 == 0)
+            return marked ? State::MarkedExplYes : State::ExplYes;
+        return marked ? State::MarkedExplOther : State::ExplOther;
+    }
+
+    // Every record is either as listed or fully read from its last capture.
+    void expectWholeOrUntouched(const std::map<int, LfdRange>& last, int n) const
+    {
+        for (int i = 1; i <= n; ++i) {
+            const DataRecord& r = *table.at(i);
+            if (r.ExplStart == -1) {
+                EXPECT_EQ(r.ExplEnd, -1) << i;
+                continue;
+            }
+            ASSERT_TRUE(last.count(i)) << i;
+            EXPECT_GE(r.ExplEnd, r.ExplStart) << i;
+            EXPECT_EQ(r.ForumName.toByteArray(), QByteArray("FTEST")) << i;
+        }
+    }
+
+    QStringList tempFiles() const { return QDir(tempFolder()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir;
+    DataTable table;
+    std::vector<int> updates;
+    std::vector<int> progress;
+    int finished = 0;
+    ExplanationReadResult result;
+    bool offMainThread = false;
+};
+
+TEST_F(ExplanationThreadTest, ReadsInTheBackgroundAndUpdatesRowsOnTheMainThread)
+{
+    const int n = 400;
+    const auto last = makeListing(n, 3);
+    auto reader = makeReader();
+    reader->start();
+    EXPECT_TRUE(reader->ReaderRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+    EXPECT_FALSE(reader->ReaderRunning());
+    EXPECT_FALSE(offMainThread);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(result.fromCopy);
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.blocks, 3 * (n / 2));
+    EXPECT_EQ(updates.size(), size_t(3 * (n / 2)));
+    EXPECT_EQ(updates.front(), 1);
+    EXPECT_EQ(updates.back(), n - 1);
+    for (int i = 1; i <= n; ++i) {
+        const DataRecord& r = *table.at(i);
+        EXPECT_EQ(r.State, expectedState(i, 3)) << i;
+        if (i % 2) {
+            EXPECT_EQ(r.ExplStart, last.at(i).start) << i;
+            EXPECT_EQ(r.ExplEnd, last.at(i).end) << i;
+            EXPECT_EQ(r.Number, 1000 + i) << i;
+            EXPECT_EQ(r.LibraryNo, 3) << i;
+        } else {
+            EXPECT_EQ(r.ExplStart, -1) << i;
+            EXPECT_EQ(r.Number, i) << i;
+        }
+    }
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end()), progress.end()); // no repeats
+    EXPECT_GE(progress.front(), 0);
+    EXPECT_LE(progress.back(), 100);
+    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u' ').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(ExplanationThreadTest, RecordsChangeOnlyWhileTheMainThreadServesTheReader)
+{
+    makeListing(200);
+    auto reader = makeReader();
+    reader->start();
+    QThread::msleep(300); // the worker has read the file by now, but handed nothing over
+    for (int i = 1; i <= 200; ++i) {
+        EXPECT_EQ(table.at(i)->ExplStart, -1) << i;
+        EXPECT_EQ(table.at(i)->State, i % 5 == 0 ? State::Marked : State::Listed) << i;
+    }
+    EXPECT_TRUE(updates.empty());
+    EXPECT_TRUE(reader->ReaderRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+    for (int i = 1; i <= 200; ++i)
+        EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
+}
+
+TEST_F(ExplanationThreadTest, CloseStopsAndWaitsForTheReader)
+{
+    const int n = 2000;
+    const auto last = makeListing(n, 40); // about 10 MB
+    auto reader = makeReader();
+    reader->start();
+    reader->requestStop();
+    reader->wait(); // no event loop: the wait itself hands the batches over
+    EXPECT_FALSE(reader->ReaderRunning());
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(offMainThread);
+    EXPECT_EQ(updates.size(), size_t(result.blocks));
+    expectWholeOrUntouched(last, n);
+    EXPECT_TRUE(tempFiles().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 1);
+    reader->wait(); // a second wait is harmless
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(ExplanationThreadTest, WaitWithoutStopReadsEverything)
+{
+    const int n = 300;
+    const auto last = makeListing(n, 2);
+    auto reader = makeReader();
+    reader->start();
+    reader->wait();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(result.stopped);
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_EQ(table.at(i)->State, expectedState(i, 2)) << i;
+        if (i % 2) {
+            EXPECT_EQ(table.at(i)->ExplStart, last.at(i).start) << i;
+        }
+    }
+}
+
+TEST_F(ExplanationThreadTest, DestroyingARunningReaderRunsNoHook)
+{
+    const int n = 2000;
+    const auto last = makeListing(n, 20);
+    {
+        auto reader = makeReader();
+        reader->start();
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(updates.empty());
+    expectWholeOrUntouched(last, n);
+    QCoreApplication::processEvents(); // queued hand-overs for the gone reader are dropped
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(ExplanationThreadTest, MissingFileFinishesWithTheError)
+{
+    addRecord(table, 1, itemName(1), State::Marked);
+    auto reader = makeReader();
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("LIB.lfd"))) << result.error.toStdString();
+    EXPECT_EQ(table.at(1)->State, State::Marked);
+    EXPECT_FALSE(reader->ReaderRunning());
+}
+
+TEST_F(ExplanationThreadTest, UnwritableTemporaryFolderReadsTheFileItself)
+{
+    makeListing(50);
+    auto reader = makeReader();
+    reader->setTemporaryFolder(dir.filePath(QStringLiteral("no/such/folder")));
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
+    EXPECT_FALSE(result.fromCopy);
+    EXPECT_TRUE(result.error.isEmpty());
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
+}
+
+TEST_F(ExplanationThreadTest, NoHeaderLineLeavesRecordsAndDeletesTheCopy)
+{
+    addRecord(table, 1, itemName(1), State::Marked);
+    writeFile(lfdPath(), sj(u"ログの行だけ\r\n") + sj(PromptDownload) + sj(u"\r\n：1\r\n"));
+    auto reader = makeReader();
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
+    EXPECT_EQ(result.blocks, 0);
+    EXPECT_TRUE(updates.empty());
+    EXPECT_EQ(table.at(1)->State, State::Marked);
+    EXPECT_EQ(table.at(1)->ExplStart, -1);
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(ExplanationThreadTest, FileGrowingWhileReadIsReadUpToItsSizeAtStart)
+{
+    const int n = 400;
+    makeListing(n);
+    std::atomic<bool> done{false};
+    std::thread appender([&] {
+        QFile f(lfdPath());
+        if (!f.open(QIODevice::Append))
+            return;
+        const QByteArray more = sj(u"データ名：F0002.LZH\r\n2\r\n補足説明：\r\n") + sj(PromptDownload)
+                                + sj(u"\r\n：1\r\n");
+        while (!done) {
+            f.write(more);
+            f.flush();
+            std::this_thread::yield();
+        }
+    });
+    auto reader = makeReader();
+    reader->start();
+    const bool ended = QTest::qWaitFor([&] { return finished > 0; }, 20000);
+    done = true;
+    appender.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(result.error.isEmpty());
+    for (int i = 1; i <= n; i += 2)
+        EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
+}
+
+TEST(ExplanationTemporaryFolder, IsPrivateToTheUser)
+{
+    const QString folder = TReadLfd::privateTemporaryFolder();
+    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME")) { // else the cache folder lies elsewhere
+        EXPECT_TRUE(folder.startsWith(qm::test::sandboxDir())) << folder.toStdString();
+    }
+    const QFileInfo info(folder);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                    | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                    | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+}
+
+} // namespace
