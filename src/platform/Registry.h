@@ -1,15 +1,22 @@
 #pragma once
 // The settings store standing in for HKEY_CURRENT_USER\Software\Orrin\<Product>: one INI
 // file $XDG_CONFIG_HOME/Orrin/<Product>.ini (default ~/.config). Subkeys are INI groups,
-// nested with '/'. Values are text: integers in decimal with sign, flags 1/0, colours as
-// signed 32-bit decimal (0x80000005 is stored as -2147483643). Every call rereads and
-// writes through at once, so Quillmap and tidewire-standin can share a file.
+// nested with '/' ('\' is accepted as well). Values are text: integers in decimal with sign,
+// flags 1/0, colours as signed 32-bit decimal (0x80000005 is stored as -2147483643).
+//
+// Every call rereads the file and every write reaches the file before the call returns, so
+// Quillmap and tidewire-standin can share a file: every access holds a lock on a hidden file
+// beside it (".<Product>.ini.lock"), and each write leaves the file with a later modification time than before, so no
+// process can mistake a rewritten file of equal size for the one it read last.
+//
+// A key exists while it holds values or subkeys, or since createKey made it; an empty key is
+// kept by a hidden marker value. Value names must not be empty or contain '/'. A file that
+// cannot be written throws FileError; reads never throw and give the fallback instead.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-class QSettings;
+#include <utility>
 
 namespace qm {
 
@@ -29,21 +36,27 @@ public:
     bool keyExists(const QString& subkey = {}) const;
     // Creates the key and its parents (an existing key is left as it is).
     void createKey(const QString& subkey = {});
-    // Deletes a subkey with all its values and subkeys; the empty subkey deletes the product key.
+    // Deletes a subkey with all its values and subkeys; the empty subkey deletes the product key
+    // (its file). Deleting a key that does not exist does nothing.
     void deleteKey(const QString& subkey = {});
     // Names of the direct subkeys / of the values of a key.
     QStringList subkeys(const QString& subkey = {}) const;
     QStringList valueNames(const QString& subkey) const;
     bool valueExists(const QString& subkey, const QString& name) const;
+    // Removes one value; a missing value is no error.
+    void deleteValue(const QString& subkey, const QString& name);
 
     QString readString(const QString& subkey, const QString& name, const QString& fallback = {}) const;
     void writeString(const QString& subkey, const QString& name, const QString& value);
+    // Several values of one key in a single rewrite of the file.
+    void writeStrings(const QString& subkey, const QList<std::pair<QString, QString>>& values);
     // A text value handed over as CP932 bytes, for comparison with data.
     QByteArray readBytes(const QString& subkey, const QString& name, const QByteArray& fallback = {}) const;
     void writeBytes(const QString& subkey, const QString& name, const QByteArray& cp932);
     // A value that is missing or not a decimal integer reads as the fallback.
     qint32 readInteger(const QString& subkey, const QString& name, qint32 fallback) const;
     void writeInteger(const QString& subkey, const QString& name, qint32 value);
+    // Any integer other than 0 reads as true; a value that is no integer reads as the fallback.
     bool readBool(const QString& subkey, const QString& name, bool fallback) const;
     void writeBool(const QString& subkey, const QString& name, bool value);
     // Colour codes are unsigned 32-bit values stored as signed decimal.
@@ -52,7 +65,6 @@ public:
 
 private:
     QString product_;
-    std::unique_ptr<QSettings> open() const;
 };
 
 } // namespace qm
