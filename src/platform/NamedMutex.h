@@ -2,6 +2,8 @@
 // A named mutex that exists exactly while a live process holds it: the holder keeps an
 // endpoint under the mutex's name in the private per-user folder. A holder killed with
 // SIGKILL leaves nothing that counts (a stale socket refuses connections and is reclaimed).
+// A stopped (SIGSTOP) holder is alive, so its mutex exists, as on Windows. Holding needs a
+// Qt application object (the endpoint is a QLocalServer); exists() does not.
 #include <QString>
 #include <memory>
 
@@ -14,11 +16,14 @@ public:
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
-    // Does a live process hold the mutex of this name? ("open" succeeds)
+    // Does a live process hold the mutex of this name? ("open" succeeds.) Never waits.
     static bool exists(const QString& name);
-    // Creates and holds it; false when a live process holds it already.
+    // Creates and holds it (releasing one held before); false when a live process, this one
+    // included, holds it already. The name follows window class rules (no '/').
     bool create(const QString& name);
+    // Does this object hold a mutex?
     bool isHeld() const;
+    // Releases it; it stops existing unless another holder has it.
     void close();
 private:
     struct Impl;

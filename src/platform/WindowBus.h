@@ -7,7 +7,16 @@
 //
 // A sent message waits for its answer up to a time-out that counts as no answer. While it
 // waits, messages arriving for this process's own endpoints are still handled, as Windows
-// does for sent messages, so two peers may send to each other without deadlock.
+// does for sent messages, so two peers may send to each other without deadlock: the wait is
+// a local event loop that excludes user input but runs everything else (sockets, timers,
+// queued calls). send, post and findWindow may be called from any thread that Qt knows
+// (the GUI thread, a QThread, or a plain thread, which Qt adopts); only endpoints owned by
+// the calling thread are served while it waits.
+//
+// Trust: endpoints live only in the private folder (see PrivateRuntimeDir.h). A connecting
+// side refuses a socket file that is not a socket owned by this user and a server whose
+// SO_PEERCRED uid is not ours; an endpoint closes every accepted connection whose peer uid
+// is not ours. A sender's process id comes from SO_PEERCRED, never from the frame.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -21,7 +30,13 @@ namespace qm {
 using WindowHandle = quint64;
 
 inline constexpr qsizetype MaxAtomText = 254;
+// An atom argument (a message's text) holds at most 255 bytes.
+inline constexpr qsizetype MaxAtomArgument = 255;
 inline constexpr int DefaultSendTimeoutMs = 3000;
+// find and post wait only for the endpoint's own acknowledgement, which a live endpoint gives
+// at once from its event loop; one that is stopped or hangs counts as absent after this.
+inline constexpr int FindTimeoutMs = 1000;
+inline constexpr int PostTimeoutMs = 1000;
 
 struct BusMessage {
     quint32 number = 0;
@@ -43,12 +58,19 @@ public:
     using Handler = std::function<BusAnswer(const BusMessage&)>;
     explicit WindowEndpoint(const QString& windowClass, QObject* parent = nullptr);
     ~WindowEndpoint() override;
-    // Starts listening; false when a live endpoint of this class exists already.
+    // Starts listening; false when a live endpoint of this class exists already (a stopped
+    // process counts as live), or the class name or the private folder is unusable. A socket
+    // left by a dead process is reclaimed.
     bool listen();
+    // Stops listening and removes the socket; the handle stays the same.
     void close();
+    bool isListening() const;
+    // Non-zero, unique per endpoint object (random 64 bits).
     WindowHandle handle() const;
     QString windowClass() const;
-    // Called for every sent or posted message; a posted message's answer is discarded.
+    // Called on the endpoint's thread for every sent or posted message; a posted message's
+    // answer is discarded. A result of 0 answers empty text; text beyond MaxAtomText is cut.
+    // An exception from the handler answers 0. The handler must not destroy its endpoint.
     void setHandler(Handler handler);
 private:
     struct Impl;
@@ -62,14 +84,23 @@ struct WindowTarget {
 };
 
 namespace WindowBus {
-// Folder holding the endpoints (created 0700 on first use).
+// Folder holding the endpoints (created 0700 on first use); empty when it is unusable.
 QString endpointFolder();
-// The live window of this class, or nothing when none answers.
-std::optional<WindowTarget> findWindow(const QString& windowClass);
-// Sends and waits; nothing when the window is absent, the time-out passed or the peer failed.
+// True for a usable class name: 1–64 characters, no '/', no NUL, not starting with '.'.
+bool isValidClassName(const QString& windowClass);
+// The live window of this class, or nothing when none answers within the time-out (a stale
+// socket refuses at once; a stopped process never answers).
+std::optional<WindowTarget> findWindow(const QString& windowClass, int timeoutMs = FindTimeoutMs);
+// Does a live process listen under this class? Stopped processes count: this only connects
+// and does not wait for an answer.
+bool endpointExists(const QString& windowClass);
+// Sends and waits; nothing when the window is absent, the handle is no longer that window's,
+// the text is longer than MaxAtomArgument, the time-out passed or the peer failed.
 std::optional<BusAnswer> send(const WindowTarget& target, BusMessage message, int timeoutMs = DefaultSendTimeoutMs);
-// Delivers without waiting for the handler; false when the window is absent.
-bool post(const WindowTarget& target, BusMessage message);
+// Delivers without waiting for the handler: waits only until the endpoint acknowledges
+// receipt (its handler runs later from its event loop). False when the window is absent or
+// did not acknowledge within the time-out.
+bool post(const WindowTarget& target, BusMessage message, int timeoutMs = PostTimeoutMs);
 } // namespace WindowBus
 
 } // namespace qm

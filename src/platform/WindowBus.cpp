@@ -1,0 +1,438 @@
+#include "WindowBus.h"
+
+#include "BusFrame.h"
+#include "PrivateRuntimeDir.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace qm {
+
+namespace {
+
+using busframe::AnswerKind;
+using busframe::RequestKind;
+
+// A connection that never completes a frame is dropped after this, so a stuck or hostile
+// client cannot hold sockets open forever.
+constexpr int IdleConnectionMs = 10000;
+// How long listen() waits for another process that is claiming the same class.
+constexpr int ClaimLockMs = 3000;
+
+struct PeerCred {
+    qint64 pid = 0;
+    uid_t uid = 0;
+};
+
+std::optional<PeerCred> peerCred(qintptr fd)
+{
+    if (fd < 0)
+        return std::nullopt;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return std::nullopt;
+    return PeerCred{cred.pid, cred.uid};
+}
+
+bool peerIsThisUser(qintptr fd)
+{
+    const auto cred = peerCred(fd);
+    return cred && cred->uid == ::geteuid();
+}
+
+QString socketPath(const QString& windowClass)
+{
+    if (!WindowBus::isValidClassName(windowClass))
+        return {};
+    const QString folder = WindowBus::endpointFolder();
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1Char('/') + windowClass;
+}
+
+enum class SocketState { Absent, Stale, Live, Foreign };
+
+// What lies at `path`, found by a plain non-blocking connect: a live listener accepts or has
+// a full backlog (a stopped process), a dead one's socket refuses.
+SocketState probeSocket(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT ? SocketState::Absent : SocketState::Foreign;
+    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+        return SocketState::Foreign;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (native.size() >= qsizetype(sizeof addr.sun_path))
+        return SocketState::Foreign;
+    std::memcpy(addr.sun_path, native.constData(), native.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return SocketState::Foreign;
+    SocketState state;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+        state = peerIsThisUser(fd) ? SocketState::Live : SocketState::Foreign;
+    else if (errno == EAGAIN || errno == EINPROGRESS)
+        state = SocketState::Live;
+    else if (errno == ECONNREFUSED)
+        state = SocketState::Stale;
+    else if (errno == ENOENT)
+        state = SocketState::Absent;
+    else
+        state = SocketState::Foreign;
+    ::close(fd);
+    return state;
+}
+
+// The socket file is one this user made (the folder check keeps others out; this keeps out a
+// file planted by root or a link).
+bool isOurSocketFile(const QString& path)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    return ::lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// One request and its answer on a connection of its own. Waits in a local event loop that
+// excludes user input, so endpoints of this thread keep serving while it waits.
+std::optional<busframe::Answer> exchange(const QString& windowClass, const busframe::Request& request,
+                                         int timeoutMs)
+{
+    const QString path = socketPath(windowClass);
+    if (path.isEmpty() || !isOurSocketFile(path))
+        return std::nullopt;
+
+    QEventLoop loop;
+    QTimer timer;
+    QByteArray buffer;
+    bool done = false;
+    std::optional<busframe::Answer> result;
+    QLocalSocket socket;
+
+    auto finish = [&](std::optional<busframe::Answer> answer) {
+        if (done)
+            return;
+        done = true;
+        result = std::move(answer);
+        loop.quit();
+    };
+    QObject::connect(&socket, &QLocalSocket::connected, [&] {
+        if (!peerIsThisUser(socket.socketDescriptor())) {
+            finish(std::nullopt);
+            return;
+        }
+        socket.write(busframe::encode(request));
+        socket.flush();
+    });
+    QObject::connect(&socket, &QLocalSocket::readyRead, [&] {
+        buffer += socket.readAll();
+        QByteArray payload;
+        switch (busframe::takeFrame(buffer, busframe::MaxAnswerPayload, payload)) {
+        case busframe::Split::NeedMore: return;
+        case busframe::Split::Bad: finish(std::nullopt); return;
+        case busframe::Split::Frame: finish(busframe::parseAnswer(payload)); return;
+        }
+    });
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, [&] { finish(std::nullopt); });
+    QObject::connect(&socket, &QLocalSocket::disconnected, [&] { finish(std::nullopt); });
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { finish(std::nullopt); });
+    timer.start(std::max(timeoutMs, 0));
+
+    socket.connectToServer(path);
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    socket.QObject::disconnect();
+    socket.abort();
+    return result;
+}
+
+WindowHandle newHandle()
+{
+    WindowHandle h = 0;
+    while (h == 0)
+        h = QRandomGenerator::system()->generate64();
+    return h;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+struct WindowEndpoint::Impl {
+    // One accepted connection. `busy` while its handler runs: frames that arrive meanwhile
+    // (a nested event loop may deliver them) wait until it returns.
+    struct Connection {
+        QPointer<QLocalSocket> socket;
+        QByteArray buffer;
+        qint64 pid = 0;
+        bool busy = false;
+    };
+
+    WindowEndpoint* q = nullptr;
+    QString windowClass;
+    WindowHandle handle = newHandle();
+    Handler handler;
+    QLocalServer* server = nullptr;
+
+    void accept();
+    void serve(const std::shared_ptr<Connection>& conn);
+    BusAnswer run(const BusMessage& message) const;
+};
+
+BusAnswer WindowEndpoint::Impl::run(const BusMessage& message) const
+{
+    if (!handler)
+        return {};
+    try {
+        BusAnswer answer = handler(message);
+        if (answer.result == 0)
+            answer.text.clear();
+        return answer;
+    } catch (const std::exception& e) {
+        qWarning("WindowEndpoint %s: handler of message %u failed: %s", qPrintable(windowClass),
+                 message.number, e.what());
+    } catch (...) {
+        qWarning("WindowEndpoint %s: handler of message %u failed", qPrintable(windowClass), message.number);
+    }
+    return {};
+}
+
+void WindowEndpoint::Impl::accept()
+{
+    while (server && server->hasPendingConnections()) {
+        QLocalSocket* socket = server->nextPendingConnection();
+        const auto cred = peerCred(socket->socketDescriptor());
+        if (!cred || cred->uid != ::geteuid()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto conn = std::make_shared<Connection>();
+        conn->socket = socket;
+        conn->pid = cred->pid;
+        auto* idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        idle->start(IdleConnectionMs);
+        QObject::connect(idle, &QTimer::timeout, socket, [conn] {
+            if (!conn->busy && conn->socket)
+                conn->socket->abort();
+        });
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, conn, idle] {
+            idle->start(IdleConnectionMs);
+            serve(conn);
+        });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        serve(conn); // bytes may have arrived before the signal was connected
+    }
+}
+
+void WindowEndpoint::Impl::serve(const std::shared_ptr<Connection>& conn)
+{
+    if (conn->busy || !conn->socket)
+        return;
+    conn->buffer += conn->socket->readAll();
+    const QPointer<WindowEndpoint> alive(q);
+    while (conn->socket) {
+        QByteArray payload;
+        const auto split = busframe::takeFrame(conn->buffer, busframe::MaxRequestPayload, payload);
+        if (split == busframe::Split::NeedMore)
+            return;
+        const auto request = split == busframe::Split::Frame ? busframe::parseRequest(payload) : std::nullopt;
+        if (!request) {
+            // A malformed or oversized frame ends this connection only.
+            conn->buffer.clear();
+            conn->socket->abort();
+            return;
+        }
+        busframe::Answer answer;
+        BusMessage message;
+        message.number = request->number;
+        message.wParam = request->wParam;
+        message.lParam = request->lParam;
+        message.text = request->text;
+        message.senderPid = conn->pid;
+        if (request->kind != RequestKind::Hello && request->target != handle) {
+            answer.kind = AnswerKind::WrongWindow;
+        } else if (request->kind == RequestKind::Hello) {
+            answer.kind = AnswerKind::Welcome;
+            answer.result = qint64(handle);
+        } else if (request->kind == RequestKind::Post) {
+            answer.kind = AnswerKind::Received;
+            QMetaObject::invokeMethod(q, [this, message] { run(message); }, Qt::QueuedConnection);
+        } else {
+            conn->busy = true;
+            const BusAnswer result = run(message);
+            if (!alive)
+                return;
+            conn->busy = false;
+            answer.kind = AnswerKind::Answer;
+            answer.result = result.result;
+            answer.text = result.text;
+            if (conn->socket)
+                conn->buffer += conn->socket->readAll();
+        }
+        if (!conn->socket)
+            return;
+        conn->socket->write(busframe::encode(answer));
+        conn->socket->flush();
+    }
+}
+
+WindowEndpoint::WindowEndpoint(const QString& windowClass, QObject* parent)
+    : QObject(parent), d(std::make_unique<Impl>())
+{
+    d->q = this;
+    d->windowClass = windowClass;
+}
+
+WindowEndpoint::~WindowEndpoint()
+{
+    close();
+}
+
+bool WindowEndpoint::listen()
+{
+    if (d->server)
+        return true;
+    const QString path = socketPath(d->windowClass);
+    if (path.isEmpty())
+        return false;
+    // removeServer deletes a live server's file too: only the holder of this lock may decide
+    // that a socket is stale and remove it.
+    QLockFile claim(path + QStringLiteral(".lock"));
+    if (!claim.tryLock(ClaimLockMs))
+        return false;
+    switch (probeSocket(path)) {
+    case SocketState::Live:
+    case SocketState::Foreign:
+        return false;
+    case SocketState::Stale:
+        QLocalServer::removeServer(path);
+        break;
+    case SocketState::Absent:
+        break;
+    }
+    auto* server = new QLocalServer(this);
+    if (!server->listen(path)) {
+        qWarning("WindowEndpoint %s: %s", qPrintable(d->windowClass), qPrintable(server->errorString()));
+        delete server;
+        return false;
+    }
+    d->server = server;
+    connect(server, &QLocalServer::newConnection, this, [this] { d->accept(); });
+    return true;
+}
+
+void WindowEndpoint::close()
+{
+    if (!d->server)
+        return;
+    QLocalServer* server = std::exchange(d->server, nullptr);
+    server->close(); // removes the socket file
+    for (auto* socket : server->findChildren<QLocalSocket*>())
+        socket->abort();
+    delete server;
+}
+
+bool WindowEndpoint::isListening() const { return d->server != nullptr; }
+
+WindowHandle WindowEndpoint::handle() const { return d->handle; }
+
+QString WindowEndpoint::windowClass() const { return d->windowClass; }
+
+void WindowEndpoint::setHandler(Handler handler) { d->handler = std::move(handler); }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace WindowBus {
+
+QString endpointFolder()
+{
+    return privateRuntimeDir();
+}
+
+bool isValidClassName(const QString& windowClass)
+{
+    return !windowClass.isEmpty() && windowClass.size() <= 64 && !windowClass.startsWith(QLatin1Char('.'))
+        && !windowClass.contains(QLatin1Char('/')) && !windowClass.contains(QChar(0));
+}
+
+std::optional<WindowTarget> findWindow(const QString& windowClass, int timeoutMs)
+{
+    busframe::Request request;
+    request.kind = RequestKind::Hello;
+    const auto answer = exchange(windowClass, request, timeoutMs);
+    if (!answer || answer->kind != AnswerKind::Welcome || answer->result == 0)
+        return std::nullopt;
+    return WindowTarget{windowClass, WindowHandle(answer->result)};
+}
+
+bool endpointExists(const QString& windowClass)
+{
+    const QString path = socketPath(windowClass);
+    return !path.isEmpty() && probeSocket(path) == SocketState::Live;
+}
+
+namespace {
+busframe::Request requestOf(RequestKind kind, const WindowTarget& target, BusMessage&& message)
+{
+    busframe::Request request;
+    request.kind = kind;
+    request.target = target.handle;
+    request.number = message.number;
+    request.wParam = message.wParam;
+    request.lParam = message.lParam;
+    request.text = std::move(message.text);
+    return request;
+}
+
+bool sendable(const WindowTarget& target, const BusMessage& message)
+{
+    return target.handle != 0 && (!message.text || message.text->size() <= MaxAtomArgument);
+}
+} // namespace
+
+std::optional<BusAnswer> send(const WindowTarget& target, BusMessage message, int timeoutMs)
+{
+    if (!sendable(target, message))
+        return std::nullopt;
+    const auto answer = exchange(target.windowClass, requestOf(RequestKind::Send, target, std::move(message)), timeoutMs);
+    if (!answer || answer->kind != AnswerKind::Answer)
+        return std::nullopt;
+    BusAnswer out;
+    out.result = answer->result;
+    if (out.result != 0)
+        out.text = answer->text;
+    return out;
+}
+
+bool post(const WindowTarget& target, BusMessage message, int timeoutMs)
+{
+    if (!sendable(target, message))
+        return false;
+    const auto answer = exchange(target.windowClass, requestOf(RequestKind::Post, target, std::move(message)), timeoutMs);
+    return answer && answer->kind == AnswerKind::Received;
+}
+
+} // namespace WindowBus
+
+} // namespace qm

@@ -1,0 +1,495 @@
+#include "platform/BusPeer.h"
+#include "support/Printers.h"
+#include "support/TestEnv.h"
+#include "platform/BusFrame.h"
+#include "platform/PrivateRuntimeDir.h"
+#include "platform/WindowBus.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QThread>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace qm;
+using qm::test::BusPeer;
+
+namespace {
+
+// Starts a peer serving `classes` and returns the handle of the first.
+WindowHandle startServing(BusPeer& peer, const QString& cls)
+{
+    const auto words = peer.waitWords("READY " + cls.toUtf8());
+    return words.size() == 2 ? words[1].toULongLong() : 0;
+}
+
+BusMessage msg(quint32 number, quint64 wParam = 0, std::optional<QByteArray> text = std::nullopt, quint64 lParam = 0)
+{
+    BusMessage m;
+    m.number = number;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.text = std::move(text);
+    return m;
+}
+
+QString socketFile(const QString& cls) { return WindowBus::endpointFolder() + QLatin1Char('/') + cls; }
+
+// Writes raw bytes on a connection of its own and reports whether the endpoint closed it.
+bool closedAfter(const QString& cls, const QByteArray& bytes)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketFile(cls));
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write(bytes);
+    socket.flush();
+    QElapsedTimer t;
+    t.start();
+    while (socket.state() == QLocalSocket::ConnectedState && t.elapsed() < 3000)
+        socket.waitForDisconnected(50);
+    return socket.state() != QLocalSocket::ConnectedState;
+}
+
+QByteArray framed(const QByteArray& payload)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian<quint32>(quint32(payload.size()), out.data());
+    return out + payload;
+}
+
+} // namespace
+
+TEST(WindowBus, EndpointFolderIsPrivateUnderTheRuntimeDir)
+{
+    const QString folder = WindowBus::endpointFolder();
+    EXPECT_EQ(folder, qm::test::sandboxDir() + QStringLiteral("/runtime/orrin"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+TEST(WindowBus, EndpointFolderFallsBackToTheTempDirAndRefusesAnUnsafeOne)
+{
+    const QString tmp = qm::test::sandboxDir() + QStringLiteral("/tmp");
+    QDir().mkpath(tmp);
+    ::setenv("TMPDIR", QFile::encodeName(tmp).constData(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const QString expected = tmp + QStringLiteral("/orrin-%1").arg(::geteuid());
+    EXPECT_EQ(WindowBus::endpointFolder(), expected);
+
+    ::chmod(QFile::encodeName(expected).constData(), 0755);
+    QString error;
+    EXPECT_EQ(privateRuntimeDir(&error), QString());
+    EXPECT_FALSE(error.isEmpty());
+    WindowEndpoint endpoint(QStringLiteral("TRefused"));
+    EXPECT_FALSE(endpoint.listen());
+
+    // A link in its place is not our folder either, even to a private folder.
+    ::chmod(QFile::encodeName(expected).constData(), 0700);
+    QDir().rename(expected, expected + QStringLiteral(".real"));
+    ASSERT_TRUE(QFile::link(expected + QStringLiteral(".real"), expected));
+    EXPECT_EQ(WindowBus::endpointFolder(), QString());
+}
+
+TEST(WindowBus, ClassNamesCannotLeaveTheFolder)
+{
+    for (const char* bad : {"", ".", "..", "../x", "a/b", ".hidden"})
+        EXPECT_FALSE(WindowBus::isValidClassName(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(WindowBus::isValidClassName(QString(65, QLatin1Char('a'))));
+    EXPECT_TRUE(WindowBus::isValidClassName(QStringLiteral("TTidewireMain")));
+    WindowEndpoint endpoint(QStringLiteral("../TEscape"));
+    EXPECT_FALSE(endpoint.listen());
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("../TEscape")), std::nullopt);
+}
+
+TEST(WindowBus, FindsALiveWindowWithItsHandle)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    const WindowHandle handle = startServing(peer, QStringLiteral("TPeer"));
+    ASSERT_NE(handle, 0u);
+    const auto found = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, handle);
+    EXPECT_EQ(found->windowClass, QStringLiteral("TPeer"));
+    EXPECT_TRUE(WindowBus::endpointExists(QStringLiteral("TPeer")));
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TNobody")), std::nullopt);
+    EXPECT_FALSE(WindowBus::endpointExists(QStringLiteral("TNobody")));
+}
+
+TEST(WindowBus, SendCarriesNumbersAndAtomTextBothWays)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+
+    // "ソ" 83 5C, "表" 95 5C (a backslash as trail byte), "ｱ" B1, an NEC extension "①" 87 40.
+    const QByteArray cp932("\x83\x5C\x95\x5C\xB1\x87\x40\\", 8);
+    struct Row {
+        const char* name;
+        quint32 number;
+        quint64 wParam;
+        std::optional<QByteArray> text;
+        qint64 result;
+        QByteArray answer;
+    };
+    const Row rows[] = {
+        {"number only", 100, 77, std::nullopt, 77, {}},
+        {"64-bit wParam", 100, 0x1234567890ABCDEFull, std::nullopt, qint64(0x1234567890ABCDEFull), {}},
+        {"CP932 atom text", 100, 1, cp932, 1, cp932},
+        {"empty atom text", 100, 1, QByteArray(), 1, {}},
+        {"254 bytes", 100, 1, QByteArray(254, 'a'), 1, QByteArray(254, 'a')},
+        {"255-byte argument, answer cut to 254", 100, 1, QByteArray(255, 'b'), 1, QByteArray(254, 'b')},
+        {"long answer cut to 254", 101, 300, std::nullopt, 1, QByteArray(254, 'x')},
+        {"answer of exactly 254", 101, 254, std::nullopt, 1, QByteArray(254, 'x')},
+        {"result 0 reads as empty text", 100, 0, QByteArray("abc"), 0, {}},
+        {"result 0 text never arrives", 106, 0, std::nullopt, 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer = WindowBus::send(*target, msg(row.number, row.wParam, row.text, 42), 5000);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->result, row.result);
+        EXPECT_EQ(answer->text, row.answer);
+        const auto got = peer.waitWords("GOT TPeer");
+        ASSERT_EQ(got.size(), 6);
+        EXPECT_EQ(got[1].toUInt(), row.number);
+        EXPECT_EQ(got[2].toULongLong(), row.wParam);
+        EXPECT_EQ(got[3], "42");
+        const QByteArray sentText = row.text ? (row.text->isEmpty() ? QByteArray("=") : row.text->toHex()) : "-";
+        EXPECT_EQ(got[4], sentText);
+    }
+    // An argument no atom can hold is not sent at all.
+    EXPECT_EQ(WindowBus::send(*target, msg(100, 1, QByteArray(256, 'c')), 2000), std::nullopt);
+}
+
+TEST(WindowBus, SenderPidComesFromTheConnection)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+    BusMessage m = msg(102);
+    m.senderPid = 1; // whatever the sender claims is ignored
+    const auto answer = WindowBus::send(*target, m, 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, QCoreApplication::applicationPid());
+
+    WindowEndpoint mine(QStringLiteral("TMine"));
+    qint64 seenPid = 0;
+    mine.setHandler([&](const BusMessage& m) {
+        seenPid = m.senderPid;
+        return BusAnswer{5, "ok"};
+    });
+    ASSERT_TRUE(mine.listen());
+    BusPeer sender({QStringLiteral("send"), QStringLiteral("TMine"), QStringLiteral("7"), QStringLiteral("0")});
+    EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 5 ") + QByteArray("ok").toHex());
+    EXPECT_EQ(seenPid, sender.pid());
+}
+
+TEST(WindowBus, SendTimesOutOnAPeerThatDoesNotAnswer)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(WindowBus::send(*target, msg(103, 8000), 300), std::nullopt);
+    EXPECT_LT(t.elapsed(), 6000); // did not wait for the handler
+}
+
+TEST(WindowBus, StoppedPeerCountsAsAbsentButStillHoldsItsClass)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+    peer.stop();
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TPeer"), 300), std::nullopt);
+    EXPECT_EQ(WindowBus::send(*target, msg(100, 1), 300), std::nullopt);
+    EXPECT_FALSE(WindowBus::post(*target, msg(100, 1), 300));
+    EXPECT_TRUE(WindowBus::endpointExists(QStringLiteral("TPeer")));
+    WindowEndpoint thief(QStringLiteral("TPeer"));
+    EXPECT_FALSE(thief.listen());
+    peer.resume();
+    EXPECT_TRUE(WindowBus::findWindow(QStringLiteral("TPeer")));
+}
+
+TEST(WindowBus, PeerExitingWithoutAnswerEndsTheWaitAtOnce)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(WindowBus::send(*target, msg(105), 20000), std::nullopt);
+    EXPECT_LT(t.elapsed(), 10000);
+}
+
+TEST(WindowBus, PostDeliversWithoutWaitingForTheHandler)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(WindowBus::post(*target, msg(103, 4000, QByteArray("p"), 9)));
+    EXPECT_LT(t.elapsed(), 3000); // the handler sleeps 4 s
+    const auto got = peer.waitWords("GOT TPeer");
+    ASSERT_EQ(got.size(), 6);
+    EXPECT_EQ(got[1], "103");
+    EXPECT_EQ(got[3], "9");
+    EXPECT_EQ(got[4], QByteArray("p").toHex());
+}
+
+TEST(WindowBus, DeadEndpointIsAbsentAndItsClassCanBeTakenOver)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    const WindowHandle old = startServing(peer, QStringLiteral("TPeer"));
+    ASSERT_NE(old, 0u);
+    peer.killHard();
+    ASSERT_TRUE(QFileInfo::exists(socketFile(QStringLiteral("TPeer")))); // SIGKILL leaves the socket
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TPeer")), std::nullopt);
+    EXPECT_LT(t.elapsed(), 900); // refused at once, not timed out
+    EXPECT_FALSE(WindowBus::endpointExists(QStringLiteral("TPeer")));
+    const WindowTarget stale{QStringLiteral("TPeer"), old};
+    EXPECT_EQ(WindowBus::send(stale, msg(100, 1)), std::nullopt);
+    EXPECT_FALSE(WindowBus::post(stale, msg(100, 1)));
+
+    WindowEndpoint successor(QStringLiteral("TPeer"));
+    successor.setHandler([](const BusMessage& m) { return BusAnswer{qint64(m.wParam) * 2, {}}; });
+    ASSERT_TRUE(successor.listen());
+    const auto found = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, successor.handle());
+    EXPECT_NE(found->handle, old);
+    // The old handle is not the new window's.
+    EXPECT_EQ(WindowBus::send(stale, msg(100, 1)), std::nullopt);
+    EXPECT_EQ(WindowBus::send(*found, msg(100, 21))->result, 42);
+}
+
+TEST(WindowBus, ListenRefusesAClassALiveEndpointHolds)
+{
+    WindowEndpoint first(QStringLiteral("TOnce"));
+    ASSERT_TRUE(first.listen());
+    WindowEndpoint second(QStringLiteral("TOnce"));
+    EXPECT_FALSE(second.listen());
+    EXPECT_NE(first.handle(), second.handle());
+    EXPECT_NE(first.handle(), 0u);
+    first.close();
+    EXPECT_FALSE(QFileInfo::exists(socketFile(QStringLiteral("TOnce"))));
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TOnce")), std::nullopt);
+    EXPECT_TRUE(second.listen());
+
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TOnce")});
+    EXPECT_FALSE(peer.waitLine("TAKEN TOnce").isEmpty());
+}
+
+TEST(WindowBus, MalformedFrameClosesOnlyThatConnection)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TA"), QStringLiteral("TB")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TA")), 0u);
+    ASSERT_NE(startServing(peer, QStringLiteral("TB")), 0u);
+    const auto a = WindowBus::findWindow(QStringLiteral("TA"));
+    ASSERT_TRUE(a);
+
+    // A well-formed connection that stays open meanwhile, its request not yet complete.
+    QLocalSocket patient;
+    patient.connectToServer(socketFile(QStringLiteral("TA")));
+    ASSERT_TRUE(patient.waitForConnected(2000));
+    busframe::Request hello;
+    const QByteArray helloFrame = busframe::encode(hello);
+    patient.write(helloFrame.left(5));
+    patient.flush();
+
+    QByteArray good = busframe::encode(busframe::Request{busframe::RequestKind::Send, a->handle, 100, 1, 0, QByteArray("t")});
+    QByteArray badKind = good;
+    badKind[4] = 9;
+    QByteArray badHasText = good;
+    badHasText[4 + 29] = 2;
+    QByteArray lengthMismatch = good;
+    lengthMismatch[4 + 30] = 5; // claims 5 text bytes, carries 1
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"length beyond any frame", QByteArray("\xFF\xFF\xFF\xFF", 4)},
+        {"length one beyond the largest request", framed(QByteArray(busframe::MaxRequestPayload + 1, '\0'))},
+        {"unknown kind", badKind},
+        {"text flag not 0 or 1", badHasText},
+        {"text length disagrees with the frame", lengthMismatch},
+        {"too short for the fields", framed(QByteArray(10, '\x02'))},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(closedAfter(QStringLiteral("TA"), row.bytes)) << row.name;
+
+    patient.write(helloFrame.mid(5));
+    patient.flush();
+    ASSERT_TRUE(patient.waitForReadyRead(3000));
+    const QByteArray reply = patient.readAll();
+    const auto welcome = busframe::parseAnswer(QByteArrayView(reply).sliced(4));
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(WindowHandle(welcome->result), a->handle);
+
+    EXPECT_EQ(WindowBus::send(*a, msg(100, 3))->result, 3);
+    const auto b = WindowBus::findWindow(QStringLiteral("TB"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(WindowBus::send(*b, msg(100, 4))->result, 4);
+}
+
+TEST(WindowBus, SendIsServedWhileWaitingForItsAnswer)
+{
+    // The peer, handling 104, sends 200 back to this process, which is waiting inside send();
+    // handling 200 here sends 201 to the peer, which is itself waiting inside send().
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+    WindowEndpoint mine(QStringLiteral("TMain"));
+    int nested = 0;
+    mine.setHandler([&](const BusMessage& m) -> BusAnswer {
+        ++nested;
+        if (m.number != 200)
+            return {};
+        const auto back = WindowBus::send(*target, msg(201, m.wParam), 5000);
+        return {back ? back->result + 10 : -100, {}};
+    });
+    ASSERT_TRUE(mine.listen());
+    const auto answer = WindowBus::send(*target, msg(104, 5, QByteArray("TMain")), 8000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 5 + 10 + 1);
+    EXPECT_EQ(nested, 1);
+}
+
+TEST(WindowBus, SendWorksFromOtherThreads)
+{
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    WindowEndpoint mine(QStringLiteral("TMain"));
+    mine.setHandler([](const BusMessage& m) { return BusAnswer{qint64(m.wParam) + 1, "main"}; });
+    ASSERT_TRUE(mine.listen());
+
+    std::optional<BusAnswer> fromStdThread, toOwnProcess;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        if (const auto t = WindowBus::findWindow(QStringLiteral("TPeer")))
+            fromStdThread = WindowBus::send(*t, msg(100, 11, QByteArray("w")), 5000);
+        // An endpoint of the GUI thread of this very process: served by its event loop.
+        if (const auto t = WindowBus::findWindow(QStringLiteral("TMain")))
+            toOwnProcess = WindowBus::send(*t, msg(1, 41), 5000);
+        done = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    ASSERT_TRUE(fromStdThread);
+    EXPECT_EQ(fromStdThread->result, 11);
+    EXPECT_EQ(fromStdThread->text, "w");
+    ASSERT_TRUE(toOwnProcess);
+    EXPECT_EQ(toOwnProcess->result, 42);
+    EXPECT_EQ(toOwnProcess->text, "main");
+
+    std::optional<BusAnswer> fromQThread;
+    QThread* qthread = QThread::create([&] {
+        if (const auto t = WindowBus::findWindow(QStringLiteral("TPeer")))
+            fromQThread = WindowBus::send(*t, msg(100, 12), 5000);
+    });
+    qthread->start();
+    ASSERT_TRUE(qthread->wait(20000));
+    delete qthread;
+    ASSERT_TRUE(fromQThread);
+    EXPECT_EQ(fromQThread->result, 12);
+}
+
+TEST(WindowBus, SendToOwnEndpointOnTheSameThreadIsHandled)
+{
+    WindowEndpoint mine(QStringLiteral("TSelf"));
+    mine.setHandler([](const BusMessage& m) { return BusAnswer{qint64(m.number), {}}; });
+    ASSERT_TRUE(mine.listen());
+    const auto t = WindowBus::findWindow(QStringLiteral("TSelf"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(WindowBus::send(*t, msg(1034))->result, 1034);
+}
+
+TEST(WindowBus, PeersOfAnotherUserAreRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    const uid_t nobody = 65534;
+
+    // This side as the endpoint: a connection whose peer is another user is closed unanswered.
+    // The other user can reach the socket only through folders opened up for this test.
+    WindowEndpoint mine(QStringLiteral("TMain"));
+    ASSERT_TRUE(mine.listen());
+    const QString sandbox = qm::test::sandboxDir();
+    const QString socket = socketFile(QStringLiteral("TMain"));
+    const QStringList opened{sandbox, sandbox + QStringLiteral("/runtime"), WindowBus::endpointFolder()};
+    for (const auto& folder : opened)
+        ::chmod(QFile::encodeName(folder).constData(), 0711);
+    ::chmod(QFile::encodeName(socket).constData(), 0777);
+    for (const auto& [uid, expected] : {std::pair{nobody, "CLOSED"}, std::pair{uid_t(0), "ANSWERED"}}) {
+        BusPeer other({QStringLiteral("hello-as-user"), QString::number(uid), socket});
+        EXPECT_EQ(other.waitLine(""), expected) << "uid " << uid;
+    }
+    for (const auto& folder : opened)
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+
+    // This side as the sender: a socket file of another user is not a window.
+    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
+    const QByteArray path = QFile::encodeName(socketFile(QStringLiteral("TPeer")));
+    ASSERT_EQ(::chown(path.constData(), nobody, nobody), 0);
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TPeer")), std::nullopt);
+    EXPECT_FALSE(WindowBus::endpointExists(QStringLiteral("TPeer")));
+    ASSERT_EQ(::chown(path.constData(), 0, 0), 0);
+    EXPECT_TRUE(WindowBus::findWindow(QStringLiteral("TPeer")));
+}
+
+TEST(BusFrame, RoundTripsAndRejectsMalformedPayloads)
+{
+    busframe::Request r{busframe::RequestKind::Send, 0xFEDCBA9876543210ull, 1045, 1, 2, QByteArray("GO,12")};
+    const QByteArray frame = busframe::encode(r);
+    QByteArray buffer = frame + frame.left(3);
+    QByteArray payload;
+    ASSERT_EQ(busframe::takeFrame(buffer, busframe::MaxRequestPayload, payload), busframe::Split::Frame);
+    EXPECT_EQ(buffer, frame.left(3));
+    EXPECT_EQ(busframe::takeFrame(buffer, busframe::MaxRequestPayload, payload), busframe::Split::NeedMore);
+    const auto back = busframe::parseRequest(QByteArrayView(frame).sliced(4));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->target, r.target);
+    EXPECT_EQ(back->number, 1045u);
+    EXPECT_EQ(back->text, r.text);
+
+    const QByteArray body = frame.mid(4);
+    EXPECT_FALSE(busframe::parseRequest(body.left(body.size() - 1)));
+    EXPECT_FALSE(busframe::parseRequest(body + 'x'));
+    EXPECT_FALSE(busframe::parseRequest({}));
+
+    busframe::Answer a{busframe::AnswerKind::Answer, -5, QByteArray(300, 'z')};
+    const auto answer = busframe::parseAnswer(QByteArrayView(busframe::encode(a)).sliced(4));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, -5);
+    EXPECT_EQ(answer->text.size(), busframe::MaxAnswerText);
+    QByteArray tooLong = busframe::encode(busframe::Answer{busframe::AnswerKind::Answer, 1, {}}).mid(4);
+    qToLittleEndian<quint16>(255, tooLong.data() + 9);
+    tooLong += QByteArray(255, 'y');
+    EXPECT_FALSE(busframe::parseAnswer(tooLong));
+}
