@@ -231,17 +231,7 @@ bool Registry::keyExists(const QString& subkey) const
 
 void Registry::createKey(const QString& subkey)
 {
-    const QString key = normalizedKey(subkey);
-    modifySettings(filePath(), [&](QSettings& s) {
-        if (!QFileInfo::exists(s.fileName())) {
-            // The product key alone is an empty file; QSettings writes nothing without a change.
-            QFile file(s.fileName());
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw FileError::cannotWrite(s.fileName(), file.errorString());
-        }
-        if (!keyExistsIn(s, key))
-            s.setValue(valueKey(key, KeyMarker), QString());
-    });
+    edit([&](Editor& e) { e.createKey(subkey); });
 }
 
 void Registry::deleteKey(const QString& subkey)
@@ -249,24 +239,15 @@ void Registry::deleteKey(const QString& subkey)
     const QString path = filePath();
     if (!QFileInfo::exists(path))
         return;
-    const QString key = normalizedKey(subkey);
-    if (key.isEmpty()) {
-        const AccessLock lock(path);
-        lock.require(path);
-        QFile file(path);
-        if (!file.remove() && file.exists())
-            throw FileError::cannotWrite(path, file.errorString());
+    if (!normalizedKey(subkey).isEmpty()) {
+        edit([&](Editor& e) { e.deleteKey(subkey); });
         return;
     }
-    modifySettings(filePath(), [&](QSettings& s) {
-        if (!keyExistsIn(s, key))
-            return;
-        s.remove(key);
-        // The parent key stays, as the registry keeps it, even when this was all it held.
-        const QString parent = parentKey(key);
-        if (!parent.isEmpty() && !keyExistsIn(s, parent))
-            s.setValue(valueKey(parent, KeyMarker), QString());
-    });
+    const AccessLock lock(path);
+    lock.require(path);
+    QFile file(path);
+    if (!file.remove() && file.exists())
+        throw FileError::cannotWrite(path, file.errorString());
 }
 
 QStringList Registry::subkeys(const QString& subkey) const
@@ -296,14 +277,8 @@ bool Registry::valueExists(const QString& subkey, const QString& name) const
 
 void Registry::deleteValue(const QString& subkey, const QString& name)
 {
-    if (name.isEmpty() || name == KeyMarker || !valueExists(subkey, name))
-        return;
-    const QString key = normalizedKey(subkey);
-    modifySettings(filePath(), [&](QSettings& s) {
-        s.remove(valueKey(key, name));
-        if (!key.isEmpty() && !keyExistsIn(s, key))
-            s.setValue(valueKey(key, KeyMarker), QString()); // the key outlives its last value
-    });
+    if (valueExists(subkey, name))
+        edit([&](Editor& e) { e.deleteValue(subkey, name); });
 }
 
 QString Registry::readString(const QString& subkey, const QString& name, const QString& fallback) const
@@ -313,16 +288,14 @@ QString Registry::readString(const QString& subkey, const QString& name, const Q
 
 void Registry::writeString(const QString& subkey, const QString& name, const QString& value)
 {
-    writeStrings(subkey, {{name, value}});
+    edit([&](Editor& e) { e.writeString(subkey, name, value); });
 }
 
 void Registry::writeStrings(const QString& subkey, const QList<std::pair<QString, QString>>& values)
 {
-    modifySettings(filePath(), [&](QSettings& s) {
-        for (const auto& [name, value] : values) {
-            if (!name.isEmpty())
-                s.setValue(valueKey(subkey, name), value);
-        }
+    edit([&](Editor& e) {
+        for (const auto& [name, value] : values)
+            e.writeString(subkey, name, value);
     });
 }
 
@@ -334,7 +307,7 @@ QByteArray Registry::readBytes(const QString& subkey, const QString& name, const
 
 void Registry::writeBytes(const QString& subkey, const QString& name, const QByteArray& cp932)
 {
-    writeString(subkey, name, cp932::toUnicode(cp932));
+    edit([&](Editor& e) { e.writeBytes(subkey, name, cp932); });
 }
 
 qint32 Registry::readInteger(const QString& subkey, const QString& name, qint32 fallback) const
@@ -348,7 +321,7 @@ qint32 Registry::readInteger(const QString& subkey, const QString& name, qint32 
 
 void Registry::writeInteger(const QString& subkey, const QString& name, qint32 value)
 {
-    writeString(subkey, name, QString::number(value));
+    edit([&](Editor& e) { e.writeInteger(subkey, name, value); });
 }
 
 bool Registry::readBool(const QString& subkey, const QString& name, bool fallback) const
@@ -358,7 +331,7 @@ bool Registry::readBool(const QString& subkey, const QString& name, bool fallbac
 
 void Registry::writeBool(const QString& subkey, const QString& name, bool value)
 {
-    writeString(subkey, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+    edit([&](Editor& e) { e.writeBool(subkey, name, value); });
 }
 
 quint32 Registry::readColor(const QString& subkey, const QString& name, quint32 fallback) const
@@ -372,6 +345,97 @@ quint32 Registry::readColor(const QString& subkey, const QString& name, quint32 
 }
 
 void Registry::writeColor(const QString& subkey, const QString& name, quint32 value)
+{
+    edit([&](Editor& e) { e.writeColor(subkey, name, value); });
+}
+
+void Registry::edit(const std::function<void(Editor&)>& change)
+{
+    Editor editor;
+    change(editor); // outside the lock, and nothing is touched if it throws
+    if (editor.changes_.empty() && !editor.createFile_)
+        return;
+    modifySettings(filePath(), [&](QSettings& s) {
+        if (editor.createFile_ && !QFileInfo::exists(s.fileName())) {
+            // The product key alone is an empty file; QSettings writes nothing without a change.
+            QFile file(s.fileName());
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                throw FileError::cannotWrite(s.fileName(), file.errorString());
+        }
+        for (const auto& apply : editor.changes_)
+            apply(s);
+    });
+}
+
+// ---- Registry::Editor ----
+
+void Registry::Editor::createKey(const QString& subkey)
+{
+    createFile_ = true;
+    const QString key = normalizedKey(subkey);
+    if (key.isEmpty())
+        return;
+    changes_.push_back([key](QSettings& s) {
+        if (!keyExistsIn(s, key))
+            s.setValue(valueKey(key, KeyMarker), QString());
+    });
+}
+
+void Registry::Editor::deleteKey(const QString& subkey)
+{
+    const QString key = normalizedKey(subkey);
+    changes_.push_back([key](QSettings& s) {
+        if (key.isEmpty()) {
+            s.clear();
+            return;
+        }
+        if (!keyExistsIn(s, key))
+            return;
+        s.remove(key);
+        // The parent key stays, as the registry keeps it, even when this was all it held.
+        const QString parent = parentKey(key);
+        if (!parent.isEmpty() && !keyExistsIn(s, parent))
+            s.setValue(valueKey(parent, KeyMarker), QString());
+    });
+}
+
+void Registry::Editor::deleteValue(const QString& subkey, const QString& name)
+{
+    if (name.isEmpty() || name == KeyMarker)
+        return;
+    const QString key = normalizedKey(subkey);
+    changes_.push_back([key, name](QSettings& s) {
+        if (!s.contains(valueKey(key, name)))
+            return;
+        s.remove(valueKey(key, name));
+        if (!key.isEmpty() && !keyExistsIn(s, key))
+            s.setValue(valueKey(key, KeyMarker), QString()); // the key outlives its last value
+    });
+}
+
+void Registry::Editor::writeString(const QString& subkey, const QString& name, const QString& value)
+{
+    if (name.isEmpty() || name == KeyMarker)
+        return;
+    changes_.push_back([key = valueKey(subkey, name), value](QSettings& s) { s.setValue(key, value); });
+}
+
+void Registry::Editor::writeBytes(const QString& subkey, const QString& name, const QByteArray& cp932)
+{
+    writeString(subkey, name, cp932::toUnicode(cp932));
+}
+
+void Registry::Editor::writeInteger(const QString& subkey, const QString& name, qint32 value)
+{
+    writeString(subkey, name, QString::number(value));
+}
+
+void Registry::Editor::writeBool(const QString& subkey, const QString& name, bool value)
+{
+    writeString(subkey, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Registry::Editor::writeColor(const QString& subkey, const QString& name, quint32 value)
 {
     writeInteger(subkey, name, static_cast<qint32>(value));
 }

@@ -16,12 +16,18 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
+#include <vector>
+
+class QSettings;
 
 namespace qm {
 
 class Registry final {
 public:
+    class Editor;
+
     // The key Software\Orrin\<product>; nothing is created by constructing it.
     explicit Registry(const QString& product);
     ~Registry();
@@ -63,8 +69,34 @@ public:
     quint32 readColor(const QString& subkey, const QString& name, quint32 fallback) const;
     void writeColor(const QString& subkey, const QString& name, quint32 value);
 
+    // Many changes in one rewrite of the file (a tree of hundreds of values costs one write,
+    // not hundreds): `change` records them, and they reach the file together after it returns.
+    // An exception from `change` discards them all.
+    void edit(const std::function<void(Editor&)>& change);
+
 private:
     QString product_;
+};
+
+// The changes of Registry, recorded by Registry::edit and applied in order. Same rules as the
+// Registry calls.
+class Registry::Editor final {
+public:
+    void createKey(const QString& subkey = {});
+    // The empty subkey empties the product key (its file stays).
+    void deleteKey(const QString& subkey);
+    void deleteValue(const QString& subkey, const QString& name);
+    void writeString(const QString& subkey, const QString& name, const QString& value);
+    void writeBytes(const QString& subkey, const QString& name, const QByteArray& cp932);
+    void writeInteger(const QString& subkey, const QString& name, qint32 value);
+    void writeBool(const QString& subkey, const QString& name, bool value);
+    void writeColor(const QString& subkey, const QString& name, quint32 value);
+
+private:
+    friend class Registry;
+    Editor() = default;
+    std::vector<std::function<void(QSettings&)>> changes_;
+    bool createFile_ = false;
 };
 
 } // namespace qm

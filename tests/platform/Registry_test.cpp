@@ -378,3 +378,73 @@ TEST_F(RegistryTest, ReadsWhileAnotherProcessWritesSeeWholeFiles)
     EXPECT_EQ(writer.exitCode(), 0);
     EXPECT_GT(reads, 0);
 }
+
+TEST_F(RegistryTest, AnEditWritesManyChangesAtOnceOrNone)
+{
+    Registry reg(Product);
+    reg.writeString(QStringLiteral("Tree/Old"), QStringLiteral("Gone"), QStringLiteral("soon"));
+    const QDateTime before = QFileInfo(reg.filePath()).lastModified();
+    reg.edit([](Registry::Editor& e) {
+        e.deleteKey(QStringLiteral("Tree"));
+        e.createKey(QStringLiteral("Tree/NIFObj"));
+        e.writeInteger(QStringLiteral("Tree/NIFObj"), QStringLiteral("Count"), 300);
+        for (int i = 0; i < 300; ++i) {
+            const QString key = QStringLiteral("Tree/NIFObj/NIFObj%1").arg(i);
+            e.writeBytes(key, QStringLiteral("Name"), "\x83\x5C\x83\x74\x83\x67");
+            e.writeInteger(key, QStringLiteral("Parent"), i - 1);
+            e.writeBool(key, QStringLiteral("Open"), i % 2);
+            e.writeColor(key, QStringLiteral("Color"), 0x80000005u);
+        }
+        e.deleteValue(QStringLiteral("Tree/NIFObj/NIFObj7"), QStringLiteral("Open"));
+    });
+    EXPECT_GT(QFileInfo(reg.filePath()).lastModified(), before);
+    EXPECT_FALSE(reg.keyExists(QStringLiteral("Tree/Old")));
+    EXPECT_EQ(reg.readInteger(QStringLiteral("Tree/NIFObj"), QStringLiteral("Count"), 0), 300);
+    EXPECT_EQ(reg.subkeys(QStringLiteral("Tree/NIFObj")).size(), 300);
+    EXPECT_EQ(reg.readBytes(QStringLiteral("Tree/NIFObj/NIFObj299"), QStringLiteral("Name")), QByteArray("\x83\x5C\x83\x74\x83\x67"));
+    EXPECT_EQ(reg.readInteger(QStringLiteral("Tree/NIFObj/NIFObj0"), QStringLiteral("Parent"), 0), -1);
+    EXPECT_TRUE(reg.readBool(QStringLiteral("Tree/NIFObj/NIFObj1"), QStringLiteral("Open"), false));
+    EXPECT_FALSE(reg.valueExists(QStringLiteral("Tree/NIFObj/NIFObj7"), QStringLiteral("Open")));
+    EXPECT_EQ(reg.readColor(QStringLiteral("Tree/NIFObj/NIFObj3"), QStringLiteral("Color"), 0), 0x80000005u);
+
+    // An edit that fails halfway changes nothing.
+    const QByteArray text = fileText(reg);
+    EXPECT_THROW(reg.edit([](Registry::Editor& e) {
+        e.deleteKey(QStringLiteral("Tree"));
+        throw CommandError(QStringLiteral("stop"));
+    }), CommandError);
+    EXPECT_EQ(fileText(reg), text);
+
+    // Emptying the product key within an edit keeps its file; createKey alone makes one.
+    reg.edit([](Registry::Editor& e) { e.deleteKey(QString()); });
+    EXPECT_TRUE(reg.keyExists());
+    EXPECT_TRUE(reg.subkeys().isEmpty());
+    reg.deleteKey();
+    reg.edit([](Registry::Editor& e) { e.createKey(); });
+    EXPECT_TRUE(reg.keyExists());
+}
+
+TEST_F(RegistryTest, EveryWriteMovesTheModificationTimeOn)
+{
+    // Another process keeps its parsed copy while size and modification time (in ms) stay the
+    // same. A rewrite of equal size within one tick of the file clock must still differ, so the
+    // time moves on even when the clock does not: here the file's time lies in the future.
+    Registry reg(Product);
+    reg.writeInteger(QStringLiteral("Env"), QStringLiteral("N"), 1000);
+    const QDateTime future = QDateTime::currentDateTimeUtc().addSecs(30);
+    {
+        QFile f(reg.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(future, QFileDevice::FileModificationTime));
+    }
+    const qint64 size = QFileInfo(reg.filePath()).size();
+    for (int n = 1001; n < 1004; ++n) {
+        const QDateTime before = QFileInfo(reg.filePath()).lastModified();
+        reg.writeInteger(QStringLiteral("Env"), QStringLiteral("N"), n);
+        const QFileInfo after(reg.filePath());
+        EXPECT_EQ(after.size(), size);
+        EXPECT_GT(after.lastModified(), before);
+        EXPECT_EQ(runWriter({QStringLiteral("get"), Product, QStringLiteral("Env"), QStringLiteral("N")}),
+                  QString::number(n));
+    }
+}
