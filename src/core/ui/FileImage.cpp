@@ -1,0 +1,189 @@
+#include "FileImage.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+// A pencil lying from the lower left towards the upper right, kept in the lower-left part
+// so that the image under it stays readable.
+void drawPencil(QPainter& p, const QColor& body, const QColor& dark)
+{
+    p.save();
+    p.translate(1.5, 14.5);
+    p.rotate(-45);
+    const QColor outline(40, 40, 40);
+    // Tip: bare wood with a graphite point.
+    QPainterPath tip;
+    tip.moveTo(0, 0);
+    tip.lineTo(3.5, -2);
+    tip.lineTo(3.5, 2);
+    tip.closeSubpath();
+    p.setPen(QPen(outline, 0.8));
+    p.setBrush(QColor(235, 200, 150));
+    p.drawPath(tip);
+    p.setBrush(outline);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(0.8, 0), 0.9, 0.9);
+    // Body with a darker edge, then the eraser.
+    p.setPen(QPen(outline, 0.8));
+    p.setBrush(body);
+    p.drawRect(QRectF(3.5, -2, 7.5, 4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(dark);
+    p.drawRect(QRectF(3.9, 0.6, 6.8, 1.1));
+    p.setPen(QPen(outline, 0.8));
+    p.setBrush(QColor(230, 120, 140));
+    p.drawRect(QRectF(11, -2, 2.2, 4));
+    p.restore();
+}
+
+void drawRedCorner(QPainter& p)
+{
+    p.setPen(QColor(120, 0, 0));
+    p.setBrush(QColor(230, 20, 20));
+    p.drawRect(QRectF(0.5, 0.5, 4, 4));
+}
+
+void drawRaysSheet(QPainter& p)
+{
+    // Rays first, the sheet over their inner ends.
+    p.setPen(QPen(QColor(220, 30, 30), 1.2, Qt::SolidLine, Qt::RoundCap));
+    const QPointF centre(8, 8);
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * M_PI / 4 + M_PI / 8;
+        const QPointF dir(std::cos(a), std::sin(a));
+        p.drawLine(centre + dir * 5.2, centre + dir * 7.4);
+    }
+    QPainterPath sheet;
+    sheet.moveTo(4.5, 3.5);
+    sheet.lineTo(9.5, 3.5);
+    sheet.lineTo(11.5, 5.5);
+    sheet.lineTo(11.5, 12.5);
+    sheet.lineTo(4.5, 12.5);
+    sheet.closeSubpath();
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(Qt::white);
+    p.drawPath(sheet);
+    p.drawLine(QPointF(9.5, 3.5), QPointF(9.5, 5.5));
+    p.drawLine(QPointF(9.5, 5.5), QPointF(11.5, 5.5));
+}
+
+void drawTealBall(QPainter& p)
+{
+    QRadialGradient shade(QPointF(6, 5), 9);
+    shade.setColorAt(0, QColor(150, 235, 230));
+    shade.setColorAt(0.6, QColor(0, 150, 150));
+    shade.setColorAt(1, QColor(0, 90, 95));
+    p.setPen(QColor(0, 70, 75));
+    p.setBrush(shade);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(20, 170, 40));
+    p.drawRect(QRectF(6.5, 3.5, 3, 9));
+    p.drawRect(QRectF(3.5, 6.5, 9, 3));
+    p.setPen(QColor(0, 90, 20));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath cross;
+    cross.addRect(QRectF(6.5, 3.5, 3, 9));
+    cross.addRect(QRectF(3.5, 6.5, 9, 3));
+    p.drawPath(cross.simplified());
+}
+
+void drawBluePage(QPainter& p)
+{
+    p.setPen(QColor(10, 30, 100));
+    p.setBrush(QColor(40, 90, 210));
+    p.drawRect(QRectF(2.5, 1.5, 11, 13));
+    p.setPen(QPen(Qt::white, 1));
+    for (int y = 4; y <= 12; y += 2)
+        p.drawLine(QPointF(4.5, y + 0.5), QPointF(y == 12 ? 8.5 : 11.5, y + 0.5));
+}
+
+void drawGreenBox(QPainter& p)
+{
+    // Box: front face and a lighter lid.
+    p.setPen(QColor(0, 80, 0));
+    p.setBrush(QColor(30, 160, 50));
+    p.drawRect(QRectF(2.5, 9.5, 11, 5));
+    p.setBrush(QColor(90, 200, 100));
+    QPainterPath lid;
+    lid.moveTo(2.5, 9.5);
+    lid.lineTo(4.5, 7.5);
+    lid.lineTo(15.0, 7.5);
+    lid.lineTo(13.5, 9.5);
+    lid.closeSubpath();
+    p.drawPath(lid);
+    // Arrow pointing down into the box.
+    QPainterPath arrow;
+    arrow.moveTo(6.5, 0.5);
+    arrow.lineTo(9.5, 0.5);
+    arrow.lineTo(9.5, 3.5);
+    arrow.lineTo(12.0, 3.5);
+    arrow.lineTo(8.0, 7.5);
+    arrow.lineTo(4.0, 3.5);
+    arrow.lineTo(6.5, 3.5);
+    arrow.closeSubpath();
+    p.setPen(QColor(110, 0, 0));
+    p.setBrush(QColor(225, 30, 30));
+    p.drawPath(arrow);
+}
+
+} // namespace
+
+QPixmap FileImage::draw(int index)
+{
+    if (index < 0 || index >= Count)
+        return {};
+    QPixmap pm(Size, Size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (index) {
+    case YellowPencil: drawPencil(p, QColor(250, 210, 30), QColor(200, 150, 0)); break;
+    case GreenPencil: drawPencil(p, QColor(40, 190, 60), QColor(0, 120, 20)); break;
+    case RedCorner: drawRedCorner(p); break;
+    case RaysSheet: drawRaysSheet(p); break;
+    case TealBall: drawTealBall(p); break;
+    case BluePage: drawBluePage(p); break;
+    case GreenBox: drawGreenBox(p); break;
+    default: break;
+    }
+    return pm;
+}
+
+FileImage::FileImage()
+{
+    for (int i = 0; i < Count; ++i)
+        images_[i] = draw(i);
+    for (int i = 0; i < Count; ++i) {
+        for (int o = -1; o < OverlayCount; ++o) {
+            QPixmap pm = images_[i];
+            if (o >= 0) {
+                QPainter p(&pm);
+                p.drawPixmap(0, 0, images_[o]);
+            }
+            icons_[i * (OverlayCount + 1) + (o + 1)] = QIcon(pm);
+        }
+    }
+}
+
+const QPixmap& FileImage::image(int index) const
+{
+    return index >= 0 && index < Count ? images_[index] : empty_;
+}
+
+const QIcon& FileImage::icon(int index, int overlay) const
+{
+    if (index < 0 || index >= Count)
+        return emptyIcon_;
+    if (overlay < -1 || overlay >= OverlayCount)
+        overlay = -1;
+    return icons_[index * (OverlayCount + 1) + (overlay + 1)];
+}
+
+} // namespace qm
