@@ -101,8 +101,8 @@ public:
             ::close(fd_); // releases the lock
 #endif
     }
-    // Empty when held; why not otherwise. Reads go on without the lock, writes must not.
-    const QString& error() const { return error_; }
+    // Reads go on without the lock (a folder that cannot hold it is read-only anyway); writes
+    // must not.
     void require(const QString& iniPath) const
     {
         if (!error_.isEmpty())
@@ -112,7 +112,7 @@ public:
     AccessLock& operator=(const AccessLock&) = delete;
 
 private:
-    QString error_;
+    QString error_; // why the lock is not held; empty when it is
 #ifdef Q_OS_UNIX
     int fd_ = -1;
 #else
@@ -195,16 +195,18 @@ std::optional<QString> readValue(const QString& path, const QString& subkey, con
     return v.toString();
 }
 
-bool parseInteger(const std::optional<QString>& text, qint64 min, qint64 max, qint64& value)
+// A stored decimal integer within [min, max]; nothing when missing or not such a number.
+std::optional<qint64> readNumber(const QString& path, const QString& subkey, const QString& name,
+                                 qint64 min, qint64 max)
 {
+    const std::optional<QString> text = readValue(path, subkey, name);
     if (!text)
-        return false;
+        return std::nullopt;
     bool ok = false;
     const qint64 v = text->trimmed().toLongLong(&ok, 10);
     if (!ok || v < min || v > max)
-        return false;
-    value = v;
-    return true;
+        return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -312,11 +314,9 @@ void Registry::writeBytes(const QString& subkey, const QString& name, const QByt
 
 qint32 Registry::readInteger(const QString& subkey, const QString& name, qint32 fallback) const
 {
-    qint64 v = 0;
-    if (!parseInteger(readValue(filePath(), subkey, name), std::numeric_limits<qint32>::min(),
-                      std::numeric_limits<qint32>::max(), v))
-        return fallback;
-    return static_cast<qint32>(v);
+    const auto v = readNumber(filePath(), subkey, name, std::numeric_limits<qint32>::min(),
+                              std::numeric_limits<qint32>::max());
+    return v ? static_cast<qint32>(*v) : fallback;
 }
 
 void Registry::writeInteger(const QString& subkey, const QString& name, qint32 value)
@@ -337,11 +337,9 @@ void Registry::writeBool(const QString& subkey, const QString& name, bool value)
 quint32 Registry::readColor(const QString& subkey, const QString& name, quint32 fallback) const
 {
     // Stored signed; an unsigned spelling of the same code is read as well.
-    qint64 v = 0;
-    if (!parseInteger(readValue(filePath(), subkey, name), std::numeric_limits<qint32>::min(),
-                      std::numeric_limits<quint32>::max(), v))
-        return fallback;
-    return static_cast<quint32>(v);
+    const auto v = readNumber(filePath(), subkey, name, std::numeric_limits<qint32>::min(),
+                              std::numeric_limits<quint32>::max());
+    return v ? static_cast<quint32>(*v) : fallback;
 }
 
 void Registry::writeColor(const QString& subkey, const QString& name, quint32 value)

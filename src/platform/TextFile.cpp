@@ -41,6 +41,12 @@ void detail::WriteBuffer::write(QFileDevice& file, QByteArrayView bytes)
     written_ += bytes.size();
 }
 
+void detail::WriteBuffer::writeLine(QFileDevice& file, QByteArrayView line)
+{
+    write(file, line);
+    write(file, LineEnd);
+}
+
 void detail::WriteBuffer::flush(QFileDevice& file)
 {
     if (buffer_.isEmpty())
@@ -165,11 +171,7 @@ void TextWriter::open(const QString& path, Mode mode)
     buffer_.reset(mode == Mode::Append ? file_.size() : 0);
 }
 
-void TextWriter::writeLine(QByteArrayView line)
-{
-    write(line);
-    write(LineEnd);
-}
+void TextWriter::writeLine(QByteArrayView line) { buffer_.writeLine(file_, line); }
 
 void TextWriter::write(QByteArrayView bytes) { buffer_.write(file_, bytes); }
 
@@ -204,11 +206,7 @@ AtomicTextFile::AtomicTextFile(const QString& path) : path_(path), file_(path)
 
 AtomicTextFile::~AtomicTextFile() = default; // an uncommitted QSaveFile discards its temporary file
 
-void AtomicTextFile::writeLine(QByteArrayView line)
-{
-    write(line);
-    write(LineEnd);
-}
+void AtomicTextFile::writeLine(QByteArrayView line) { buffer_.writeLine(file_, line); }
 
 void AtomicTextFile::write(QByteArrayView bytes) { buffer_.write(file_, bytes); }
 

@@ -19,6 +19,7 @@ namespace detail {
 class WriteBuffer final {
 public:
     void write(QFileDevice& file, QByteArrayView bytes);
+    void writeLine(QFileDevice& file, QByteArrayView line);
     void flush(QFileDevice& file);
     qint64 position() const { return written_ + buffer_.size(); }
     void reset(qint64 start);
