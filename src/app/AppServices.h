@@ -1,0 +1,21 @@
+#pragma once
+// What the main window is given from outside: the user's dialogs, the desktop shell and the
+// program's own identity. Tests pass a RecordingPrompt and a fake shell.
+#include <QString>
+#include <QStringList>
+
+namespace qm {
+
+class Prompt;
+class Shell;
+
+struct AppServices {
+    Prompt& prompt;
+    Shell& shell;
+    // Full path of the running program (written to Tidewire's "Qmap").
+    QString programPath;
+    // Arguments after the program's name; the first, when present, names a listing log.
+    QStringList arguments;
+};
+
+} // namespace qm

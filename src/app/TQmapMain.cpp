@@ -1,0 +1,675 @@
+#include "TQmapMain.h"
+
+#include "comms/CommsContext.h"
+#include "comms/CommsLink.h"
+#include "comms/CommsMessages.h"
+#include "core/ListingFile.h"
+#include "core/ui/FileTray.h"
+#include "platform/Errors.h"
+#include "platform/NamedMutex.h"
+#include "platform/Prompt.h"
+#include "platform/WindowBus.h"
+#include "settings/WindowStyle.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qm {
+
+using namespace settings;
+
+TQmapMain::TQmapMain(AppServices services, QWidget* parent)
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      ownRegistry_(comms::QuillmapProduct),
+      tidewireRegistry_(comms::TidewireProduct),
+      own_(ownRegistry_),
+      tidewire_(tidewireRegistry_)
+{
+    setObjectName(QStringLiteral("QmapMain"));
+    setWindowTitle(QStringLiteral("Quillmap"));
+    buildWidgets();
+    buildMenus();
+    buildPopupMenus();
+    buildToolbar();
+
+    endpoint_ = new WindowEndpoint(comms::QuillmapWindowClass, this);
+    endpoint_->setHandler([this](const BusMessage& message) -> BusAnswer {
+        if (message.number != comms::ActivateMessage)
+            return {};
+        runCommand([this] { ActivateMessage(); });
+        emit activateMessageHandled();
+        return {1, {}};
+    });
+    if (!endpoint_->listen())
+        qWarning("quillmap: another window of class TQmapMain answers already");
+
+    runCommand([this] { FormCreate(); });
+}
+
+TQmapMain::~TQmapMain()
+{
+    // The endpoint's handler refers to this window: stop it before anything else goes.
+    delete endpoint_;
+    endpoint_ = nullptr;
+    if (!destroyed_)
+        runCommand([this] { FormDestroy(); });
+    waitForExplanationReader();
+    // Rows refer to the table's records; the table goes before the child widgets do.
+    fileTray_->trayModel().clear();
+}
+
+// ---- widgets -----------------------------------------------------------------------------
+
+void TQmapMain::buildWidgets()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("CentralPanel"));
+    auto* centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+
+    mainSplitter_ = new QSplitter(Qt::Horizontal, central);
+    mainSplitter_->setObjectName(QStringLiteral("MainSplitter"));
+    mainSplitter_->setHandleWidth(3);
+    mainSplitter_->setChildrenCollapsible(false);
+    centralLayout->addWidget(mainSplitter_);
+
+    // Inspector pane: header over the tree (the tree view proper is the inspector's).
+    inspectorPanel_ = new QWidget(mainSplitter_);
+    inspectorPanel_->setObjectName(QStringLiteral("InspectorPanel"));
+    auto* inspectorLayout = new QVBoxLayout(inspectorPanel_);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
+    inspectorLayout->setSpacing(0);
+    inspectorSwitchPanel_ = new QLabel(QStringLiteral("ｲﾝｽﾍﾟｸﾀ"), inspectorPanel_);
+    inspectorSwitchPanel_->setObjectName(QStringLiteral("InspectorSwitchPanel"));
+    inspectorSwitchPanel_->setFixedHeight(17);
+    inspectorSwitchPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    inspectorLayout->addWidget(inspectorSwitchPanel_);
+    inspector_ = new QTreeWidget(inspectorPanel_);
+    inspector_->setObjectName(QStringLiteral("NIFTYInspector"));
+    inspector_->setHeaderHidden(true);
+    inspector_->setIndentation(19);
+    inspectorLayout->addWidget(inspector_);
+    mainSplitter_->addWidget(inspectorPanel_);
+
+    filePanel_ = new QWidget(mainSplitter_);
+    filePanel_->setObjectName(QStringLiteral("FilePanel"));
+    mainSplitter_->addWidget(filePanel_);
+    mainSplitter_->handle(1)->setObjectName(QStringLiteral("Splitter1"));
+    mainSplitter_->setStretchFactor(0, 0);
+    mainSplitter_->setStretchFactor(1, 1);
+    inspectorPanel_->hide();
+
+    auto* fileLayout = new QHBoxLayout(filePanel_);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    fileLayout->setSpacing(0);
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    fileLayout->addLayout(listColumn, 1);
+
+    tabControl_ = new QTabBar(filePanel_);
+    tabControl_->setObjectName(QStringLiteral("TabControl1"));
+    tabControl_->addTab(QStringLiteral("ﾃﾞｰﾀﾘｽﾄ"));
+    tabControl_->setExpanding(false);
+    tabControl_->setDrawBase(true);
+    listColumn->addWidget(tabControl_);
+
+    pageContPanel_ = new QWidget(filePanel_);
+    pageContPanel_->setObjectName(QStringLiteral("PageContPanel"));
+    auto* pageLayout = new QHBoxLayout(pageContPanel_);
+    pageLayout->setContentsMargins(2, 2, 2, 2);
+    prevButton_ = new QPushButton(pageContPanel_);
+    prevButton_->setObjectName(QStringLiteral("PrevButton"));
+    prevButton_->setEnabled(false);
+    nextButton_ = new QPushButton(pageContPanel_);
+    nextButton_->setObjectName(QStringLiteral("NextButton"));
+    nextButton_->setEnabled(false);
+    pageLayout->addWidget(prevButton_);
+    pageLayout->addWidget(nextButton_);
+    pageLayout->addStretch(1);
+    pageContPanel_->hide();
+    listColumn->addWidget(pageContPanel_);
+
+    fileSplitter_ = new QSplitter(Qt::Vertical, filePanel_);
+    fileSplitter_->setObjectName(QStringLiteral("FileSplitter"));
+    fileSplitter_->setHandleWidth(2);
+    fileSplitter_->setChildrenCollapsible(false);
+    listColumn->addWidget(fileSplitter_, 1);
+
+    fileTray_ = new FileTray(fileSplitter_);
+    fileSplitter_->addWidget(fileTray_);
+    explEdit_ = new QTextEdit(fileSplitter_);
+    explEdit_->setObjectName(QStringLiteral("ExplEdit"));
+    explEdit_->setReadOnly(true);
+    explEdit_->setLineWrapMode(QTextEdit::NoWrap);
+    explEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    explEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
+    explEdit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    fileSplitter_->addWidget(explEdit_);
+    fileSplitter_->handle(1)->setObjectName(QStringLiteral("Splitter2"));
+    fileSplitter_->setStretchFactor(0, 0);
+    fileSplitter_->setStretchFactor(1, 1);
+
+    archTray_ = new QListWidget(filePanel_);
+    archTray_->setObjectName(QStringLiteral("ArchTray"));
+    archTray_->setViewMode(QListView::IconMode);
+    archTray_->hide();
+    fileLayout->addWidget(archTray_);
+
+    setCentralWidget(central);
+
+    // Panels sit at fixed places like the original's, so they impose no minimum window width.
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        statusPanels_[i] = new QLabel(bar);
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusPanels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusPanels_[i]->setTextFormat(Qt::PlainText);
+    }
+    statusPanels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->setFixedHeight(statusPanels_[0]->sizeHint().height() + 4);
+    statusWidths_ = {400, 130, 100};
+    progressBar_ = new QProgressBar(bar);
+    progressBar_->setObjectName(QStringLiteral("ProgressBar"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setTextVisible(false);
+    progressBar_->hide();
+    bar->installEventFilter(this);
+    setStatusBar(bar);
+
+    fileTray_->installEventFilter(this);
+    explEdit_->installEventFilter(this);
+    explEdit_->viewport()->installEventFilter(this);
+
+    connect(fileTray_, &FileTray::itemChanged, this, [this](int row) { runCommand([=, this] { FileTrayChange(row); }); });
+    connect(fileTray_, &FileTray::columnClicked, this,
+            [this](int column) { runCommand([=, this] { FileTrayColumnClick(column); }); });
+    connect(fileTray_, &FileTray::mousePressed, this,
+            [this](Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m, const QPoint& p) {
+                runCommand([=, this] { FileTrayMouseDown(b, bs, m, p); });
+            });
+    connect(fileTray_, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex&) { runCommand([this] { FileTrayDblClick(); }); });
+    connect(fileTray_, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
+        if (Win98UI)
+            runCommand([this] { Open1Click(); });
+    });
+}
+
+QAction* TQmapMain::action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+void TQmapMain::connectCommand(QAction* a, void (TQmapMain::*handler)())
+{
+    if (!handler) {
+        a->setEnabled(false); // its command comes with a later part
+        return;
+    }
+    connect(a, &QAction::triggered, this, [this, a, handler] {
+        // A checkable item's mark is its pane's state: the handler inverts it, not Qt.
+        if (a->isCheckable())
+            a->setChecked(!a->isChecked());
+        runCommand([this, handler] { (this->*handler)(); });
+    });
+}
+
+QAction* TQmapMain::addCommand(QMenu* menu, const QString& name, const QString& caption,
+                               const QKeySequence& shortcut, void (TQmapMain::*handler)())
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    menu->addAction(a);
+    connectCommand(a, handler);
+    return a;
+}
+
+void TQmapMain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    using K = QKeySequence;
+
+    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    file->setObjectName(QStringLiteral("File1"));
+    addCommand(file, QStringLiteral("OrganizeLFDMenuItem"), QStringLiteral("説明文ﾌｧｲﾙの整理(&E)"), {}, nullptr);
+    file->addSeparator();
+    addCommand(file, QStringLiteral("CloseMenuItem"), QStringLiteral("ｸｲﾙﾏｯﾌﾟの終了(&X)"), {},
+               &TQmapMain::CloseMenuItemClick);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    addCommand(edit, QStringLiteral("DownPADMakeMenuItem"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)"),
+               K(Qt::CTRL | Qt::Key_D), nullptr)->setData(0);
+    addCommand(edit, QStringLiteral("PADF1"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"),
+               K(Qt::CTRL | Qt::Key_G), nullptr)->setData(2);
+    addCommand(edit, QStringLiteral("ExplDownPADMenuItem"), QStringLiteral("説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)"),
+               K(Qt::CTRL | Qt::SHIFT | Qt::Key_D), nullptr)->setData(1);
+    addCommand(edit, QStringLiteral("ClearPADMenuItem"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), K(Qt::Key_Delete), nullptr);
+    edit->addSeparator();
+    addCommand(edit, QStringLiteral("KPADX1"), QStringLiteral("PAD吐き出し(&X)"), K(Qt::CTRL | Qt::Key_P), nullptr);
+    addCommand(edit, QStringLiteral("KPADD1"), QStringLiteral("PAD編集(&D)"), K(Qt::CTRL | Qt::Key_E), nullptr);
+    edit->addSeparator();
+    addCommand(edit, QStringLiteral("MakeIntroductionMenuItem"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"),
+               K(Qt::CTRL | Qt::Key_C), nullptr);
+    edit->addSeparator();
+    addCommand(edit, QStringLiteral("Find1"), QStringLiteral("検索(&S)"), K(Qt::CTRL | Qt::Key_F), nullptr);
+
+    QMenu* view = bar->addMenu(QStringLiteral("表示(&D)"));
+    view->setObjectName(QStringLiteral("Disp1"));
+    addCommand(view, QStringLiteral("NIFInspDispMenuItem"), QStringLiteral("NIFTYｲﾝｽﾍﾟｸﾀ(&N)"), K(Qt::Key_I),
+               &TQmapMain::NIFInspDispMenuItemClick)->setCheckable(true);
+    addCommand(view, QStringLiteral("ExplEditDispMenuItem"), QStringLiteral("説明文ﾋﾞｭｰﾜ(&E)"), K(Qt::Key_V),
+               &TQmapMain::ExplEditDispMenuItemClick)->setCheckable(true);
+    addCommand(view, QStringLiteral("ToolBarDispMenuItem"), QStringLiteral("ﾂｰﾙﾊﾞｰ(&T)"), {},
+               &TQmapMain::ToolBarDispMenuItemClick)->setCheckable(true);
+    addCommand(view, QStringLiteral("Page1"), QStringLiteral("次のPage"), K(Qt::CTRL | Qt::Key_Tab), nullptr)->setVisible(false);
+    addCommand(view, QStringLiteral("Page2"), QStringLiteral("前のPage"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), nullptr)
+        ->setVisible(false);
+
+    QMenu* setup = bar->addMenu(QStringLiteral("設定(&S)"));
+    setup->setObjectName(QStringLiteral("Setting1"));
+    addCommand(setup, QStringLiteral("KE1"), QStringLiteral("環境設定(&E)..."), {}, nullptr);
+    addCommand(setup, QStringLiteral("U1"), QStringLiteral("ｱﾝｲﾝｽﾄｰﾙ(&U)"), {}, nullptr);
+
+    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    help->setObjectName(QStringLiteral("Help1"));
+    addCommand(help, QStringLiteral("Help2"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), {}, nullptr);
+    addCommand(help, QStringLiteral("About1"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), {}, nullptr);
+}
+
+void TQmapMain::buildPopupMenus()
+{
+    fileTrayPopupMenu_ = new QMenu(this);
+    fileTrayPopupMenu_->setObjectName(QStringLiteral("FileTrayPopupMenu"));
+    QAction* open = addCommand(fileTrayPopupMenu_, QStringLiteral("Open1"), QStringLiteral("開く"),
+                               QKeySequence(Qt::Key_Return), &TQmapMain::Open1Click);
+    fileTrayPopupMenu_->setDefaultAction(open);
+    // The pop-up's shortcuts work while the list has the focus.
+    open->setShortcutContext(Qt::WidgetShortcut);
+    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    fileTray_->addAction(open);
+    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADP1"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), {}, nullptr)->setData(0);
+    addCommand(fileTrayPopupMenu_, QStringLiteral("PADF2"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), {}, nullptr)
+        ->setData(2);
+    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADE1"), QStringLiteral("説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E)"), {}, nullptr)->setData(1);
+    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADR1"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), {}, nullptr);
+    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADX2"), QStringLiteral("PAD吐き出し(&X)"), {}, nullptr);
+    fileTrayPopupMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
+    addCommand(fileTrayPopupMenu_, QStringLiteral("KC2"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), {}, nullptr);
+    connect(fileTray_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos));
+    });
+
+    explEditMenu_ = new QMenu(this);
+    explEditMenu_->setObjectName(QStringLiteral("ExplEditMenu"));
+    auto* closeViewer = new QAction(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), this);
+    closeViewer->setObjectName(QStringLiteral("ExplEditCloseMenuItem"));
+    closeViewer->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    closeViewer->setShortcutContext(Qt::WidgetShortcut);
+    explEdit_->addAction(closeViewer);
+    explEditMenu_->addAction(closeViewer);
+    explEditMenu_->setDefaultAction(closeViewer);
+    connect(closeViewer, &QAction::triggered, this, [this] { runCommand([this] { ExplEditDispMenuItemClick(); }); });
+    addCommand(explEditMenu_, QStringLiteral("KPADP2"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), {}, nullptr)->setData(0);
+    addCommand(explEditMenu_, QStringLiteral("PADF3"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), {}, nullptr)->setData(2);
+    addCommand(explEditMenu_, QStringLiteral("KPADR2"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), {}, nullptr);
+    addCommand(explEditMenu_, QStringLiteral("K4"), QStringLiteral("ＰＡＤ吐き出し(&X)"), {}, nullptr);
+    explEditMenu_->addSeparator()->setObjectName(QStringLiteral("N3"));
+    // No command is bound to this item.
+    addCommand(explEditMenu_, QStringLiteral("KC1"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), {}, nullptr)->setEnabled(true);
+    connect(explEdit_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { explEditMenu_->popup(explEdit_->mapToGlobal(pos)); });
+}
+
+void TQmapMain::buildToolbar()
+{
+    toolbar_ = new QToolBar(QStringLiteral("QMPﾂｰﾙﾊﾞｰ"), this);
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, toolbar_);
+    const auto button = [this](const QString& name, const QString& hint, void (TQmapMain::*handler)()) {
+        auto* a = toolbar_->addAction(hint);
+        a->setObjectName(name);
+        a->setToolTip(hint);
+        connectCommand(a, handler);
+        return a;
+    };
+    button(QStringLiteral("InspectorDispButton"), QStringLiteral("ｲﾝｽﾍﾟｸﾀの表示・非常時"), &TQmapMain::NIFInspDispMenuItemClick);
+    toolbar_->addSeparator();
+    button(QStringLiteral("ToolbarButton973"), QStringLiteral("PAD編集"), nullptr);
+    button(QStringLiteral("ToolbarButton974"), QStringLiteral("PAD吐き出し"), nullptr);
+    toolbar_->addSeparator();
+    button(QStringLiteral("ToolbarButton975"), QStringLiteral("紹介文のｺﾋﾟｰ"), nullptr);
+    fDownPADMakeButton_ = button(QStringLiteral("FDownPADMakeButton"), QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約"), nullptr);
+    fDownPADMakeButton_->setData(2);
+    fDownPADMakeButton_->setToolTip({}); // disabled and without hint at start
+    button(QStringLiteral("ToolbarButton977"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約"), nullptr)->setData(0);
+    button(QStringLiteral("ToolbarButton978"), QStringLiteral("説明文取得PAD作成予約"), nullptr)->setData(1);
+    button(QStringLiteral("ToolbarButton972"), QStringLiteral("予約のｸﾘｱ"), nullptr);
+    toolbar_->addSeparator();
+    button(QStringLiteral("FindButton"), QStringLiteral("検索"), nullptr);
+}
+
+// ---- styles ------------------------------------------------------------------------------
+
+void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont)
+{
+    const QColor background = colorFromCode(WindowColors[static_cast<size_t>(slot)]);
+    const SlotFont& f = WindowFonts[static_cast<size_t>(slot)];
+    const QColor text = colorFromCode(f.color);
+    if (auto* tray = qobject_cast<FileTray*>(widget)) {
+        tray->applyStyle(withFont ? fontFromSlot(f) : tray->font(), background, text);
+        return;
+    }
+    if (withFont)
+        widget->setFont(fontFromSlot(f));
+    QPalette p = widget->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Base, background);
+        if (withFont)
+            p.setColor(group, QPalette::Text, text);
+    }
+    widget->setPalette(p);
+}
+
+void TQmapMain::applyStyles()
+{
+    applySlotStyle(fileTray_, 1, true);
+    applySlotStyle(inspector_, 0, true);
+    applySlotStyle(explEdit_, 3, true);
+    applySlotStyle(archTray_, 3, false);
+}
+
+QFont TQmapMain::inspectorFont() const { return fontFromSlot(WindowFonts[0]); }
+
+// ---- lifecycle ---------------------------------------------------------------------------
+
+void TQmapMain::FormCreate()
+{
+    // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
+    ForceSelectionChange = false;
+    ReaderRunning = false;
+    LastChangedItem = nullptr;
+    loadToolbarPlace();
+
+    LogFolder = tidewire_.read(TidewireLogFolder);
+    UploadFolder = tidewire_.read(TidewireUploadFolder);
+    DownloadFolder = tidewire_.read(TidewireDownloadFolder);
+    tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
+    tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
+
+    Win98UI = own_.read(settings::Win98UI);
+    if (Win98UI)
+        fileTray_->setHotTracking(true);
+
+    for (int i = 0; i < SlotCount; ++i) {
+        const SlotStyle s = own_.readSlot(i);
+        WindowColors[static_cast<size_t>(i)] = s.color;
+        WindowFonts[static_cast<size_t>(i)] = s.font;
+    }
+    applyStyles();
+
+    archTray_->setFixedWidth(own_.read(ArchTrayWidth));
+    own_.write(Ver, VerWritten);
+
+    FullChangeMode = own_.read(FullChange);
+    PageSize = own_.read(PageOffset);
+    prevButton_->setText(QStringLiteral("前の") + QString::number(PageSize) + QStringLiteral("を表示(&P)"));
+    nextButton_->setText(QStringLiteral("次の") + QString::number(PageSize) + QStringLiteral("を表示(&N)"));
+
+    if (const auto tidewire = CommsLink::find())
+        tidewire->send(comms::Announce, {}, 0, endpoint_ ? endpoint_->handle() : 0);
+}
+
+void TQmapMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        runCommand([this] { FormShow(); });
+}
+
+void TQmapMain::FormShow()
+{
+    if (!firstShow_) {
+        checkAutoBrowse();
+        return;
+    }
+    const int barWidth = statusBar()->width();
+    statusWidths_[2] = std::max(0, barWidth - statusWidths_[0] - statusWidths_[1]);
+    progressBar_->setGeometry(statusWidths_[0] + statusWidths_[1] + 2, 4, std::max(0, statusWidths_[2] - 4),
+                              std::max(0, statusBar()->height() - 6));
+    layoutStatusPanels();
+
+    std::array<int, FileTrayModel::ColumnCount> widths{};
+    for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
+        widths[static_cast<size_t>(c)] = own_.read(columnWidth(c));
+    fileTray_->setColumnWidths(widths);
+
+    inspectorWidth_ = own_.read(InspectorWidth);
+    inspectorPanel_->resize(inspectorWidth_, inspectorPanel_->height());
+
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);
+    int w = own_.read(Width);
+    if (screenSize.width() <= w)
+        w = screenSize.width() - 30;
+    int h = own_.read(Height);
+    if (screenSize.height() <= h)
+        h = screenSize.height() - 30;
+    resize(w, h);
+    move(own_.read(leftSetting(screenSize.width())), own_.read(topSetting(screenSize.height())));
+
+    action(QStringLiteral("NIFInspDispMenuItem"))->setChecked(!own_.read(InspectorDisp));
+    NIFInspDispMenuItemClick();
+
+    fileTrayHeight_ = own_.read(FileTrayHeight);
+    fileSplitter_->setSizes({fileTrayHeight_, std::max(1, fileSplitter_->height() - fileTrayHeight_)});
+
+    QAction* viewer = action(QStringLiteral("ExplEditDispMenuItem"));
+    viewer->setChecked(!own_.read(ExplEditDisp));
+    if (FullChangeMode)
+        viewer->setChecked(true);
+    ExplEditDispMenuItemClick();
+
+    action(QStringLiteral("ToolBarDispMenuItem"))->setChecked(!own_.read(ToolBarDisp));
+    ToolBarDispMenuItemClick();
+
+    firstShow_ = false;
+
+    // The listing opens once the window is on the screen, so its boxes have a parent to sit on.
+    QMetaObject::invokeMethod(this, [this] {
+        runCommand([this] { firstShowContext(); });
+        emit firstShowFinished();
+        if (!screenshotPath_.isEmpty())
+            QTimer::singleShot(300, this, [this] { takeScreenshot(); });
+    }, Qt::QueuedConnection);
+}
+
+void TQmapMain::firstShowContext()
+{
+    if (FirstShowContext(*this, services_.arguments))
+        checkAutoBrowse();
+}
+
+void TQmapMain::checkAutoBrowse()
+{
+    if (!NamedMutex::exists(comms::AutoBrowseMutex))
+        return;
+    QAction* close = action(QStringLiteral("CloseMenuItem"));
+    close->setText(QStringLiteral("自動観覧を進める(&P)"));
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+}
+
+void TQmapMain::closeEvent(QCloseEvent* event)
+{
+    bool mayClose = false;
+    runCommand([&] { mayClose = FormCloseQuery(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TQmapMain::FormCloseQuery()
+{
+    waitForExplanationReader();
+    try {
+        FlushReservations();
+    } catch (...) {
+        // A failing flush does not keep the window open.
+    }
+    if (table_.MaxDataNo() != 0) {
+        try {
+            WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
+        } catch (const std::exception& e) {
+            // The listing stays open: closing now would lose what could not be written.
+            reportError(e);
+            return false;
+        }
+    }
+    releaseDataTable();
+
+    if (NamedMutex::exists(comms::AutoBrowseMutex)) {
+        hide();
+        if (context_.NotifyCommsOnClose) {
+            if (const auto tidewire = CommsLink::find())
+                tidewire->post(comms::CloseNotice, 0, endpoint_ ? endpoint_->handle() : 0);
+        }
+        startAutoBrowseWatch();
+        return false;
+    }
+    return true;
+}
+
+void TQmapMain::FormDestroy()
+{
+    destroyed_ = true;
+    // An uninstalled program must not write its key again.
+    if (!own_.keyExists())
+        return;
+    const bool inspectorShown = !inspectorPanel_->isHidden();
+    const int inspectorWidth = inspectorShown ? inspectorPanel_->width() : inspectorWidth_;
+    own_.write(Width, inspectorShown ? width() - inspectorWidth : width());
+    own_.write(Height, height());
+    own_.write(IntegerSetting{LeftName, 0}, x());
+    own_.write(IntegerSetting{TopName, 0}, y());
+    own_.write(InspectorWidth, inspectorWidth);
+
+    const bool viewerShown = !explEdit_->isHidden();
+    if (viewerShown)
+        own_.write(FileTrayHeight, fileTray_->height());
+    own_.write(ExplEditDisp, viewerShown);
+
+    saveToolbarPlace();
+
+    const auto widths = fileTray_->columnWidths();
+    for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
+        own_.write(columnWidth(c), widths[static_cast<size_t>(c)]);
+    for (int i = 0; i < SlotCount; ++i)
+        own_.writeSlot(i, SlotStyle{WindowColors[static_cast<size_t>(i)], WindowFonts[static_cast<size_t>(i)]});
+}
+
+void TQmapMain::takeScreenshot()
+{
+    const QPixmap shot = grab();
+    if (!shot.save(screenshotPath_, "PNG"))
+        qWarning("quillmap: could not write the screenshot %s", qPrintable(screenshotPath_));
+    close();
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void TQmapMain::ActivateMessage() { ActivateMessageHandler(*this); }
+
+void TQmapMain::CloseMenuItemClick() { close(); }
+
+void TQmapMain::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        reportError(e);
+    }
+}
+
+void TQmapMain::reportError(const std::exception& error)
+{
+    const auto* known = dynamic_cast<const CommandError*>(&error);
+    reportError(known ? known->text() : QString::fromLocal8Bit(error.what()));
+}
+
+void TQmapMain::reportError(const QString& text)
+{
+    try {
+        services_.prompt.alert(BoxKind::Error, text, BoxButtons::Ok);
+    } catch (...) {
+        qWarning("quillmap: %s", qPrintable(text));
+    }
+}
+
+// ---- ListingHost -------------------------------------------------------------------------
+
+void TQmapMain::clearStatusPanels()
+{
+    setStatusText(0, {});
+    setStatusText(1, {});
+}
+
+void TQmapMain::closeExplanationViewer()
+{
+    action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
+    ExplEditDispMenuItemClick();
+}
+
+void TQmapMain::repaintDataList() { fileTray_->viewport()->update(); }
+
+void TQmapMain::showMainWindow(bool activate)
+{
+    show();
+    if (!activate)
+        return;
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+QString TQmapMain::statusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? statusPanels_[panel]->text() : QString();
+}
+
+void TQmapMain::setStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 3)
+        statusPanels_[panel]->setText(text);
+}
+
+} // namespace qm

@@ -1,0 +1,244 @@
+#pragma once
+// The main window: its lifecycle (FormCreate, FormShow, FormCloseQuery, FormDestroy), the open
+// listing (OpenListing, the closing order), the data list's handlers and the general error
+// report. It owns the listing context, the DataTable and the window styles, and is the
+// window-bus endpoint of class TQmapMain that a second start and Tidewire reach.
+//
+// Hooks for the parts built elsewhere are the members under "Hooks" below; each says what it
+// does until its part is plugged in.
+#include "AppServices.h"
+#include "comms/ListingHost.h"
+#include "core/DataTable.h"
+#include "settings/Settings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <exception>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QTabBar;
+class QTextEdit;
+class QToolBar;
+class QTreeWidget;
+
+namespace qm {
+
+class FileTray;
+class WindowEndpoint;
+
+class TQmapMain final : public QMainWindow, public ListingHost {
+    Q_OBJECT
+public:
+    // Runs FormCreate. Settings live under $XDG_CONFIG_HOME/Orrin (Registry).
+    explicit TQmapMain(AppServices services, QWidget* parent = nullptr);
+    // Runs FormDestroy (once) before the widgets go.
+    ~TQmapMain() override;
+
+    // ---- lifecycle (public so tests and the entry can drive them) -----------------------
+    void FormCreate();
+    // First show: layout and column widths, then (queued) the listing of the context; every
+    // show: the automatic-browsing relabelling.
+    void FormShow();
+    // Flushes the reservations, writes the listing back, releases the table; false while
+    // Tidewire's automatic browsing runs (the window hides instead) or when the listing could
+    // not be written (reported; the listing stays open so nothing is lost).
+    bool FormCloseQuery();
+    // Stores the layout and styles, unless the settings key no longer exists.
+    void FormDestroy();
+
+    // ---- the listing ---------------------------------------------------------------------
+    // Opens context().CurrentLogFile: reads it, fills the list, starts the explanation reader.
+    void OpenListing();
+    // Rebuilds the data list from the DataTable (wait cursor, notifications muted).
+    void FillDataList();
+    // The closing order: flush reservations, write back (when open), empty the list, release
+    // the table, clear the viewer. Errors propagate.
+    void CloseListing();
+
+    // ---- data list handlers ---------------------------------------------------------------
+    void FileTrayColumnClick(int column);
+    void FileTrayChange(int row);
+    // Space / Shift+Space / Up / Down for the list and the viewer; true when consumed.
+    bool FileTrayKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FileTrayMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers, const QPoint& pos);
+    void Open1Click();
+    void FileTrayDblClick();
+    // A press in the viewer (Win98UI: closes it when nothing is selected; else a second press
+    // within 500 ms closes it).
+    void ExplEditMouseDown();
+    void StatusBarResize();
+    // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
+    bool ScrollViewerPage(bool down);
+
+    // ---- commands -------------------------------------------------------------------------
+    // The activation message (1124) from a second start or from Tidewire.
+    void ActivateMessage();
+    void CloseMenuItemClick();
+    // Display toggles (inspector, viewer, toolbar); the check mark is the pane's new state.
+    void NIFInspDispMenuItemClick();
+    void ExplEditDispMenuItemClick();
+    void ToolBarDispMenuItemClick();
+
+    // ---- the general error report -----------------------------------------------------------
+    // Runs a command; an error it does not handle is shown as an error box and the program
+    // goes on.
+    void runCommand(const std::function<void()>& command);
+    void reportError(const std::exception& error);
+
+    // ---- ListingHost ----------------------------------------------------------------------
+    ListingContext& listingContext() override { return context_; }
+    Prompt& prompt() override { return services_.prompt; }
+    QString logFolder() const override { return LogFolder; }
+    QFont inspectorFont() const override;
+    bool readerRunning() const override { return ReaderRunning; }
+    bool listingOpen() const override { return table_.MaxDataNo() != 0; }
+    void closeOpenListing() override { CloseListing(); }
+    void clearStatusPanels() override;
+    void closeExplanationViewer() override;
+    void openListing() override { OpenListing(); }
+    void repaintDataList() override;
+    void reportError(const QString& text) override;
+    void showMainWindow(bool activate) override;
+
+    // ---- state for tests and the parts plugged in later ------------------------------------
+    ListingContext& context() { return context_; }
+    DataTable& dataTable() { return table_; }
+    FileTray& fileTray() const { return *fileTray_; }
+    QTextEdit& explEdit() const { return *explEdit_; }
+    Shell& shell() { return services_.shell; }
+    settings::Settings& ownSettings() { return own_; }
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
+    // The menu item or pop-up item with this form name (nullptr when none).
+    QAction* action(const QString& name) const;
+    // Writes a PNG of the window once the first show has settled, then closes the window.
+    void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
+
+    // Tidewire's folders, read at creation.
+    QString LogFolder, UploadFolder, DownloadFolder;
+    // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
+    std::array<quint32, settings::SlotCount> WindowColors{};
+    std::array<settings::SlotFont, settings::SlotCount> WindowFonts{};
+    bool Win98UI = false;
+    bool FullChangeMode = true;
+    int PageSize = 100;
+    bool ReaderRunning = false;
+    // Per-column sort direction of the next click; never stored.
+    std::array<bool, 8> SortDescending{};
+    // The record of the row handled last by FileTrayChange (rows move when sorted).
+    const DataRecord* LastChangedItem = nullptr;
+    bool ForceSelectionChange = false;
+
+signals:
+    // The first show has opened its listing (or found none); the window is settled.
+    void firstShowFinished();
+    // A message 1124 arrived and was handled.
+    void activateMessageHandled();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ---- Hooks for parts built elsewhere ----------------------------------------------------
+    // Starts the explanation reader on `explanationPath`; true when it runs (ReaderFinished
+    // follows). Until the reader is plugged in: false, so the first row shows at once.
+    bool startExplanationReader(const QString& explanationPath);
+    // Waits for a running explanation reader (closing the window). Nothing runs yet.
+    void waitForExplanationReader();
+    // The end of the reader: hides the progress bar, shows the first row's data.
+    void ReaderFinished();
+    // Appends the pending reservations to the auto-pilot script. No reservation can be made
+    // yet, so there is nothing to write.
+    void FlushReservations();
+    // Download file name of a data name for status panel 2; empty until the script writer's
+    // rule is plugged in.
+    QString DataNameToFileName(const DataRecord& record) const;
+    // Shows the downloaded file of the record in the download tray; false when there is none.
+    bool ShowDownloadedFile(const DataRecord& record);
+    // Starts the download tray's delayed lookup for the remembered row.
+    void startArchFindTimer(const DataRecord& record);
+    // Loads the record's explanation into the viewer.
+    void LoadExplanation(const DataRecord& record);
+    // Reads Tidewire's object tree into the inspector; false (after its information box) when
+    // Tidewire is not running, which is what it answers until the inspector is plugged in.
+    bool LoadInspector();
+    // Automatic browsing: the window was hidden instead of closed; the watch starts here.
+    void startAutoBrowseWatch();
+    // Toolbar dock positions, loaded at creation and saved at destruction.
+    void loadToolbarPlace();
+    void saveToolbarPlace();
+
+    // The listing's explanation file: its extension replaced by ".lfd".
+    static QString explanationPathOf(const QString& listingPath);
+    void buildWidgets();
+    void buildMenus();
+    void buildPopupMenus();
+    void buildToolbar();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption,
+                        const QKeySequence& shortcut, void (TQmapMain::*handler)());
+    void connectCommand(QAction* action, void (TQmapMain::*handler)());
+    void applyStyles();
+    void applySlotStyle(QWidget* widget, int slot, bool withFont);
+    void firstShowContext();
+    void checkAutoBrowse();
+    void selectFirstRowMuted();
+    void moveSelection(int from, int to);
+    bool viewerEnabled() const;
+    void clearArchTray();
+    void releaseDataTable();
+    void takeScreenshot();
+    void layoutStatusPanels();
+
+    AppServices services_;
+    Registry ownRegistry_;
+    Registry tidewireRegistry_;
+    settings::Settings own_;
+    settings::Settings tidewire_;
+    ListingContext context_;
+    DataTable table_;
+    WindowEndpoint* endpoint_ = nullptr;
+    bool firstShow_ = true;
+    bool destroyed_ = false;
+    bool closing_ = false;
+    int viewerEndCount_ = 0;
+    int fileTrayHeight_ = 150; // list height while the viewer shares the panel
+    int inspectorWidth_ = 180; // the pane's width, also while it is hidden
+    std::array<int, 3> statusWidths_{}; // status panel widths
+    qint64 lastViewerPress_ = -1;
+    QString screenshotPath_;
+
+    // Widgets, each with its form name as object name.
+    QWidget* inspectorPanel_ = nullptr;
+    QLabel* inspectorSwitchPanel_ = nullptr;
+    QTreeWidget* inspector_ = nullptr;
+    QSplitter* mainSplitter_ = nullptr;
+    QWidget* filePanel_ = nullptr;
+    QTabBar* tabControl_ = nullptr;
+    QWidget* pageContPanel_ = nullptr;
+    QPushButton* prevButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QSplitter* fileSplitter_ = nullptr;
+    FileTray* fileTray_ = nullptr;
+    QTextEdit* explEdit_ = nullptr;
+    QListWidget* archTray_ = nullptr;
+    QLabel* statusPanels_[3] = {};
+    QProgressBar* progressBar_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* fileTrayPopupMenu_ = nullptr;
+    QMenu* explEditMenu_ = nullptr;
+    QAction* fDownPADMakeButton_ = nullptr;
+};
+
+} // namespace qm

@@ -1,0 +1,382 @@
+// The open listing and the data list's handlers of the main window.
+#include "TQmapMain.h"
+
+#include "core/ListingFile.h"
+#include "core/ui/FileTray.h"
+#include "platform/Cp932.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
+
+namespace qm {
+
+namespace {
+
+// The wait cursor for a scope; restored however the scope ends.
+class WaitCursor final {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+// ---- opening and closing -----------------------------------------------------------------
+
+void TQmapMain::OpenListing()
+{
+    const QString path = context_.CurrentLogFile;
+    if (!QFileInfo(path).isFile()) {
+        services_.prompt.alert(BoxKind::Warning, QStringLiteral("ﾌｧｲﾙ\"") + path + QStringLiteral("が存在しません"));
+        return;
+    }
+    // The reader expects an empty table; rows must not outlive the records they show.
+    if (!table_.isEmpty())
+        releaseDataTable();
+
+    ListingReadOptions options;
+    options.IsFileFindContext = context_.IsFileFindContext;
+    options.CurrentForumName = context_.CurrentForumName;
+    options.CurrentLibraryNo = context_.CurrentLibraryNo;
+    ListingReadResult result;
+    try {
+        WaitCursor wait;
+        result = ReadListing(path, table_, options);
+    } catch (...) {
+        // A half-read table would be written back over the user's file at close: drop it.
+        releaseDataTable();
+        throw;
+    }
+    if (result.formatError) {
+        services_.prompt.beep(BeepKind::Warning);
+        services_.prompt.message(BoxKind::Error, ListingFormatErrorText(path), BoxButtons::Ok);
+        releaseDataTable();
+        context_.CurrentLogFile.clear();
+        context_.CurrentForumTitle.clear();
+        return;
+    }
+    FillDataList();
+    if (result.count == 0)
+        return;
+
+    const QString explanationPath = explanationPathOf(path);
+    if (QFileInfo(explanationPath).isFile() && startExplanationReader(explanationPath)) {
+        progressBar_->show();
+        {
+            auto mute = fileTray_->muteChange();
+            selectFirstRowMuted();
+            fileTray_->setFocus();
+        }
+        return; // the first record shows when the reader finishes
+    }
+    {
+        auto mute = fileTray_->muteChange();
+        selectFirstRowMuted();
+        fileTray_->setFocus();
+    }
+    if (fileTray_->rowCount() > 0)
+        FileTrayChange(0);
+}
+
+void TQmapMain::selectFirstRowMuted()
+{
+    if (fileTray_->rowCount() > 0 && fileTray_->selectedCount() == 0) {
+        fileTray_->selectRow(0);
+        fileTray_->focusRow(0);
+    }
+}
+
+void TQmapMain::FillDataList()
+{
+    WaitCursor wait;
+    {
+        auto mute = fileTray_->muteChange();
+        fileTray_->setUpdatesEnabled(false);
+        std::vector<FileTrayRow> rows;
+        rows.reserve(static_cast<size_t>(table_.count()));
+        table_.forEachInDisplayOrder(context_.IsFileFindContext, [&](int slot, DataRecord& record) {
+            rows.push_back(FileTrayModel::rowFor(record, slot));
+        });
+        fileTray_->trayModel().setRows(std::move(rows));
+        applySlotStyle(fileTray_, 1, true);
+        fileTray_->setUpdatesEnabled(true);
+    }
+    // The rows handled before are gone.
+    LastChangedItem = nullptr;
+
+    if (!explEdit_->isHidden())
+        ExplEditDispMenuItemClick();
+    pageContPanel_->hide();
+    {
+        const QSignalBlocker block(tabControl_);
+        tabControl_->setCurrentIndex(0);
+    }
+
+    QString title;
+    if (context_.CurrentForumTitle.isEmpty())
+        title = QStringLiteral("ﾌｫｰﾗﾑ名称不明");
+    else if (context_.IsFileFindContext)
+        title = QStringLiteral("ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢") + cp932::toUnicode(context_.CurrentForumTitle) + QStringLiteral("｣");
+    else
+        title = cp932::toUnicode(context_.CurrentForumTitle) + QStringLiteral(" LIB ")
+            + QString::number(context_.CurrentLibraryNo) + QStringLiteral(" ")
+            + cp932::toUnicode(context_.CurrentLibraryTitle);
+    setStatusText(0, title);
+    setStatusText(1, QStringLiteral("ﾌｧｲﾙの数 ") + QString::number(table_.MaxDataNo()) + QStringLiteral("個"));
+}
+
+void TQmapMain::releaseDataTable()
+{
+    {
+        auto mute = fileTray_->muteChange();
+        fileTray_->trayModel().clear();
+    }
+    LastChangedItem = nullptr;
+    table_.ReleaseDataTable();
+}
+
+void TQmapMain::CloseListing()
+{
+    FlushReservations();
+    if (table_.MaxDataNo() != 0)
+        WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
+    releaseDataTable();
+    explEdit_->clear();
+}
+
+// ---- data list handlers --------------------------------------------------------------------
+
+void TQmapMain::FileTrayColumnClick(int column)
+{
+    if (column < 0 || column >= static_cast<int>(SortDescending.size()))
+        return;
+    const size_t c = static_cast<size_t>(column);
+    fileTray_->trayModel().sortRows(FileTrayModel::DescendingFlag * (SortDescending[c] ? 1 : 0) + column);
+    SortDescending[c] = !SortDescending[c];
+    if (fileTray_->selectedCount() == 1)
+        fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
+}
+
+bool TQmapMain::viewerEnabled() const
+{
+    return action(QStringLiteral("ExplEditDispMenuItem"))->isChecked();
+}
+
+void TQmapMain::clearArchTray() { archTray_->clear(); }
+
+void TQmapMain::FileTrayChange(int row)
+{
+    FileTrayModel& model = fileTray_->trayModel();
+    if (model.recordAt(row) == LastChangedItem && !ForceSelectionChange)
+        return;
+    ForceSelectionChange = false;
+
+    clearArchTray();
+    if (fileTray_->selectedCount() == 1) {
+        const DataRecord& r = *model.recordAt(fileTray_->firstSelectedRow());
+        setStatusText(2, DataNameToFileName(r));
+        if (viewerEnabled()) {
+            if (!ShowDownloadedFile(r))
+                archTray_->hide();
+        } else {
+            archTray_->hide();
+            startArchFindTimer(r);
+        }
+
+        const bool forumDownload = r.ExplStart != -1 && context_.IsFileFindContext;
+        fDownPADMakeButton_->setEnabled(false);
+        fDownPADMakeButton_->setToolTip({});
+        for (const char* name : {"PADF1", "PADF2", "PADF3"})
+            action(QString::fromLatin1(name))->setVisible(forumDownload);
+        if (forumDownload)
+            fDownPADMakeButton_->setToolTip(QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約"));
+
+        if (viewerEnabled()) {
+            explEdit_->clear();
+            if (r.ExplStart != -1)
+                LoadExplanation(r);
+            archTray_->setVisible(archTray_->count() > 0);
+        }
+    }
+    LastChangedItem = model.recordAt(fileTray_->firstSelectedRow());
+}
+
+void TQmapMain::moveSelection(int from, int to)
+{
+    fileTray_->selectRow(to);
+    fileTray_->focusRow(to);
+    ForceSelectionChange = true;
+    fileTray_->deselectRow(from);
+    fileTray_->scrollRowIntoView(to);
+}
+
+bool TQmapMain::FileTrayKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (key == Qt::Key_Space && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        const bool down = modifiers == Qt::NoModifier;
+        if (ScrollViewerPage(down))
+            return true;
+        if (fileTray_->isVisible() && fileTray_->selectedCount() == 1) {
+            const int row = fileTray_->firstSelectedRow();
+            const int to = down ? row + 1 : row - 1;
+            if (to >= 0 && to < fileTray_->rowCount())
+                moveSelection(row, to);
+        }
+        return true;
+    }
+    if (modifiers != Qt::NoModifier || !explEdit_->hasFocus())
+        return false;
+    QScrollBar* bar = explEdit_->verticalScrollBar();
+    if (key == Qt::Key_Up) {
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    }
+    if (key == Qt::Key_Down) {
+        // Below the end a few extra lines are allowed, so the last line can be read at the top.
+        if (bar->value() < bar->maximum()) {
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            viewerEndCount_ = 0;
+        } else if (viewerEndCount_ < 10) {
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            ++viewerEndCount_;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TQmapMain::ScrollViewerPage(bool down)
+{
+    if (explEdit_->isHidden() || !explEdit_->isVisible())
+        return false;
+    QScrollBar* bar = explEdit_->verticalScrollBar();
+    if (bar->maximum() <= bar->minimum())
+        return false; // nothing to scroll: no position
+    if (down) {
+        if (bar->value() >= bar->maximum())
+            return false;
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return true;
+    }
+    if (bar->value() <= bar->minimum())
+        return false;
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    return true;
+}
+
+void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                                  const QPoint& pos)
+{
+    if (fileTray_->rowAt(pos) >= 0)
+        return;
+    const int row = fileTray_->rowAt(QPoint(10, pos.y()));
+    if (row < 0)
+        return;
+    if (modifiers != Qt::NoModifier || (buttons != Qt::LeftButton && buttons != Qt::RightButton))
+        return;
+    fileTray_->deselectAll();
+    fileTray_->selectRow(row);
+    fileTray_->focusRow(row);
+}
+
+void TQmapMain::Open1Click()
+{
+    QAction* open = action(QStringLiteral("Open1"));
+    if (explEdit_->isHidden()) {
+        if (fileTray_->selectedCount() != 1)
+            return;
+        const DataRecord* r = fileTray_->trayModel().recordAt(fileTray_->firstSelectedRow());
+        if (!r || r->ExplStart == -1)
+            return;
+        open->setText(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"));
+        ExplEditDispMenuItemClick();
+    } else {
+        open->setText(QStringLiteral("開く"));
+        ExplEditDispMenuItemClick();
+    }
+}
+
+void TQmapMain::FileTrayDblClick() { Open1Click(); }
+
+void TQmapMain::ExplEditMouseDown()
+{
+    const auto closeViewer = [this] {
+        action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
+        ExplEditDispMenuItemClick();
+    };
+    if (Win98UI) {
+        if (!explEdit_->textCursor().hasSelection())
+            closeViewer();
+        return;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const bool quick = lastViewerPress_ >= 0 && now - lastViewerPress_ < 500;
+    lastViewerPress_ = now;
+    if (quick)
+        closeViewer();
+}
+
+void TQmapMain::StatusBarResize()
+{
+    const int w = width();
+    statusWidths_[0] = std::max(0, w - 300);
+    statusWidths_[2] = std::max(0, statusBar()->width() - statusWidths_[0] - statusWidths_[1]);
+    progressBar_->setGeometry(w - 150, 4, std::max(0, statusWidths_[2] - 4), std::max(0, statusBar()->height() - 6));
+    layoutStatusPanels();
+}
+
+void TQmapMain::layoutStatusPanels()
+{
+    const int h = statusBar()->height() - 2;
+    int x = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int w = i == 2 ? std::max(0, statusBar()->width() - x) : statusWidths_[static_cast<size_t>(i)];
+        statusPanels_[i]->setGeometry(x, 1, std::max(0, w - 2), std::max(0, h));
+        x += w;
+    }
+}
+
+void TQmapMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    StatusBarResize();
+}
+
+bool TQmapMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool tray = watched == fileTray_;
+    const bool viewer = watched == explEdit_;
+    if ((tray || viewer) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        runCommand([&] { consumed = FileTrayKeyDown(key->key(), key->modifiers()); });
+        if (consumed)
+            return true;
+        // The viewer is read-only and stays silent: typed characters go nowhere.
+        if (viewer && !key->text().isEmpty() && key->text().at(0).isPrint())
+            return true;
+    }
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        layoutStatusPanels();
+    if (watched == explEdit_->viewport()
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        runCommand([this] { ExplEditMouseDown(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace qm

@@ -1,0 +1,80 @@
+// Program entry: one instance per user. A second start hands the running one the activation
+// message and ends without a window of its own.
+#include "QuillmapApplication.h"
+#include "TQmapMain.h"
+#include "TerminationSignals.h"
+
+#include "comms/CommsMessages.h"
+#include "platform/NamedMutex.h"
+#include "platform/WindowBus.h"
+#include "platform/ui/QtPrompt.h"
+#include "platform/ui/QtShell.h"
+#include "settings/WindowStyle.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+// The running instance may be busy writing its listing back; it still answers in time.
+constexpr int ActivateTimeoutMs = 15000;
+
+int signalRunningInstance()
+{
+    if (const auto target = qm::WindowBus::findWindow(qm::comms::QuillmapWindowClass)) {
+        qm::BusMessage message;
+        message.number = qm::comms::ActivateMessage;
+        qm::WindowBus::send(*target, message, ActivateTimeoutMs);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qm::QuillmapApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmap"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quillmap"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quillmap: library listings captured by Tidewire"));
+    parser.addHelpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Write a PNG of the main window once shown, then close."),
+                                        QStringLiteral("file"));
+    parser.addOption(screenshot);
+    parser.addPositionalArgument(QStringLiteral("listing"), QStringLiteral("Listing log to open when Tidewire names none."));
+    parser.process(app);
+
+    if (qm::NamedMutex::exists(qm::comms::SingleInstanceMutex))
+        return signalRunningInstance();
+    qm::NamedMutex instance;
+    if (!instance.create(qm::comms::SingleInstanceMutex))
+        return signalRunningInstance(); // another start got there first
+
+    qm::settings::registerFontSubstitutions();
+    qm::QtPrompt prompt;
+    qm::QtShell shell;
+    qm::AppServices services{prompt, shell, QCoreApplication::applicationFilePath(), parser.positionalArguments()};
+    int result = 0;
+    {
+        qm::TQmapMain window(services);
+        prompt.setParent(&window);
+        app.setMainWindow(&window);
+        if (parser.isSet(screenshot))
+            window.setScreenshotPath(parser.value(screenshot));
+
+        qm::TerminationSignals terminations;
+        QObject::connect(&terminations, &qm::TerminationSignals::terminationRequested, &window, [&window](int) {
+            // The normal close path: reservations flushed, listing written back, settings kept.
+            window.close();
+        });
+        window.show();
+        result = QApplication::exec();
+        app.setMainWindow(nullptr);
+        prompt.setParent(nullptr);
+    }
+    instance.close();
+    return result;
+}
