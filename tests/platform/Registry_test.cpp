@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 using namespace qm;
 
@@ -447,4 +448,21 @@ TEST_F(RegistryTest, EveryWriteMovesTheModificationTimeOn)
         EXPECT_EQ(runWriter({QStringLiteral("get"), Product, QStringLiteral("Env"), QStringLiteral("N")}),
                   QString::number(n));
     }
+}
+
+TEST_F(RegistryTest, ThreadsOfOneProcessLoseNoWrite)
+{
+    constexpr int perThread = 40;
+    auto writer = [](const QString& key) {
+        Registry reg(Product);
+        for (int i = 0; i < perThread; ++i)
+            reg.writeInteger(key, QStringLiteral("V%1").arg(i), i);
+    };
+    std::thread a(writer, QStringLiteral("A"));
+    std::thread b(writer, QStringLiteral("B"));
+    a.join();
+    b.join();
+    const Registry reg(Product);
+    EXPECT_EQ(reg.valueNames(QStringLiteral("A")).size(), perThread);
+    EXPECT_EQ(reg.valueNames(QStringLiteral("B")).size(), perThread);
 }
