@@ -6,8 +6,9 @@
 //
 // Every call rereads the file and every write reaches the file before the call returns, so
 // Quillmap and tidewire-standin can share a file: every access holds a lock on a hidden file
-// beside it (".<Product>.ini.lock"), and each write leaves the file with a later modification time than before, so no
-// process can mistake a rewritten file of equal size for the one it read last.
+// beside it (".<Product>.ini.lock"), and each write leaves the file with a later modification
+// time than before, so no process mistakes a rewritten file of equal size for the one it read.
+// Each write rewrites the whole file: use edit() for many values at once.
 //
 // A key exists while it holds values or subkeys, or since createKey made it; an empty key is
 // kept by a hidden marker value. Value names must not be empty or contain '/'. A file that
