@@ -29,8 +29,7 @@ bool hasAsciiLetter(QByteArrayView text)
     });
 }
 
-} // namespace
-
+// Upper-cases every byte a–z, whatever character it belongs to.
 void upperEveryAsciiByte(const char* data, qsizetype size, char* out)
 {
     for (qsizetype i = 0; i < size; ++i) {
@@ -38,6 +37,8 @@ void upperEveryAsciiByte(const char* data, qsizetype size, char* out)
         out[i] = static_cast<char>(c - ((c >= 'a' && c <= 'z') ? 'a' - 'A' : 0));
     }
 }
+
+} // namespace
 
 CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* pattern)
     : criteria_(criteria),

@@ -24,8 +24,8 @@ public:
     // Bytes that every listing line of a passing record contains, for finding candidate lines
     // before parsing them; empty when there are none to look for.
     QByteArrayView candidateNeedle() const { return needle_; }
-    // True when candidate lines must be looked for in a copy of the text whose bytes a–z were
-    // all upper-cased (trail bytes included: both sides are folded alike, so no hit is missed).
+    // True when candidate lines must be looked for as if every byte a–z of the text were
+    // upper-cased (trail bytes included: the needle is folded alike, so no hit is missed).
     bool needleNeedsUpperText() const { return needleUpper_; }
 
 private:
@@ -44,8 +44,5 @@ private:
 
 // Fills a hit's fields from a listing line of `entry`'s log (State 1, no explanation).
 void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record);
-
-// Upper-cases every byte a–z of [data, data + size), whatever character it belongs to.
-void upperEveryAsciiByte(const char* data, qsizetype size, char* out);
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "ListingScanner.h"
 
+#include "ByteSearch.h"
 #include "core/ListingLine.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ void ListingScanner::takeLine(const char* begin, const char* end)
     out_->push_back(std::move(record_));
 }
 
-void ListingScanner::scanBlock(const char* data, qsizetype size, const char* folded)
+void ListingScanner::scanBlock(const char* data, qsizetype size)
 {
     const char* const end = data + size;
     const QByteArrayView needle = matcher_.candidateNeedle();
@@ -76,14 +77,14 @@ void ListingScanner::scanBlock(const char* data, qsizetype size, const char* fol
         }
         return;
     }
-    // Search the (folded) text for the needle; each hit names one candidate line.
-    const char* const text = folded ? folded : data;
+    // Search the block for the needle; each find names one candidate line.
+    const bool fold = matcher_.needleNeedsUpperText();
     qsizetype from = 0;
     while (from < size && static_cast<int>(out_->size()) < limit_) {
-        const void* hit = memmem(text + from, size - from, needle.data(), needle.size());
-        if (!hit)
+        const qsizetype found = findNeedle(data + from, size - from, needle, fold);
+        if (found < 0)
             break;
-        const qsizetype at = static_cast<const char*>(hit) - text;
+        const qsizetype at = from + found;
         const void* prevNl = memrchr(data + from, '\n', at - from);
         const char* lineBegin = prevNl ? static_cast<const char*>(prevNl) + 1 : data + from;
         const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
@@ -128,16 +129,9 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
             usable = lastNl ? static_cast<const char*>(lastNl) - buffer_.constData() + 1 : 0;
         }
         if (usable > 0) {
-            const char* fold = nullptr;
-            if (matcher_.needleNeedsUpperText()) {
-                if (folded_.size() < usable)
-                    folded_.resize(buffer_.size());
-                upperEveryAsciiByte(buffer_.constData(), usable, folded_.data());
-                fold = folded_.constData();
-            }
             // A block ends with a line end, so the last "line" after it is empty: drop it.
             const qsizetype lines = (!atEnd || buffer_[usable - 1] == '\n') ? usable - 1 : usable;
-            scanBlock(buffer_.constData(), lines, fold);
+            scanBlock(buffer_.constData(), lines);
         }
         if (atEnd)
             break;

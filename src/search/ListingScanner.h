@@ -25,7 +25,7 @@ public:
               std::vector<DataRecord>& out);
 
 private:
-    void scanBlock(const char* data, qsizetype size, const char* folded);
+    void scanBlock(const char* data, qsizetype size);
     void takeLine(const char* begin, const char* end);
 
     CriteriaMatcher& matcher_;
@@ -33,7 +33,6 @@ private:
     std::vector<DataRecord>* out_ = nullptr;
     int limit_ = 0;
     QByteArray buffer_;
-    QByteArray folded_;
     std::vector<bool> numberSeen_;          // per file: numbers 0..9999 already taken
     std::unordered_set<qint32> otherSeen_;  // per file: other numbers already taken
     DataRecord record_;                     // scratch for the candidate being tested

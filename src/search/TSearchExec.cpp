@@ -8,8 +8,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 #include <thread>
 
 namespace qm {
@@ -113,16 +112,16 @@ void TSearchExec::searchFast()
 
     struct LogResult {
         std::vector<DataRecord> records;
-        bool done = false;
         bool readable = true;
     };
     std::vector<LogResult> results(count);
-    std::mutex mutex;
-    std::condition_variable changed;
-    int nextLog = 0;   // next log to hand out
-    int mergedUpTo = 0; // logs merged so far
+    // Hand-over without locks: a log is taken by counter, its result published by its flag;
+    // the merge waits on that flag alone, so a finished log wakes nobody but the merge.
+    std::vector<std::atomic<bool>> done(count);
+    std::atomic<int> nextLog{0};
+    std::atomic<int> mergedUpTo{0}; // logs merged so far
     std::atomic<bool> stop{false};
-    const int window = threads * 2; // logs read ahead of the merge, bounds the memory held
+    const int window = std::max(threads * 4, 32); // logs read ahead of the merge: bounds memory
 
     // One pattern and matcher per thread: compiled patterns are not shared between threads.
     std::vector<std::unique_ptr<RegexPattern>> patterns(threads);
@@ -132,29 +131,6 @@ void TSearchExec::searchFast()
             patterns[t] = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
         matchers[t] = std::make_unique<CriteriaMatcher>(criteria_, patterns[t].get());
     }
-
-    const auto work = [&](int t) {
-        ListingScanner scanner(*matchers[t]);
-        for (;;) {
-            int log;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || nextLog >= count || nextLog < mergedUpTo + window; });
-                if (stop || nextLog >= count)
-                    return;
-                log = nextLog++;
-            }
-            std::vector<DataRecord> records;
-            const bool readable = scanner.scan(range_[log], MaxHits, stop, records);
-            {
-                std::lock_guard lock(mutex);
-                results[log].records = std::move(records);
-                results[log].readable = readable;
-                results[log].done = true;
-            }
-            changed.notify_all();
-        }
-    };
 
     const auto merge = [&](LogResult& taken) {
         if (!taken.readable)
@@ -176,25 +152,40 @@ void TSearchExec::searchFast()
         return;
     }
 
+    const auto work = [&](int t) {
+        ListingScanner scanner(*matchers[t]);
+        for (;;) {
+            const int log = nextLog.fetch_add(1, std::memory_order_relaxed);
+            if (log >= count)
+                return;
+            for (int merged = mergedUpTo.load(); log >= merged + window; merged = mergedUpTo.load()) {
+                if (stop.load())
+                    return;
+                mergedUpTo.wait(merged);
+            }
+            if (stop.load())
+                return;
+            LogResult& result = results[log];
+            result.readable = scanner.scan(range_[log], MaxHits, stop, result.records);
+            done[log].store(true, std::memory_order_release);
+            done[log].notify_one();
+        }
+    };
+
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(work, t);
     for (int log = 0; log < count && !hits_.isFull(); ++log) {
-        LogResult taken;
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return results[log].done; });
-            taken = std::move(results[log]);
-            mergedUpTo = log + 1;
-        }
-        changed.notify_all();
+        done[log].wait(false, std::memory_order_acquire);
+        LogResult taken = std::move(results[log]);
+        mergedUpTo.store(log + 1);
+        if (log + 1 + window <= count)
+            mergedUpTo.notify_all();
         merge(taken);
     }
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
+    stop.store(true);
+    mergedUpTo.store(count); // releases any reader waiting for the merge to catch up
+    mergedUpTo.notify_all();
     for (std::thread& thread : pool)
         thread.join();
 }

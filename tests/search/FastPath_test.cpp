@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <random>
@@ -174,9 +176,16 @@ TEST(FastPath, SameHitsAsLineByLineOnTheSampleArchive)
         logs << it.next();
     logs.sort();
     ASSERT_FALSE(logs.isEmpty());
-    int i = 0;
-    for (const QString& log : logs) // two logs per library, so duplicates across logs occur
-        range.push_back({log, "FSAMPLE", (i++) / 2});
+    // Each log with its forum (the folder) and library number (from "LIBnn"), then the whole
+    // range once more, so that every item also meets its own duplicate.
+    static const QRegularExpression libraryNo(QStringLiteral("(\\d+)"));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& log : logs) {
+            const QFileInfo info(log);
+            const auto m = libraryNo.match(info.fileName());
+            range.push_back({log, info.dir().dirName().toLatin1(), m.hasMatch() ? m.captured(1).toInt() : 0});
+        }
+    }
     expectSameEverywhere(range, 100);
 }
 

@@ -8,7 +8,6 @@
 #include "search/TSearchExec.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <cstdio>
@@ -124,9 +123,10 @@ void appendAligned(QByteArray& out, QByteArrayView bytes, int width)
     out.append(bytes.first(n));
 }
 
+// Right-aligns a number in `width` columns; a wider number is written in full.
 void appendNumber(QByteArray& out, qint64 value, int width)
 {
-    appendAligned(out, QByteArray::number(value).rightJustified(width, ' '), 1 << 20);
+    out.append(QByteArray::number(value).rightJustified(width, ' '));
 }
 
 void appendHit(QByteArray& out, const qm::DataRecord& r)
@@ -155,7 +155,10 @@ void appendHit(QByteArray& out, const qm::DataRecord& r)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // No application object: the tool needs none, and starting faster matters to scripts.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     const QCommandLineOption logOpt(QStringLiteral("log"), {}, QStringLiteral("PATH:GO:NUMBER"));
     const QCommandLineOption rangeFileOpt(QStringLiteral("range-file"), {}, QStringLiteral("FILE"));
@@ -177,7 +180,7 @@ int main(int argc, char* argv[])
     parser.addOptions({logOpt, rangeFileOpt, nameOpt, caseOpt, regexOpt, fuzzyOpt, uploaderOpt,
                        dateOpt, beforeOpt, refsOpt, refsMostOpt, sizeOpt, sizeMostOpt, countOpt,
                        threadsOpt, slowOpt, helpOpt});
-    if (!parser.parse(app.arguments()))
+    if (!parser.parse(arguments))
         usageError(parser.errorText());
     if (parser.isSet(helpOpt)) {
         std::fputs(HelpText, stdout);
