@@ -185,6 +185,8 @@ struct WindowEndpoint::Impl {
         QByteArray buffer;
         qint64 pid = 0;
         bool busy = false;
+        bool scheduled = false;
+        QTimer* idle = nullptr; // child of the socket
     };
 
     WindowEndpoint* q = nullptr;
@@ -194,7 +196,8 @@ struct WindowEndpoint::Impl {
     QLocalServer* server = nullptr;
 
     void accept();
-    void serve(const std::shared_ptr<Connection>& conn);
+    void schedule(const std::shared_ptr<Connection>& conn);
+    void serve(std::shared_ptr<Connection> conn);
     BusAnswer run(const BusMessage& message) const;
 };
 
@@ -202,8 +205,9 @@ BusAnswer WindowEndpoint::Impl::run(const BusMessage& message) const
 {
     if (!handler)
         return {};
+    const Handler current = handler; // the handler may replace itself
     try {
-        BusAnswer answer = handler(message);
+        BusAnswer answer = current(message);
         if (answer.result == 0)
             answer.text.clear();
         return answer;
@@ -232,24 +236,39 @@ void WindowEndpoint::Impl::accept()
         auto* idle = new QTimer(socket);
         idle->setSingleShot(true);
         idle->start(IdleConnectionMs);
+        conn->idle = idle;
         QObject::connect(idle, &QTimer::timeout, socket, [conn] {
             if (!conn->busy && conn->socket)
                 conn->socket->abort();
         });
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, conn, idle] {
-            idle->start(IdleConnectionMs);
-            serve(conn);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, conn] {
+            conn->idle->start(IdleConnectionMs);
+            schedule(conn);
         });
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        serve(conn); // bytes may have arrived before the signal was connected
+        schedule(conn); // bytes may have arrived before the signal was connected
     }
 }
 
-void WindowEndpoint::Impl::serve(const std::shared_ptr<Connection>& conn)
+// Frames are handled from the event loop, never inside the socket's own signal, so a handler
+// may close the endpoint (and with it the socket) safely.
+void WindowEndpoint::Impl::schedule(const std::shared_ptr<Connection>& conn)
+{
+    if (conn->socket)
+        conn->buffer += conn->socket->readAll();
+    if (conn->scheduled || conn->busy)
+        return;
+    conn->scheduled = true;
+    QMetaObject::invokeMethod(q, [this, conn] {
+        conn->scheduled = false;
+        serve(conn);
+    }, Qt::QueuedConnection);
+}
+
+void WindowEndpoint::Impl::serve(std::shared_ptr<Connection> conn)
 {
     if (conn->busy || !conn->socket)
         return;
-    conn->buffer += conn->socket->readAll();
     const QPointer<WindowEndpoint> alive(q);
     while (conn->socket) {
         QByteArray payload;
@@ -287,13 +306,12 @@ void WindowEndpoint::Impl::serve(const std::shared_ptr<Connection>& conn)
             answer.kind = AnswerKind::Answer;
             answer.result = result.result;
             answer.text = result.text;
-            if (conn->socket)
-                conn->buffer += conn->socket->readAll();
         }
         if (!conn->socket)
             return;
         conn->socket->write(busframe::encode(answer));
         conn->socket->flush();
+        conn->idle->start(IdleConnectionMs);
     }
 }
 

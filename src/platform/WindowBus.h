@@ -11,7 +11,9 @@
 // a local event loop that excludes user input but runs everything else (sockets, timers,
 // queued calls). send, post and findWindow may be called from any thread that Qt knows
 // (the GUI thread, a QThread, or a plain thread, which Qt adopts); only endpoints owned by
-// the calling thread are served while it waits.
+// the calling thread are served while it waits. Unlike Windows, the wait also runs posted
+// messages and timers of that thread. A worker sending to an endpoint of a thread that is
+// itself blocked waiting for the worker gets no answer (the time-out ends the wait).
 //
 // Trust: endpoints live only in the private folder (see PrivateRuntimeDir.h). A connecting
 // side refuses a socket file that is not a socket owned by this user and a server whose

@@ -429,6 +429,35 @@ TEST(WindowBus, SendToOwnEndpointOnTheSameThreadIsHandled)
     EXPECT_EQ(WindowBus::send(*t, msg(1034))->result, 1034);
 }
 
+TEST(WindowBus, HandlerMayCloseItsOwnEndpoint)
+{
+    WindowEndpoint mine(QStringLiteral("TSelf"));
+    mine.setHandler([&](const BusMessage&) {
+        mine.close();
+        return BusAnswer{1, {}};
+    });
+    ASSERT_TRUE(mine.listen());
+    const auto t = WindowBus::findWindow(QStringLiteral("TSelf"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(WindowBus::send(*t, msg(1), 2000), std::nullopt); // closed before it could answer
+    EXPECT_FALSE(mine.isListening());
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TSelf")), std::nullopt);
+    ASSERT_TRUE(mine.listen());
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TSelf"))->handle, mine.handle());
+}
+
+TEST(WindowBus, HandlerExceptionAnswersZero)
+{
+    WindowEndpoint mine(QStringLiteral("TSelf"));
+    mine.setHandler([](const BusMessage&) -> BusAnswer { throw std::runtime_error("boom"); });
+    ASSERT_TRUE(mine.listen());
+    const auto t = WindowBus::findWindow(QStringLiteral("TSelf"));
+    ASSERT_TRUE(t);
+    const auto answer = WindowBus::send(*t, msg(1), 2000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 0);
+}
+
 TEST(WindowBus, PeersOfAnotherUserAreRefused)
 {
     if (::geteuid() != 0)

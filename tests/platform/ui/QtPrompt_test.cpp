@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include "support/TestEnv.h"
 
 #include <functional>
 
@@ -122,7 +126,7 @@ TEST(QtPrompt, InputTextReturnsTheTextOrNothingOnCancel)
         EXPECT_EQ(dialog->labelText(), QStringLiteral("ファイル名"));
         EXPECT_EQ(dialog->textValue(), QStringLiteral("old"));
         dialog->setTextValue(QStringLiteral("NEW.LZH"));
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(prompt.inputText(QStringLiteral("ファイル名の入力"), QStringLiteral("ファイル名"), QStringLiteral("old")),
               QStringLiteral("NEW.LZH"));
@@ -139,4 +143,23 @@ TEST(QtPrompt, DialogsCancelledGiveNothing)
     EXPECT_EQ(prompt.chooseFont(QFont()), std::nullopt);
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
     EXPECT_EQ(prompt.chooseColor(Qt::red), QColor(Qt::red));
+}
+
+TEST(QtPrompt, BrowseFolderReturnsTheChosenFolder)
+{
+    const QString start = qm::test::sandboxDir();
+    const QString chosen = start + QStringLiteral("/ダウンロード");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    QtPrompt prompt;
+    whenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("フォルダの参照"));
+        EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(start).absolutePath());
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(prompt.browseFolder(QStringLiteral("フォルダの参照"), start), chosen);
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(prompt.browseFolder({}, start), std::nullopt);
 }
