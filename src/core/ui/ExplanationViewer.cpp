@@ -1,0 +1,298 @@
+#include "ExplanationViewer.h"
+
+#include "core/ExplanationFile.h"
+#include "platform/Cp932.h"
+#include "platform/Prompt.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <chrono>
+
+namespace qm {
+
+namespace {
+
+qint64 steadyMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+ExplanationViewer::ExplanationViewer(QWidget* parent)
+    : QTextEdit(parent), clock_(steadyMilliseconds)
+{
+    setObjectName(QStringLiteral("ExplEdit"));
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ExplanationViewer::onRangeChanged);
+    naturalMaximum_ = verticalScrollBar()->maximum();
+    updateLineStep();
+    buildMenu();
+}
+
+ExplanationViewer::~ExplanationViewer() = default;
+
+void ExplanationViewer::buildMenu()
+{
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("ExplEditMenu"));
+
+    auto* closeViewer = new QAction(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), this);
+    closeViewer->setObjectName(QStringLiteral("ExplEditCloseMenuItem"));
+    closeViewer->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Enter closes the viewer only while the viewer itself has the focus.
+    closeViewer->setShortcutContext(Qt::WidgetShortcut);
+    addAction(closeViewer);
+    menu_->addAction(closeViewer);
+    menu_->setDefaultAction(closeViewer);
+    connect(closeViewer, &QAction::triggered, this, &ExplanationViewer::closeRequested);
+
+    const auto item = [this](const char* name, const QString& caption, int kind = -1) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        if (kind >= 0)
+            a->setData(kind);
+        a->setEnabled(false); // until its command is bound
+        menu_->addAction(a);
+        return a;
+    };
+    item("KPADP2", QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), 0);
+    item("PADF3", QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), 2)->setVisible(false);
+    item("KPADR2", QStringLiteral("PAD予約のｸﾘｱ(&R)"));
+    item("K4", QStringLiteral("ＰＡＤ吐き出し(&X)"));
+    menu_->addSeparator()->setObjectName(QStringLiteral("N3"));
+    // This item has no command of its own; it stays enabled and does nothing.
+    item("KC1", QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"))->setEnabled(true);
+}
+
+QAction* ExplanationViewer::menuItem(const QString& name) const
+{
+    for (QAction* a : menu_->actions()) {
+        if (a->objectName() == name)
+            return a;
+    }
+    return nullptr;
+}
+
+void ExplanationViewer::bindMenuItem(const QString& name, std::function<void()> command)
+{
+    QAction* a = menuItem(name);
+    if (!a)
+        return;
+    connect(a, &QAction::triggered, this, [command = std::move(command)] { command(); });
+    a->setEnabled(true);
+}
+
+void ExplanationViewer::setClock(std::function<qint64()> clock)
+{
+    clock_ = clock ? std::move(clock) : std::function<qint64()>(steadyMilliseconds);
+}
+
+// ---- text ---------------------------------------------------------------------------------
+
+void ExplanationViewer::showExplanation(QByteArrayView cp932)
+{
+    setExtraLines(0);
+    // Plain text takes the document's default font, which follows the viewer's font: the
+    // slot's font covers the whole text without any per-character format.
+    setPlainText(cp932::toUnicode(cp932));
+    moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+}
+
+void ExplanationViewer::LoadExplanation(const QString& listingPath, const DataRecord& record, Prompt& prompt)
+{
+    const ExplanationText text = qm::LoadExplanation(listingPath, record);
+    switch (text.status) {
+    case ExplanationLoad::NoFile:
+        return;
+    case ExplanationLoad::CannotOpen:
+        prompt.beep(BeepKind::Default);
+        return;
+    case ExplanationLoad::Loaded:
+        showExplanation(text.bytes);
+        return;
+    }
+}
+
+void ExplanationViewer::applyStyle(const QFont& font, const QColor& background, const QColor& text)
+{
+    setFont(font);
+    QPalette p = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Base, background);
+        p.setColor(group, QPalette::Text, text);
+    }
+    setPalette(p);
+}
+
+void ExplanationViewer::changeEvent(QEvent* event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateLineStep();
+}
+
+// ---- scrolling ------------------------------------------------------------------------------
+
+int ExplanationViewer::lineStep() const
+{
+    return std::max(1, QFontMetrics(document()->defaultFont()).lineSpacing());
+}
+
+void ExplanationViewer::updateLineStep()
+{
+    // The wheel and the scroll bar's arrows move whole lines too.
+    verticalScrollBar()->setSingleStep(lineStep());
+}
+
+void ExplanationViewer::onRangeChanged(int, int maximum)
+{
+    if (adjustingRange_)
+        return;
+    // The text edit has set the range its text needs (new text, a resize): keep the room
+    // below the end that Down has opened.
+    naturalMaximum_ = maximum;
+    if (extraLines_ > 0)
+        setExtraLines(extraLines_);
+}
+
+void ExplanationViewer::setExtraLines(int lines)
+{
+    extraLines_ = lines;
+    adjustingRange_ = true;
+    verticalScrollBar()->setMaximum(naturalMaximum_ + lines * lineStep());
+    adjustingRange_ = false;
+}
+
+bool ExplanationViewer::ScrollViewerPage(bool down)
+{
+    if (!isVisible())
+        return false;
+    QScrollBar* bar = verticalScrollBar();
+    if (naturalMaximum_ <= bar->minimum() && bar->value() <= bar->minimum())
+        return false; // the text fits: there is nothing to page
+    if (down) {
+        // The room below the end does not count: the end of the text is the end.
+        if (bar->value() >= naturalMaximum_)
+            return false;
+        bar->setValue(std::min(bar->value() + bar->pageStep(), naturalMaximum_));
+        return true;
+    }
+    if (bar->value() <= bar->minimum())
+        return false;
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    return true;
+}
+
+bool ExplanationViewer::lineKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier || !hasFocus())
+        return false;
+    QScrollBar* bar = verticalScrollBar();
+    const int step = lineStep();
+    if (key == Qt::Key_Up) {
+        bar->setValue(bar->value() - step);
+        return true;
+    }
+    if (key != Qt::Key_Down)
+        return false;
+    if (bar->value() < naturalMaximum_) {
+        endCount_ = 0;
+        setExtraLines(0);
+        bar->setValue(std::min(bar->value() + step, naturalMaximum_));
+    } else if (endCount_ < EndAllowance) {
+        ++endCount_;
+        const int target = bar->value() + step;
+        const int needed = (target - naturalMaximum_ + step - 1) / step;
+        if (needed > extraLines_)
+            setExtraLines(needed);
+        bar->setValue(target);
+    }
+    return true;
+}
+
+// ---- keys and mouse -------------------------------------------------------------------------
+
+bool ExplanationViewer::viewerKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (key == Qt::Key_Space && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        const bool down = modifiers == Qt::NoModifier;
+        if (!ScrollViewerPage(down))
+            emit rowStepRequested(down);
+        return true;
+    }
+    return lineKey(key, modifiers);
+}
+
+void ExplanationViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (viewerKeyDown(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    // ExplEditKeyPress: typed characters are dropped, silently, and go no further.
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!command && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void ExplanationViewer::ExplEditMouseDown()
+{
+    const bool closing = win98UI_ ? !textCursor().hasSelection() : [this] {
+        const qint64 now = clock_();
+        const bool quick = lastPress_ >= 0 && now - lastPress_ < DoublePressMs;
+        lastPress_ = now;
+        return quick;
+    }();
+    if (!closing)
+        return;
+    // The press that closed the viewer does not pair with one after it reopens.
+    lastPress_ = -1;
+    emit closeRequested();
+}
+
+void ExplanationViewer::mousePressEvent(QMouseEvent* event)
+{
+    // The selection as it was before this press: a press that only ends a selection keeps
+    // the viewer open in the Win98 style.
+    const bool hadSelection = textCursor().hasSelection();
+    QTextEdit::mousePressEvent(event);
+    if (win98UI_ && hadSelection)
+        return;
+    ExplEditMouseDown();
+}
+
+void ExplanationViewer::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click is a press like any other.
+    const bool hadSelection = textCursor().hasSelection();
+    QTextEdit::mouseDoubleClickEvent(event);
+    if (win98UI_ && hadSelection)
+        return;
+    ExplEditMouseDown();
+}
+
+void ExplanationViewer::contextMenuEvent(QContextMenuEvent* event)
+{
+    menu_->popup(event->globalPos());
+    event->accept();
+}
+
+} // namespace qm
