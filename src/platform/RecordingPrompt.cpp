@@ -21,10 +21,7 @@ BoxAnswer firstButton(BoxButtons buttons)
 
 void RecordingPrompt::beep(BeepKind kind)
 {
-    Event e;
-    e.kind = EventKind::Beep;
-    e.beep = kind;
-    events_.push_back(std::move(e));
+    events_.push_back({.kind = EventKind::Beep, .beep = kind});
 }
 
 BoxAnswer RecordingPrompt::message(BoxKind kind, const QString& text, BoxButtons buttons,
@@ -43,54 +40,33 @@ BoxAnswer RecordingPrompt::message(BoxKind kind, const QString& text, BoxButtons
     } else {
         answer = firstButton(buttons);
     }
-    Event e;
-    e.kind = EventKind::Box;
-    e.box = kind;
-    e.buttons = buttons;
-    e.text = text;
-    e.title = title;
-    e.answer = answer;
-    events_.push_back(std::move(e));
+    events_.push_back({.kind = EventKind::Box, .box = kind, .buttons = buttons, .text = text, .title = title,
+                       .answer = answer});
     return answer;
 }
 
 std::optional<QString> RecordingPrompt::inputText(const QString& title, const QString& label,
                                                   const QString& initial)
 {
-    Event e;
-    e.kind = EventKind::InputText;
-    e.title = title;
-    e.text = label;
-    e.initial = initial;
-    events_.push_back(std::move(e));
+    events_.push_back({.kind = EventKind::InputText, .text = label, .title = title, .initial = initial});
     return takeOrCancel(inputs_);
 }
 
 std::optional<QString> RecordingPrompt::browseFolder(const QString& title, const QString& start)
 {
-    Event e;
-    e.kind = EventKind::BrowseFolder;
-    e.title = title;
-    e.initial = start;
-    events_.push_back(std::move(e));
+    events_.push_back({.kind = EventKind::BrowseFolder, .title = title, .initial = start});
     return takeOrCancel(folders_);
 }
 
 std::optional<QColor> RecordingPrompt::chooseColor(const QColor& initial)
 {
-    Event e;
-    e.kind = EventKind::ChooseColor;
-    e.color = initial;
-    events_.push_back(std::move(e));
+    events_.push_back({.kind = EventKind::ChooseColor, .color = initial});
     return takeOrCancel(colors_);
 }
 
 std::optional<QFont> RecordingPrompt::chooseFont(const QFont& initial)
 {
-    Event e;
-    e.kind = EventKind::ChooseFont;
-    e.font = initial;
-    events_.push_back(std::move(e));
+    events_.push_back({.kind = EventKind::ChooseFont, .font = initial});
     return takeOrCancel(fonts_);
 }
 

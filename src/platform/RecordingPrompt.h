@@ -18,15 +18,15 @@ public:
     // One call, in the order made. Fields that do not apply to the kind stay default.
     struct Event {
         EventKind kind = EventKind::Beep;
-        BeepKind beep = BeepKind::Default;    // Beep
-        BoxKind box = BoxKind::Information;   // Box
-        BoxButtons buttons = BoxButtons::Ok;  // Box
-        QString text;                         // Box text, InputText label
-        QString title;                        // Box, InputText, BrowseFolder
-        QString initial;                      // InputText initial text, BrowseFolder start
-        QColor color;                         // ChooseColor initial
-        QFont font;                           // ChooseFont initial
-        BoxAnswer answer = BoxAnswer::Ok;     // Box: what was answered
+        BeepKind beep = BeepKind::Default; // Beep
+        BoxKind box = BoxKind::Information; // Box
+        BoxButtons buttons = BoxButtons::Ok; // Box
+        QString text{}; // Box text, InputText label
+        QString title{}; // Box, InputText, BrowseFolder
+        QString initial{}; // InputText initial text, BrowseFolder start
+        QColor color{}; // ChooseColor initial
+        QFont font{}; // ChooseFont initial
+        BoxAnswer answer = BoxAnswer::Ok; // Box: what was answered
     };
 
     using Prompt::beep;

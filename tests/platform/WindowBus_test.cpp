@@ -24,12 +24,24 @@ using qm::test::BusPeer;
 
 namespace {
 
-// Starts a peer serving `classes` and returns the handle of the first.
+// The handle the peer reports once it serves `cls`; 0 when it does not.
 WindowHandle startServing(BusPeer& peer, const QString& cls)
 {
     const auto words = peer.waitWords("READY " + cls.toUtf8());
     return words.size() == 2 ? words[1].toULongLong() : 0;
 }
+
+// The peer's window of `cls` as findWindow sees it, once the peer serves it.
+std::optional<WindowTarget> servedWindow(BusPeer& peer, const QString& cls)
+{
+    const WindowHandle handle = startServing(peer, cls);
+    auto found = WindowBus::findWindow(cls);
+    if (handle == 0 || !found || found->handle != handle)
+        return std::nullopt;
+    return found;
+}
+
+QStringList serve(const QString& cls) { return {QStringLiteral("serve"), cls}; }
 
 BusMessage msg(quint32 number, quint64 wParam = 0, std::optional<QByteArray> text = std::nullopt, quint64 lParam = 0)
 {
@@ -114,7 +126,7 @@ TEST(WindowBus, ClassNamesCannotLeaveTheFolder)
 
 TEST(WindowBus, FindsALiveWindowWithItsHandle)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    BusPeer peer(serve(QStringLiteral("TPeer")));
     const WindowHandle handle = startServing(peer, QStringLiteral("TPeer"));
     ASSERT_NE(handle, 0u);
     const auto found = WindowBus::findWindow(QStringLiteral("TPeer"));
@@ -128,9 +140,8 @@ TEST(WindowBus, FindsALiveWindowWithItsHandle)
 
 TEST(WindowBus, SendCarriesNumbersAndAtomTextBothWays)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
-    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
-    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
     ASSERT_TRUE(target);
 
     // "ソ" 83 5C, "表" 95 5C (a backslash as trail byte), "ｱ" B1, an NEC extension "①" 87 40.
@@ -175,9 +186,8 @@ TEST(WindowBus, SendCarriesNumbersAndAtomTextBothWays)
 
 TEST(WindowBus, SenderPidComesFromTheConnection)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
-    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
-    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
     ASSERT_TRUE(target);
     BusMessage m = msg(102);
     m.senderPid = 1; // whatever the sender claims is ignored
@@ -199,9 +209,8 @@ TEST(WindowBus, SenderPidComesFromTheConnection)
 
 TEST(WindowBus, SendTimesOutOnAPeerThatDoesNotAnswer)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
-    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
-    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
     ASSERT_TRUE(target);
     QElapsedTimer t;
     t.start();
@@ -211,9 +220,8 @@ TEST(WindowBus, SendTimesOutOnAPeerThatDoesNotAnswer)
 
 TEST(WindowBus, StoppedPeerCountsAsAbsentButStillHoldsItsClass)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
-    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
-    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
     ASSERT_TRUE(target);
     peer.stop();
     EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TPeer"), 300), std::nullopt);
@@ -228,9 +236,8 @@ TEST(WindowBus, StoppedPeerCountsAsAbsentButStillHoldsItsClass)
 
 TEST(WindowBus, PeerExitingWithoutAnswerEndsTheWaitAtOnce)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
-    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
-    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
     ASSERT_TRUE(target);
     QElapsedTimer t;
     t.start();
@@ -240,9 +247,8 @@ TEST(WindowBus, PeerExitingWithoutAnswerEndsTheWaitAtOnce)
 
 TEST(WindowBus, PostDeliversWithoutWaitingForTheHandler)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
-    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
-    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
     ASSERT_TRUE(target);
     QElapsedTimer t;
     t.start();
@@ -257,7 +263,7 @@ TEST(WindowBus, PostDeliversWithoutWaitingForTheHandler)
 
 TEST(WindowBus, DeadEndpointIsAbsentAndItsClassCanBeTakenOver)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    BusPeer peer(serve(QStringLiteral("TPeer")));
     const WindowHandle old = startServing(peer, QStringLiteral("TPeer"));
     ASSERT_NE(old, 0u);
     peer.killHard();
@@ -357,9 +363,8 @@ TEST(WindowBus, SendIsServedWhileWaitingForItsAnswer)
 {
     // The peer, handling 104, sends 200 back to this process, which is waiting inside send();
     // handling 200 here sends 201 to the peer, which is itself waiting inside send().
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
-    ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
-    const auto target = WindowBus::findWindow(QStringLiteral("TPeer"));
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
     ASSERT_TRUE(target);
     WindowEndpoint mine(QStringLiteral("TMain"));
     int nested = 0;
@@ -379,7 +384,7 @@ TEST(WindowBus, SendIsServedWhileWaitingForItsAnswer)
 
 TEST(WindowBus, SendWorksFromOtherThreads)
 {
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    BusPeer peer(serve(QStringLiteral("TPeer")));
     ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
     WindowEndpoint mine(QStringLiteral("TMain"));
     mine.setHandler([](const BusMessage& m) { return BusAnswer{qint64(m.wParam) + 1, "main"}; });
@@ -482,7 +487,7 @@ TEST(WindowBus, PeersOfAnotherUserAreRefused)
         ::chmod(QFile::encodeName(folder).constData(), 0700);
 
     // This side as the sender: a socket file of another user is not a window.
-    BusPeer peer({QStringLiteral("serve"), QStringLiteral("TPeer")});
+    BusPeer peer(serve(QStringLiteral("TPeer")));
     ASSERT_NE(startServing(peer, QStringLiteral("TPeer")), 0u);
     const QByteArray path = QFile::encodeName(socketFile(QStringLiteral("TPeer")));
     ASSERT_EQ(::chown(path.constData(), nobody, nobody), 0);
