@@ -181,12 +181,12 @@ void modifySettings(const QString& path, Change&& change)
     keepModificationTimeRising(path, before);
 }
 
-// The value as stored, or nothing when it or the file is missing.
-std::optional<QString> readValue(const QString& path, const QString& subkey, const QString& name)
+// The value as stored in an open file, or nothing when it is missing.
+std::optional<QString> valueIn(QSettings& s, const QString& subkey, const QString& name)
 {
     if (name.isEmpty() || name == KeyMarker)
         return std::nullopt;
-    const QVariant v = readSettings(path, QVariant(), [&](QSettings& s) { return s.value(valueKey(subkey, name)); });
+    const QVariant v = s.value(valueKey(subkey, name));
     if (!v.isValid())
         return std::nullopt;
     // An unquoted value with commas (a file edited by hand) parses as a list.
@@ -195,11 +195,15 @@ std::optional<QString> readValue(const QString& path, const QString& subkey, con
     return v.toString();
 }
 
-// A stored decimal integer within [min, max]; nothing when missing or not such a number.
-std::optional<qint64> readNumber(const QString& path, const QString& subkey, const QString& name,
-                                 qint64 min, qint64 max)
+// The value as stored, or nothing when it or the file is missing.
+std::optional<QString> readValue(const QString& path, const QString& subkey, const QString& name)
 {
-    const std::optional<QString> text = readValue(path, subkey, name);
+    return readSettings(path, std::optional<QString>(), [&](QSettings& s) { return valueIn(s, subkey, name); });
+}
+
+// A decimal integer within [min, max]; nothing when missing or not such a number.
+std::optional<qint64> toNumber(const std::optional<QString>& text, qint64 min, qint64 max)
+{
     if (!text)
         return std::nullopt;
     bool ok = false;
@@ -207,6 +211,13 @@ std::optional<qint64> readNumber(const QString& path, const QString& subkey, con
     if (!ok || v < min || v > max)
         return std::nullopt;
     return v;
+}
+
+// A stored decimal integer within [min, max]; nothing when missing or not such a number.
+std::optional<qint64> readNumber(const QString& path, const QString& subkey, const QString& name,
+                                 qint64 min, qint64 max)
+{
+    return toNumber(readValue(path, subkey, name), min, max);
 }
 
 } // namespace
@@ -363,6 +374,38 @@ void Registry::edit(const std::function<void(Editor&)>& change)
         for (const auto& apply : editor.changes_)
             apply(s);
     });
+}
+
+void Registry::read(const std::function<void(const Reader&)>& read) const
+{
+    const bool hadFile = readSettings(filePath(), false, [&](QSettings& s) {
+        read(Reader(&s));
+        return true;
+    });
+    if (!hadFile)
+        read(Reader(nullptr));
+}
+
+// ---- Registry::Reader ----
+
+QString Registry::Reader::readString(const QString& subkey, const QString& name, const QString& fallback) const
+{
+    return settings_ ? valueIn(*settings_, subkey, name).value_or(fallback) : fallback;
+}
+
+QByteArray Registry::Reader::readBytes(const QString& subkey, const QString& name, const QByteArray& fallback) const
+{
+    const std::optional<QString> text = settings_ ? valueIn(*settings_, subkey, name) : std::nullopt;
+    return text ? cp932::fromUnicode(*text) : fallback;
+}
+
+qint32 Registry::Reader::readInteger(const QString& subkey, const QString& name, qint32 fallback) const
+{
+    if (!settings_)
+        return fallback;
+    const auto v = toNumber(valueIn(*settings_, subkey, name), std::numeric_limits<qint32>::min(),
+                            std::numeric_limits<qint32>::max());
+    return v ? static_cast<qint32>(*v) : fallback;
 }
 
 // ---- Registry::Editor ----

@@ -28,6 +28,7 @@ namespace qm {
 class Registry final {
 public:
     class Editor;
+    class Reader;
 
     // The key Software\Orrin\<product>; nothing is created by constructing it.
     explicit Registry(const QString& product);
@@ -74,6 +75,9 @@ public:
     // not hundreds): `change` records them, and they reach the file together after it returns.
     // An exception from `change` discards them all.
     void edit(const std::function<void(Editor&)>& change);
+    // Many reads from one reading of the file (a tree of thousands of values costs one read,
+    // not thousands): `read` gets the values as the file held them when the call began.
+    void read(const std::function<void(const Reader&)>& read) const;
 
 private:
     QString product_;
@@ -98,6 +102,19 @@ private:
     Editor() = default;
     std::vector<std::function<void(QSettings&)>> changes_;
     bool createFile_ = false;
+};
+
+// The reads of Registry, on one reading of the file made by Registry::read. Same rules as the
+// Registry calls.
+class Registry::Reader final {
+public:
+    QString readString(const QString& subkey, const QString& name, const QString& fallback = {}) const;
+    QByteArray readBytes(const QString& subkey, const QString& name, const QByteArray& fallback = {}) const;
+    qint32 readInteger(const QString& subkey, const QString& name, qint32 fallback) const;
+private:
+    friend class Registry;
+    explicit Reader(QSettings* settings) : settings_(settings) {}
+    QSettings* settings_; // null when there is no file
 };
 
 } // namespace qm
