@@ -32,39 +32,41 @@ QString TreeKeyPath(QByteArrayView treeKey)
 void ObjectTree::ReadObjectTree(QByteArrayView treeKey)
 {
     FreeObjectTree();
-    const Registry tidewire(comms::TidewireProduct);
     const QString prefix = TreeKeyPath(treeKey);
     const QString base = prefix.isEmpty() ? QStringLiteral("NIFObj") : prefix + QStringLiteral("/NIFObj");
-    const int count = std::clamp<qint32>(tidewire.readInteger(base, QStringLiteral("Count"), 0), 0, MaxObjectEntries);
+    // One reading of the store for the whole tree: thousands of values, read value by value,
+    // would reread the file thousands of times.
+    Registry(comms::TidewireProduct).read([&](const Registry::Reader& tidewire) {
+        const int count = std::clamp<qint32>(tidewire.readInteger(base, QStringLiteral("Count"), 0), 0, MaxObjectEntries);
+        entries_.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
+            InspectorObject& e = create();
+            e.Name = tidewire.readBytes(key, QStringLiteral("Name"));
+            e.Go = tidewire.readBytes(key, QStringLiteral("Go"));
+            e.Kind = static_cast<quint8>(tidewire.readInteger(key, QStringLiteral("Kind"), 0) & 0xFF);
+            e.LogFile = tidewire.readBytes(key, QStringLiteral("LogFile"));
+        }
 
-    entries_.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
-        InspectorObject& e = create();
-        e.Name = tidewire.readBytes(key, QStringLiteral("Name"));
-        e.Go = tidewire.readBytes(key, QStringLiteral("Go"));
-        e.Kind = static_cast<quint8>(tidewire.readInteger(key, QStringLiteral("Kind"), 0) & 0xFF);
-        e.LogFile = tidewire.readBytes(key, QStringLiteral("LogFile"));
-    }
-
-    const auto resolve = [&](qint32 n) -> InspectorObject* {
-        return n >= 0 && n < count ? entries_[static_cast<size_t>(n)].get() : nullptr;
-    };
-    const auto link = [&](const QString& key, const QString& name) {
-        return resolve(tidewire.readInteger(key, name, -1));
-    };
-    for (int i = 0; i < count; ++i) {
-        const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
-        InspectorObject& e = *entries_[static_cast<size_t>(i)];
-        // Only -1 marks the root; with several, the last one read wins.
-        const qint32 parent = tidewire.readInteger(key, QStringLiteral("Parent"), -1);
-        e.Parent = resolve(parent);
-        if (parent == -1)
-            ObjectTreeRoot = &e;
-        e.FirstChild = link(key, QStringLiteral("FirstChild"));
-        e.Prev = link(key, QStringLiteral("Prev"));
-        e.Next = link(key, QStringLiteral("Next"));
-    }
+        const auto resolve = [&](qint32 n) -> InspectorObject* {
+            return n >= 0 && n < count ? entries_[static_cast<size_t>(n)].get() : nullptr;
+        };
+        const auto link = [&](const QString& key, const QString& name) {
+            return resolve(tidewire.readInteger(key, name, -1));
+        };
+        for (int i = 0; i < count; ++i) {
+            const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
+            InspectorObject& e = *entries_[static_cast<size_t>(i)];
+            // Only -1 marks the root; with several, the last one read wins.
+            const qint32 parent = tidewire.readInteger(key, QStringLiteral("Parent"), -1);
+            e.Parent = resolve(parent);
+            if (parent == -1)
+                ObjectTreeRoot = &e;
+            e.FirstChild = link(key, QStringLiteral("FirstChild"));
+            e.Prev = link(key, QStringLiteral("Prev"));
+            e.Next = link(key, QStringLiteral("Next"));
+        }
+    });
 }
 
 void ObjectTree::FreeObjectTree()

@@ -8,14 +8,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 namespace qm {
 namespace {
 
 using test::Standin;
-
-QString text(const QTreeWidgetItem* item) { return item ? item->text(0) : QStringLiteral("<none>"); }
 
 QStringList childTexts(const QTreeWidgetItem* item)
 {
@@ -257,6 +256,7 @@ TEST_F(Inspector, NonLibraryEntryWithALogOpensLikeALibrary)
     EXPECT_TRUE(view.topLevelItem(1)->isExpanded());
 
     // Choosing a library next gives the forum its own image back.
+    fgalItem()->setExpanded(true);
     view.setCurrentItem(libraryItem(0));
     EXPECT_EQ(ObjectItem::image(other), SmallIcon::House);
 }
@@ -280,18 +280,40 @@ TEST_F(Inspector, CyclicLinksAreShownOnce)
 // report, not asserted.
 TEST_F(Inspector, ThousandForums)
 {
-    QByteArray entries;
-    for (int i = 0; i < 1000; ++i)
-        entries += "[entry f" + QByteArray::number(i) + "]\nname = Forum " + QByteArray::number(i)
-                   + "\nkind = 0\ngo = F" + QByteArray::number(i) + "\nlogfile = F" + QByteArray::number(i)
-                   + "\nparent = shown\n";
-    Standin standin(manifest(entries));
+    Standin standin("[tidewire]\ntreeKey = Big\n");
     ASSERT_TRUE(standin.start());
+    // Written in one go after the stand-in wrote its (empty) tree: value by value would take
+    // it many seconds.
+    {
+        QSettings s(Registry(comms::TidewireProduct).filePath(), QSettings::IniFormat);
+        const auto entry = [&](int i, const QString& name, const QString& go, int kind, int parent, int first,
+                               int prev, int next) {
+            s.beginGroup(QStringLiteral("Big/NIFObj/NIFObj%1").arg(i));
+            s.setValue("Name", name);
+            s.setValue("Go", go);
+            s.setValue("LogFile", go);
+            s.setValue("Kind", QString::number(kind));
+            s.setValue("Parent", QString::number(parent));
+            s.setValue("FirstChild", QString::number(first));
+            s.setValue("Prev", QString::number(prev));
+            s.setValue("Next", QString::number(next));
+            s.endGroup();
+        };
+        const int forums = 1000;
+        s.setValue("Big/NIFObj/Count", QString::number(forums + 1));
+        entry(0, "NIFTY-Serve", "", 11, -1, 1, -1, -1);
+        for (int i = 1; i <= forums; ++i)
+            entry(i, QStringLiteral("Forum %1").arg(i), QStringLiteral("F%1").arg(i), 0, 0, -1, i - 1,
+                  i < forums ? i + 1 : -1);
+        s.sync();
+    }
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(view.LoadInspector());
     const qint64 ms = timer.elapsed();
-    EXPECT_EQ(view.topLevelItem(1)->childCount(), 1001);
+    ASSERT_EQ(view.topLevelItemCount(), 1);
+    EXPECT_EQ(rootItem()->childCount(), 1000);
+    EXPECT_EQ(childTexts(rootItem()->child(999)), QStringList{""});
     EXPECT_TRUE(standin.queries().isEmpty());
     RecordProperty("load_1000_forums_ms", int(ms));
     std::printf("loading 1000 forums took %lld ms\n", static_cast<long long>(ms));
