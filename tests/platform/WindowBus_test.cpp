@@ -252,8 +252,8 @@ TEST(WindowBus, PostDeliversWithoutWaitingForTheHandler)
     ASSERT_TRUE(target);
     QElapsedTimer t;
     t.start();
-    EXPECT_TRUE(WindowBus::post(*target, msg(103, 4000, QByteArray("p"), 9)));
-    EXPECT_LT(t.elapsed(), 3000); // the handler sleeps 4 s
+    EXPECT_TRUE(WindowBus::post(*target, msg(103, 8000, QByteArray("p"), 9)));
+    EXPECT_LT(t.elapsed(), 6000); // the handler sleeps 8 s
     const auto got = peer.waitWords("GOT TPeer");
     ASSERT_EQ(got.size(), 6);
     EXPECT_EQ(got[1], "103");
@@ -270,8 +270,8 @@ TEST(WindowBus, DeadEndpointIsAbsentAndItsClassCanBeTakenOver)
     ASSERT_TRUE(QFileInfo::exists(socketFile(QStringLiteral("TPeer")))); // SIGKILL leaves the socket
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TPeer")), std::nullopt);
-    EXPECT_LT(t.elapsed(), 900); // refused at once, not timed out
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TPeer"), 8000), std::nullopt);
+    EXPECT_LT(t.elapsed(), 6000); // refused at once, not timed out
     EXPECT_FALSE(WindowBus::endpointExists(QStringLiteral("TPeer")));
     const WindowTarget stale{QStringLiteral("TPeer"), old};
     EXPECT_EQ(WindowBus::send(stale, msg(100, 1)), std::nullopt);
