@@ -12,12 +12,15 @@ namespace qm {
 
 namespace {
 
+// Byte-wise comparison of short texts (a loop: a library call costs more at these sizes).
 int compareBytes(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    if (n > 0) {
-        if (const int c = std::memcmp(a.data(), b.data(), n))
-            return c;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
@@ -38,7 +41,95 @@ void upperEveryAsciiByte(const char* data, qsizetype size, char* out)
     }
 }
 
+bool isRegexSyntax(unsigned char b)
+{
+    return std::strchr("\\^$.|?*+()[]{}", b) != nullptr && b != 0;
+}
+
+bool isQuantifier(unsigned char b) { return b == '?' || b == '*' || b == '+' || b == '{'; }
+
 } // namespace
+
+QByteArray requiredRegexLiteral(QByteArrayView pattern)
+{
+    // Inline options such as "(?i)" or "(?x)" change how literals match: find nothing then.
+    for (qsizetype i = 0; i + 2 < pattern.size(); ++i) {
+        if (pattern[i] == '(' && pattern[i + 1] == '?' && pattern[i + 2] != ':')
+            return {};
+    }
+    QByteArray best;
+    QByteArray run;
+    qsizetype lastChar = 0; // where the run's last character starts
+    const auto endRun = [&](bool quantified) {
+        if (quantified) // the quantifier binds the run's last character
+            run.truncate(lastChar);
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const auto b = static_cast<unsigned char>(pattern[i]);
+        if (cp932::isLeadByte(b) && i + 1 < pattern.size()) {
+            if (depth == 0) {
+                lastChar = run.size();
+                run.append(pattern.sliced(i, 2));
+            }
+            i += 2;
+            continue;
+        }
+        if (!isRegexSyntax(b)) {
+            if (depth == 0) {
+                lastChar = run.size();
+                run.append(static_cast<char>(b));
+            }
+            ++i;
+            continue;
+        }
+        if (depth == 0)
+            endRun(isQuantifier(b));
+        if (b == '\\') {
+            // An escape: skip it and the character it escapes.
+            i += (i + 1 < pattern.size() && cp932::isLeadByte(static_cast<unsigned char>(pattern[i + 1]))) ? 3 : 2;
+            continue;
+        }
+        if (b == '[') {
+            // A character class, perhaps nested; "]" right after "[" or "[^" is a member.
+            int classDepth = 0;
+            while (i < pattern.size()) {
+                const auto c = static_cast<unsigned char>(pattern[i]);
+                if (c == '\\' || cp932::isLeadByte(c)) {
+                    i += 2;
+                    continue;
+                }
+                if (c == '[') {
+                    ++classDepth;
+                    ++i;
+                    if (i < pattern.size() && pattern[i] == '^')
+                        ++i;
+                    if (i < pattern.size() && pattern[i] == ']')
+                        ++i;
+                    continue;
+                }
+                ++i;
+                if (c == ']' && --classDepth == 0)
+                    break;
+            }
+            continue;
+        }
+        if (b == '(')
+            ++depth;
+        else if (b == ')')
+            depth = std::max(0, depth - 1);
+        else if (b == '|' && depth == 0)
+            return {}; // an alternative at the top: no literal every match holds
+        ++i;
+    }
+    if (depth == 0)
+        endRun(false);
+    return best;
+}
 
 CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* pattern)
     : criteria_(criteria),
@@ -56,9 +147,11 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* p
             upperEveryAsciiByte(needle_.constData(), needle_.size(), needle_.data());
             needleUpper_ = true;
         }
-    } else if (testUploader_) {
-        needle_ = criteria.UploaderId;
+    } else if (testName_ && !criteria.Fuzzy) {
+        needle_ = requiredRegexLiteral(criteria.Substring);
     }
+    if (needle_.isEmpty() && testUploader_)
+        needle_ = criteria.UploaderId;
 }
 
 bool CriteriaMatcher::nameTest(QByteArrayView name)
@@ -87,24 +180,37 @@ bool CriteriaMatcher::dateTest(QByteArrayView date) const
     return criteria_.DateOnOrAfter ? c >= 0 : c <= 0;
 }
 
-bool CriteriaMatcher::MatchCriteria(const DataRecord& r)
+bool CriteriaMatcher::matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date,
+                                  qint32 size, qint32 refCount)
 {
-    if (testName_ && !nameTest(r.Name.view()))
-        return false;
-    if (testUploader_ && r.UploaderID.view() != QByteArrayView(criteria_.UploaderId))
-        return false;
-    if (testDate_ && !dateTest(r.Date.view()))
-        return false;
+    // Cheap tests first; the name test (possibly a regular expression) last.
     if (criteria_.RefCountLimit >= 1) {
-        if (criteria_.RefCountAtLeast ? r.RefCount < criteria_.RefCountLimit
-                                      : r.RefCount > criteria_.RefCountLimit)
+        if (criteria_.RefCountAtLeast ? refCount < criteria_.RefCountLimit
+                                      : refCount > criteria_.RefCountLimit)
             return false;
     }
     if (criteria_.SizeLimit >= 1) {
-        if (criteria_.SizeAtLeast ? r.Size < criteria_.SizeLimit : r.Size > criteria_.SizeLimit)
+        if (criteria_.SizeAtLeast ? size < criteria_.SizeLimit : size > criteria_.SizeLimit)
             return false;
     }
-    return true;
+    if (testUploader_ && uploaderID != QByteArrayView(criteria_.UploaderId))
+        return false;
+    if (testDate_ && !dateTest(date))
+        return false;
+    return !testName_ || nameTest(name);
+}
+
+bool CriteriaMatcher::MatchCriteria(const DataRecord& r)
+{
+    return matchFields(r.Name.view(), r.UploaderID.view(), r.Date.view(), r.Size, r.RefCount);
+}
+
+bool CriteriaMatcher::matchLine(const ListingLine& line)
+{
+    // The fields as a record would hold them, cut at their capacities.
+    const auto cut = [](QByteArrayView v, qsizetype capacity) { return v.first(std::min(v.size(), capacity)); };
+    return matchFields(cut(line.name, FixedText<40>::capacity()), cut(line.uploaderID, FixedText<8>::capacity()),
+                       cut(line.date, FixedText<8>::capacity()), line.size, line.refCount);
 }
 
 void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record)

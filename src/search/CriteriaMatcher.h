@@ -20,6 +20,8 @@ public:
 
     // True when the record passes every test of the criteria.
     bool MatchCriteria(const DataRecord& record);
+    // The same for a parsed listing line, before any record is filled from it.
+    bool matchLine(const ListingLine& line);
 
     // Bytes that every listing line of a passing record contains, for finding candidate lines
     // before parsing them; empty when there are none to look for.
@@ -29,6 +31,8 @@ public:
     bool needleNeedsUpperText() const { return needleUpper_; }
 
 private:
+    bool matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date, qint32 size,
+                     qint32 refCount);
     bool nameTest(QByteArrayView name);
     bool dateTest(QByteArrayView date) const;
 
@@ -41,6 +45,10 @@ private:
     QByteArray needle_;
     bool needleUpper_ = false;
 };
+
+// The longest run of literal characters that every match of a regular expression (Ruby syntax,
+// CP932) contains, or empty when the pattern guarantees none that can be told simply.
+QByteArray requiredRegexLiteral(QByteArrayView pattern);
 
 // Fills a hit's fields from a listing line of `entry`'s log (State 1, no explanation).
 void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record);

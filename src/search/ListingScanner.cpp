@@ -49,10 +49,9 @@ void ListingScanner::takeLine(const char* begin, const char* end)
     ListingLine line;
     if (parseListingLine(QByteArrayView(begin, end - begin), line) != ListingLineResult::Item)
         return; // blank or not a data line: skipped
-    fillHitRecord(line, *entry_, record_);
-    if (!matcher_.MatchCriteria(record_))
+    if (!matcher_.matchLine(line))
         return;
-    const qint32 n = record_.Number;
+    const qint32 n = line.number;
     if (n >= 0 && n < NumberSlots) {
         if (numberSeen_[n])
             return;
@@ -60,7 +59,7 @@ void ListingScanner::takeLine(const char* begin, const char* end)
     } else if (!otherSeen_.insert(n).second) {
         return;
     }
-    out_->push_back(std::move(record_));
+    fillHitRecord(line, *entry_, out_->emplace_back());
 }
 
 void ListingScanner::scanBlock(const char* data, qsizetype size)

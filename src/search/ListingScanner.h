@@ -35,7 +35,6 @@ private:
     QByteArray buffer_;
     std::vector<bool> numberSeen_;          // per file: numbers 0..9999 already taken
     std::unordered_set<qint32> otherSeen_;  // per file: other numbers already taken
-    DataRecord record_;                     // scratch for the candidate being tested
 };
 
 } // namespace qm

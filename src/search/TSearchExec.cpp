@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace qm {
@@ -121,7 +122,14 @@ void TSearchExec::searchFast()
     std::atomic<int> nextLog{0};
     std::atomic<int> mergedUpTo{0}; // logs merged so far
     std::atomic<bool> stop{false};
-    const int window = std::max(threads * 4, 32); // logs read ahead of the merge: bounds memory
+    // Reading ahead of the merge is bounded, in logs and in records not yet merged, so that a
+    // search that reaches the limit early reads little more than it needs.
+    const int window = std::max(threads * 4, 32);
+    std::atomic<int> pending{0};
+    // Record lists are handed back after the merge and used again: large blocks that are
+    // freed and mapped anew cost more than the search itself.
+    std::mutex spareMutex;
+    std::vector<std::vector<DataRecord>> spare;
 
     // One pattern and matcher per thread: compiled patterns are not shared between threads.
     std::vector<std::unique_ptr<RegexPattern>> patterns(threads);
@@ -158,7 +166,10 @@ void TSearchExec::searchFast()
             const int log = nextLog.fetch_add(1, std::memory_order_relaxed);
             if (log >= count)
                 return;
-            for (int merged = mergedUpTo.load(); log >= merged + window; merged = mergedUpTo.load()) {
+            // The log next to merge is always read, so the merge never waits for nothing.
+            for (int merged = mergedUpTo.load();
+                 log > merged && (log >= merged + window || pending.load() >= MaxHits);
+                 merged = mergedUpTo.load()) {
                 if (stop.load())
                     return;
                 mergedUpTo.wait(merged);
@@ -166,7 +177,15 @@ void TSearchExec::searchFast()
             if (stop.load())
                 return;
             LogResult& result = results[log];
+            {
+                std::lock_guard lock(spareMutex);
+                if (!spare.empty()) {
+                    result.records = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
             result.readable = scanner.scan(range_[log], MaxHits, stop, result.records);
+            pending.fetch_add(static_cast<int>(result.records.size()));
             done[log].store(true, std::memory_order_release);
             done[log].notify_one();
         }
@@ -178,10 +197,13 @@ void TSearchExec::searchFast()
     for (int log = 0; log < count && !hits_.isFull(); ++log) {
         done[log].wait(false, std::memory_order_acquire);
         LogResult taken = std::move(results[log]);
-        mergedUpTo.store(log + 1);
-        if (log + 1 + window <= count)
-            mergedUpTo.notify_all();
         merge(taken);
+        pending.fetch_sub(static_cast<int>(taken.records.size()));
+        mergedUpTo.store(log + 1);
+        mergedUpTo.notify_all();
+        taken.records.clear();
+        std::lock_guard lock(spareMutex);
+        spare.push_back(std::move(taken.records));
     }
     stop.store(true);
     mergedUpTo.store(count); // releases any reader waiting for the merge to catch up

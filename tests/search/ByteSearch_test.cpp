@@ -41,3 +41,43 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"long needle", QByteArray(50, 'q') + QByteArray(40, 'r'), QByteArray(40, 'r'), false, 50}));
 
 } // namespace
+
+#include "search/CriteriaMatcher.h"
+#include "platform/Cp932.h"
+
+namespace {
+
+struct LiteralCase {
+    const char* label;
+    QByteArray pattern;
+    QByteArray literal;
+};
+void PrintTo(const LiteralCase& c, std::ostream* os) { *os << c.label; }
+
+class RequiredRegexLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(RequiredRegexLiteral, IsHeldByEveryMatch)
+{
+    EXPECT_EQ(qm::requiredRegexLiteral(GetParam().pattern), GetParam().literal);
+}
+
+QByteArray sjis(const char* utf8) { return qm::cp932::fromUnicode(QString::fromUtf8(utf8)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RequiredRegexLiteral,
+    ::testing::Values(
+        LiteralCase{"plain text", "SHOGI", "SHOGI"},
+        LiteralCase{"anchored prefix before a class", "^SHOGI1[0-9]*\\.(LZH|ZIP)$", "SHOGI1"},
+        LiteralCase{"quantifier takes the last character", "ABCD?", "ABC"},
+        LiteralCase{"interval takes the last character", "ABx{0}CD", "AB"},
+        LiteralCase{"longest run wins", "AB.CDEF", "CDEF"},
+        LiteralCase{"alternative at the top", "ABC|DEF", ""},
+        LiteralCase{"alternative inside a group", "(A|B)CDE", "CDE"},
+        LiteralCase{"inline option", "(?i)ABC", ""},
+        LiteralCase{"escape ends a run", "AB\\dCD", "AB"},
+        LiteralCase{"class with bracket member", "[]AB]CD", "CD"},
+        LiteralCase{"double-byte with 0x5C trail", sjis("ソフト+"), sjis("ソフ")},
+        LiteralCase{"double-byte whose trail is a bracket", sjis("ゼロ[0-9]"), sjis("ゼロ")},
+        LiteralCase{"nothing literal", ".*", ""}));
+
+} // namespace

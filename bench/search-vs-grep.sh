@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Times quillmap-find against wc -l, grep and ripgrep over the large sample archive, all on the
+# same page-cached listing logs in one run, and prints the ratios.
+#
+# Builds nothing: it uses a Release build, by default build/search-rel:
+#   cmake -S . -B build/search-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON
+#   cmake --build build/search-rel --target quillmap-find quillmap-sample-archive
+# Environment: BUILD (build folder), ARCHIVE (where the archive is generated, kept between
+# runs), RUNS (timed runs per command, default 15; the median is shown).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build/search-rel}
+find_bin=$build/bin/quillmap-find
+gen_bin=$build/bin/quillmap-sample-archive
+archive=${ARCHIVE:-${TMPDIR:-/tmp}/quillmap-bench-large}
+runs=${RUNS:-15}
+
+need() { [[ -x $1 ]] || { echo "missing $1: build quillmap-find and quillmap-sample-archive (Release) first" >&2; exit 2; }; }
+need "$find_bin"
+for t in grep rg wc awk; do
+    command -v "$t" >/dev/null || { echo "missing $t" >&2; exit 2; }
+done
+
+if [[ ! -f $archive/.bench-complete ]]; then
+    need "$gen_bin"
+    rm -rf "$archive"
+    "$gen_bin" --out "$archive" --size large >&2
+    touch "$archive/.bench-complete"
+fi
+
+# The range: every listing log, its forum from the folder, its library number from the name.
+range=$archive/bench-range.tsv
+mapfile -t logs < <(find "$archive/log" -type f -iname '*.log' | LC_ALL=C sort)
+: > "$range"
+for f in "${logs[@]}"; do
+    go=$(basename "$(dirname "$f")")
+    n=$(basename "$f" | tr -cd '0-9')
+    printf '%s\t%d\t%s\n' "$go" "$((10#${n:-0}))" "$f" >> "$range"
+done
+lines=$(cat "${logs[@]}" | wc -l)
+bytes=$(cat "${logs[@]}" | wc -c)
+echo "archive: ${#logs[@]} listing logs, $lines lines, $((bytes / 1024 / 1024)) MB, $(nproc) cores"
+
+# Page-cache the files.
+cat "${logs[@]}" > /dev/null
+cat "${logs[@]}" > /dev/null
+
+# median_ms CMD...: runs the command $runs times (after one warm-up) and prints the median
+# wall time in milliseconds. Output is discarded.
+median_ms() {
+    local times=() i s e
+    "$@" > /dev/null 2>&1 || true
+    for ((i = 0; i < runs; i++)); do
+        s=$(date +%s%N)
+        "$@" > /dev/null 2>&1 || true
+        e=$(date +%s%N)
+        times+=($(((e - s) / 1000)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {printf "%.1f", a[int((NR + 1) / 2)] / 1000}'
+}
+
+qf() { "$find_bin" --range-file "$range" --count "$@"; }
+
+literal=SHOGI
+nowhere=ZQXJWV
+blind=shogi
+regex='SHOGI[0-9]+\.(LZH|ZIP)'
+
+wc_ms=$(median_ms wc -l "${logs[@]}")
+echo "wc -l: $wc_ms ms"
+printf '\n%-34s %9s %9s %9s\n' "search" "ms" "/ wc -l" "/ other"
+
+# row LABEL OTHER_MS CMD...: one line of the table.
+row() {
+    local label=$1 other=$2
+    shift 2
+    local ms
+    ms=$(median_ms "$@")
+    awk -v l="$label" -v m="$ms" -v w="$wc_ms" -v o="$other" \
+        'BEGIN {printf "%-34s %9.1f %9.2f %9s\n", l, m, m / w, (o == "" ? "" : sprintf("%.2f", m / o))}'
+    last_ms=$ms
+}
+
+section() {
+    echo
+    echo "-- $1 (matching lines: $2)"
+}
+
+section "literal in ~1% of lines: $literal" "$(cat "${logs[@]}" | grep -F -c "$literal")"
+row "grep -F -c" "" grep -F -c "$literal" "${logs[@]}"; grep_ms=$last_ms
+row "rg -F -c" "" rg -F -c "$literal" "${logs[@]}"; rg_ms=$last_ms
+row "rg -j1 -F -c" "" rg -j1 -F -c "$literal" "${logs[@]}"; rg1_ms=$last_ms
+row "quillmap-find -s (vs rg -F)" "$rg_ms" qf -s -n "$literal"
+row "quillmap-find -s --threads 1 (vs grep)" "$grep_ms" qf -s -n "$literal" --threads 1
+row "  (same, vs rg -j1)" "$rg1_ms" qf -s -n "$literal" --threads 1
+
+section "literal found nowhere: $nowhere" "0"
+row "grep -F -c" "" grep -F -c "$nowhere" "${logs[@]}"; grep_ms=$last_ms
+row "rg -F -c" "" rg -F -c "$nowhere" "${logs[@]}"; rg_ms=$last_ms
+row "quillmap-find -s (vs rg -F)" "$rg_ms" qf -s -n "$nowhere"
+row "quillmap-find -s --threads 1 (vs grep)" "$grep_ms" qf -s -n "$nowhere" --threads 1
+
+section "case-blind literal: $blind" "$(cat "${logs[@]}" | grep -i -F -c "$blind")"
+row "grep -i -F -c" "" grep -i -F -c "$blind" "${logs[@]}"; grep_ms=$last_ms
+row "rg -i -F -c" "" rg -i -F -c "$blind" "${logs[@]}"; rg_ms=$last_ms
+row "quillmap-find (vs rg -i -F)" "$rg_ms" qf -n "$blind"
+row "quillmap-find --threads 1 (vs grep -i)" "$grep_ms" qf -n "$blind" --threads 1
+
+section "regular expression: $regex" "$(cat "${logs[@]}" | grep -E -c "$regex")"
+row "grep -E -c" "" grep -E -c "$regex" "${logs[@]}"; grep_ms=$last_ms
+row "rg -c" "" rg -c "$regex" "${logs[@]}"; rg_ms=$last_ms
+row "quillmap-find -e (vs rg)" "$rg_ms" qf -e -n "$regex"
+row "quillmap-find -e --threads 1 (vs grep -E)" "$grep_ms" qf -e -n "$regex" --threads 1
+
+section "match everything, stopped at 10000 hits" "$lines"
+row "quillmap-find (vs wc -l)" "$wc_ms" qf
+row "quillmap-find --threads 1" "$wc_ms" qf --threads 1
+
+section "date only, reads and parses every line (none pass)" "-"
+row "awk date column" "" awk '$3 >= "49/01/01" && $3 <= "50/12/31" {n++} END {print n + 0}' "${logs[@]}"
+row "quillmap-find -d 2049/01/01 (vs wc -l)" "$wc_ms" qf -d 2049/01/01
+row "quillmap-find ... --threads 1" "$wc_ms" qf -d 2049/01/01 --threads 1
+
+echo
+echo "hits: literal $(qf -s -n "$literal"), case-blind $(qf -n "$blind"), regex $(qf -e -n "$regex")," \
+     "everything $(qf 2>/dev/null), date $(qf -d 2049/01/01)"
