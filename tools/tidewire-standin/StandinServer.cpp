@@ -4,7 +4,7 @@
 
 #include "comms/CommsMessages.h"
 #include "platform/Cp932.h"
-#include "platform/Registry.h"
+#include "platform/Errors.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +48,13 @@ bool StandinServer::start(QString* error)
         return false;
     }
     // Settings first: a peer that finds the window may read them at once.
-    writeTidewireSettings(manifest_);
+    try {
+        writeTidewireSettings(manifest_);
+    } catch (const CommandError& e) {
+        if (error)
+            *error = e.text();
+        return false;
+    }
     if (!endpoint_.listen()) {
         if (error)
             *error = QStringLiteral("cannot listen as %1").arg(comms::TidewireWindowClass);
@@ -68,10 +74,7 @@ bool StandinServer::reload(QString* error)
     }
     try {
         Manifest next = readManifest(manifest_.path);
-        const QString oldKey = treeSubkey(manifest_.treeKey);
-        if (!oldKey.isEmpty() && oldKey != treeSubkey(next.treeKey) && oldKey != u"Env")
-            Registry(comms::TidewireProduct).deleteKey(oldKey);
-        writeTidewireSettings(next);
+        writeTidewireSettings(next, manifest_.treeKey);
         manifest_ = std::move(next);
         return true;
     } catch (const std::exception& e) {

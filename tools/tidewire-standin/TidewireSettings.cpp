@@ -3,61 +3,54 @@
 #include "comms/CommsMessages.h"
 #include "platform/Registry.h"
 
-#include <QMap>
-
 namespace qm::standin {
+
+namespace {
+const QString Env = QStringLiteral("Env");
+}
 
 QString treeSubkey(const QString& treeKey)
 {
     QString key = treeKey;
     key.replace(u'\\', u'/');
-    while (key.startsWith(u'/'))
-        key.remove(0, 1);
-    while (key.endsWith(u'/'))
-        key.chop(1);
-    return key;
+    return key.split(u'/', Qt::SkipEmptyParts).join(u'/');
 }
 
-void writeTidewireSettings(const Manifest& manifest)
+void writeTidewireSettings(const Manifest& manifest, const QString& previousTreeKey)
 {
-    Registry reg(comms::TidewireProduct);
-    const QString env = QStringLiteral("Env");
-
-    // There is no single-value delete: keep the values others wrote, rebuild the rest.
-    QMap<QString, QString> kept;
-    if (reg.keyExists(env)) {
-        for (const QString& name : reg.valueNames(env))
-            if (!Manifest::folderNames().contains(name))
-                kept.insert(name, reg.readString(env, name));
-        reg.deleteKey(env);
-    }
-    reg.createKey(env);
-    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
-        reg.writeString(env, it.key(), it.value());
-    for (auto it = manifest.folders.cbegin(); it != manifest.folders.cend(); ++it)
-        reg.writeString(env, it.key(), it.value());
-
     const QString key = treeSubkey(manifest.treeKey);
-    if (key.isEmpty() || key == env)
-        return;
-    reg.deleteKey(key);
-    const QString objKey = key + QStringLiteral("/NIFObj");
-    reg.createKey(objKey);
-    reg.writeInteger(objKey, QStringLiteral("Count"),
-                     manifest.countOverride.value_or(qint32(manifest.tree.size())));
+    const QString previous = treeSubkey(previousTreeKey);
     const QList<TreeLinks> links = manifest.resolvedLinks();
-    for (qsizetype i = 0; i < manifest.tree.size(); ++i) {
-        const TreeEntry& e = manifest.tree[i];
-        const QString sub = objKey + QStringLiteral("/NIFObj") + QString::number(i);
-        reg.writeString(sub, QStringLiteral("Name"), e.name);
-        reg.writeString(sub, QStringLiteral("Go"), e.go);
-        reg.writeString(sub, QStringLiteral("LogFile"), e.logFile);
-        reg.writeInteger(sub, QStringLiteral("Kind"), e.kind);
-        reg.writeInteger(sub, QStringLiteral("Parent"), links[i].parent);
-        reg.writeInteger(sub, QStringLiteral("FirstChild"), links[i].firstChild);
-        reg.writeInteger(sub, QStringLiteral("Prev"), links[i].prev);
-        reg.writeInteger(sub, QStringLiteral("Next"), links[i].next);
-    }
+    Registry(comms::TidewireProduct).edit([&](Registry::Editor& e) {
+        e.createKey(Env);
+        for (const QString& name : Manifest::folderNames()) {
+            const auto it = manifest.folders.constFind(name);
+            if (it == manifest.folders.cend())
+                e.deleteValue(Env, name);
+            else
+                e.writeString(Env, name, it.value());
+        }
+        if (!previous.isEmpty() && previous != key && previous != Env)
+            e.deleteKey(previous);
+        if (key.isEmpty() || key == Env)
+            return;
+        e.deleteKey(key);
+        const QString objKey = key + QStringLiteral("/NIFObj");
+        e.createKey(objKey);
+        e.writeInteger(objKey, QStringLiteral("Count"), manifest.countOverride.value_or(qint32(manifest.tree.size())));
+        for (qsizetype i = 0; i < manifest.tree.size(); ++i) {
+            const TreeEntry& t = manifest.tree[i];
+            const QString sub = objKey + QStringLiteral("/NIFObj") + QString::number(i);
+            e.writeString(sub, QStringLiteral("Name"), t.name);
+            e.writeString(sub, QStringLiteral("Go"), t.go);
+            e.writeString(sub, QStringLiteral("LogFile"), t.logFile);
+            e.writeInteger(sub, QStringLiteral("Kind"), t.kind);
+            e.writeInteger(sub, QStringLiteral("Parent"), links[i].parent);
+            e.writeInteger(sub, QStringLiteral("FirstChild"), links[i].firstChild);
+            e.writeInteger(sub, QStringLiteral("Prev"), links[i].prev);
+            e.writeInteger(sub, QStringLiteral("Next"), links[i].next);
+        }
+    });
 }
 
 } // namespace qm::standin
