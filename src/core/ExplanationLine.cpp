@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 
 #include <array>
+#include <cstring>
 
 namespace qm {
 
@@ -29,6 +30,13 @@ const Texts& texts()
 {
     static const Texts t;
     return t;
+}
+
+// Most lines are explanation text: the first byte rules them out before any compare.
+bool hasPrefix(QByteArrayView line, const QByteArray& prefix)
+{
+    return line.size() >= prefix.size() && line.size() > 0 && line[0] == prefix[0]
+           && std::memcmp(line.data(), prefix.constData(), size_t(prefix.size())) == 0;
 }
 
 bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -68,7 +76,7 @@ std::optional<qint32> decimal(QByteArrayView text)
 
 } // namespace
 
-bool isExplanationHeaderLine(QByteArrayView line) { return line.startsWith(texts().header); }
+bool isExplanationHeaderLine(QByteArrayView line) { return hasPrefix(line, texts().header); }
 
 QByteArrayView explanationHeaderName(QByteArrayView line)
 {
@@ -86,7 +94,7 @@ std::optional<qint32> explanationNumberLine(QByteArrayView line)
 std::optional<QByteArray> explanationForumLine(QByteArrayView line)
 {
     const QByteArray& prefix = texts().forum;
-    if (!line.startsWith(prefix))
+    if (!hasPrefix(line, prefix))
         return std::nullopt;
     const QByteArrayView value = fieldValue(line, prefix.size());
     return value.first(std::min<qsizetype>(10, value.size())).toByteArray();
@@ -95,7 +103,7 @@ std::optional<QByteArray> explanationForumLine(QByteArrayView line)
 bool explanationLibraryLine(QByteArrayView line, std::optional<quint16>& value)
 {
     const QByteArray& prefix = texts().library;
-    if (!line.startsWith(prefix))
+    if (!hasPrefix(line, prefix))
         return false;
     if (const auto v = decimal(fieldValue(line, prefix.size())))
         value = static_cast<quint16>(static_cast<quint32>(*v) & 0xFFFFu);
@@ -105,19 +113,19 @@ bool explanationLibraryLine(QByteArrayView line, std::optional<quint16>& value)
 bool explanationDataNumberLine(QByteArrayView line, std::optional<qint32>& value)
 {
     const QByteArray& prefix = texts().dataNumber;
-    if (!line.startsWith(prefix))
+    if (!hasPrefix(line, prefix))
         return false;
     if (const auto v = decimal(fieldValue(line, prefix.size())))
         value = *v;
     return true;
 }
 
-bool isExplanationNoteLine(QByteArrayView line) { return line.startsWith(texts().note); }
+bool isExplanationNoteLine(QByteArrayView line) { return hasPrefix(line, texts().note); }
 
 bool isExplanationPromptLine(QByteArrayView line)
 {
     for (const QByteArray& p : texts().prompts) {
-        if (line == p)
+        if (line.size() == p.size() && hasPrefix(line, p))
             return true;
     }
     return false;
@@ -126,7 +134,7 @@ bool isExplanationPromptLine(QByteArrayView line)
 ExplanationAnswer explanationAnswerLine(QByteArrayView line)
 {
     const QByteArray& colon = texts().colon;
-    if (!line.startsWith(colon))
+    if (!hasPrefix(line, colon))
         return ExplanationAnswer::Missing;
     return trimTrailingBlanks(line.sliced(colon.size())) == QByteArrayView("1")
                ? ExplanationAnswer::Yes
