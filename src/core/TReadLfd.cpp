@@ -23,7 +23,9 @@ constexpr qint64 CopySlack = 1 << 20;
 
 // Copies at most `limit` bytes of `source` into `copy`; false when the copy could not be
 // written (the caller then reads the file itself). An unreadable source throws FileError.
-bool copyExplanation(const QString& source, QTemporaryFile& copy, qint64 limit, qint64& copied)
+// A stop request ends the copy early (the caller checks the flag).
+bool copyExplanation(const QString& source, QTemporaryFile& copy, qint64 limit,
+                     const std::atomic<bool>& stop, qint64& copied)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -34,7 +36,7 @@ bool copyExplanation(const QString& source, QTemporaryFile& copy, qint64 limit, 
     const qint64 wanted = std::min(in.size(), limit);
     std::vector<char> buffer(1 << 20);
     copied = 0;
-    while (copied < wanted) {
+    while (copied < wanted && !stop.load(std::memory_order_relaxed)) {
         const qint64 n = in.read(buffer.data(), std::min<qint64>(buffer.size(), wanted - copied));
         if (n < 0)
             throw FileError::cannotRead(source, in.errorString());
@@ -113,32 +115,7 @@ void TReadLfd::run()
     ExplanationReadResult result;
     Batch batch;
     try {
-        QTemporaryFile copy(tempFolder_ + QStringLiteral("/lfd-XXXXXX.tmp"));
-        qint64 total = 0;
-        result.fromCopy = copyExplanation(path_, copy, offsetLimit_ + CopySlack, total);
-        TextReader in(result.fromCopy ? copy.fileName() : path_);
-        if (!result.fromCopy)
-            total = in.size();
-
-        ExplanationScanOptions options;
-        options.total = total;
-        options.offsetLimit = offsetLimit_;
-        options.stop = &stop_;
-        QElapsedTimer since;
-        since.start();
-        const ExplanationScanResult scan = scanExplanations(
-            in, index_, options, [&](int percent) { batch.percent = percent; },
-            [&](const ExplanationBlock& block) {
-                batch.blocks.push_back(block);
-                if (since.elapsed() >= BatchMilliseconds) {
-                    handOver(batch);
-                    since.restart();
-                }
-            });
-        result.blocks = scan.blocks;
-        result.offsetLimitReached = scan.offsetLimitReached;
-        result.stopped = scan.stopped;
-        in.close();
+        read(result, batch);
     } catch (const CommandError& e) {
         result.error = e.text();
     } catch (const std::exception& e) {
@@ -153,6 +130,40 @@ void TReadLfd::run()
     }
     changed_.notify_all();
     QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+}
+
+void TReadLfd::read(ExplanationReadResult& result, Batch& batch)
+{
+    QTemporaryFile copy(tempFolder_ + QStringLiteral("/lfd-XXXXXX.tmp"));
+    qint64 total = 0;
+    result.fromCopy = copyExplanation(path_, copy, offsetLimit_ + CopySlack, stop_, total);
+    if (stop_.load(std::memory_order_relaxed)) {
+        result.stopped = true;
+        return;
+    }
+    TextReader in(result.fromCopy ? copy.fileName() : path_);
+    if (!result.fromCopy)
+        total = in.size();
+
+    ExplanationScanOptions options;
+    options.total = total;
+    options.offsetLimit = offsetLimit_;
+    options.stop = &stop_;
+    QElapsedTimer since;
+    since.start();
+    const ExplanationScanResult scan = scanExplanations(
+        in, index_, options, [&](int percent) { batch.percent = percent; },
+        [&](const ExplanationBlock& block) {
+            batch.blocks.push_back(block);
+            if (since.elapsed() >= BatchMilliseconds) {
+                handOver(batch);
+                since.restart();
+            }
+        });
+    result.blocks = scan.blocks;
+    result.offsetLimitReached = scan.offsetLimitReached;
+    result.stopped = scan.stopped;
+    // The copy is closed and deleted on return, before the completion runs.
 }
 
 void TReadLfd::handOver(Batch& batch)
@@ -234,8 +245,12 @@ void TReadLfd::finish()
     }
     thread_->wait();
     running_ = false;
-    if (hooksEnabled_ && hooks_.ReaderFinished)
-        hooks_.ReaderFinished(result_);
+    if (!hooksEnabled_ || !hooks_.ReaderFinished)
+        return;
+    // Locals: the hook may release this reader (deleteLater is the safe way to do it).
+    const auto done = hooks_.ReaderFinished;
+    const ExplanationReadResult result = result_;
+    done(result);
 }
 
 } // namespace qm

@@ -80,6 +80,7 @@ private:
         int percent = -1;
     };
     void run();                       // worker thread
+    void read(ExplanationReadResult& result, Batch& batch); // worker thread: copy, scan
     void handOver(Batch& batch);      // worker thread: waits until the batch is applied
     void serve();                     // user-interface thread
     void finish();                    // user-interface thread

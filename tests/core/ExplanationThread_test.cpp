@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -288,6 +289,26 @@ TEST_F(ExplanationThreadTest, FileGrowingWhileReadIsReadUpToItsSizeAtStart)
     EXPECT_TRUE(result.error.isEmpty());
     for (int i = 1; i <= n; i += 2)
         EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
+}
+
+TEST_F(ExplanationThreadTest, CompletionSeesTheFlagClearedAndMayReleaseTheReader)
+{
+    makeListing(20);
+    TReadLfd* reader = nullptr;
+    bool runningInCompletion = true;
+    reader = new TReadLfd(table, lfdPath(), ExplanationReaderHooks{
+        {}, {}, [&](const ExplanationReadResult&) {
+            runningInCompletion = reader->ReaderRunning();
+            ++finished;
+            reader->deleteLater();
+        }});
+    const QPointer<TReadLfd> watch(reader);
+    reader->setTemporaryFolder(tempFolder());
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 10000));
+    EXPECT_FALSE(runningInCompletion);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(table.at(1)->State, expectedState(1));
 }
 
 TEST(ExplanationTemporaryFolder, IsPrivateToTheUser)
