@@ -62,10 +62,10 @@ median_ms() {
 
 qf() { "$find_bin" --range-file "$range" --count "$@"; }
 
-literal=SHOGI
+literal=SHOGI1
 nowhere=ZQXJWV
-blind=shogi
-regex='SHOGI[0-9]+\.(LZH|ZIP)'
+blind=shogi1
+regex='SHOGI1[0-9]*\.(LZH|ZIP)'
 
 wc_ms=$(median_ms wc -l "${logs[@]}")
 echo "wc -l: $wc_ms ms"
