@@ -291,6 +291,26 @@ TEST_F(ExplanationThreadTest, FileGrowingWhileReadIsReadUpToItsSizeAtStart)
         EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
 }
 
+TEST_F(ExplanationThreadTest, StopsWhereOffsetsWouldOutgrowTheirFields)
+{
+    const auto last = makeListing(100);
+    auto reader = makeReader();
+    const qint64 limit = last.at(51).end - 1; // the lowered stand-in for 2 GiB
+    reader->setOffsetLimit(limit);
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
+    EXPECT_TRUE(result.offsetLimitReached);
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_EQ(result.blocks, 25); // slots 1, 3, … 49
+    for (int i = 1; i <= 100; ++i) {
+        if (i % 2 && i < 51) {
+            EXPECT_EQ(table.at(i)->ExplEnd, last.at(i).end) << i;
+        } else {
+            EXPECT_EQ(table.at(i)->ExplStart, -1) << i;
+        }
+    }
+}
+
 TEST_F(ExplanationThreadTest, CompletionSeesTheFlagClearedAndMayReleaseTheReader)
 {
     makeListing(20);
