@@ -608,7 +608,8 @@ void Generator::writeDownloads(const QList<const Item*>& items)
     for (const Item* it : items) {
         if (written.size() >= limit)
             break;
-        const QString name = cp932::toUnicode(downloadFileName(it->name));
+        // Quillmap derives the name from the record, which keeps 40 bytes of it.
+        const QString name = cp932::toUnicode(downloadFileName(it->name.left(40)));
         // Only names Quillmap may use as a file name in that folder.
         if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\')
             || name.contains(QChar::ReplacementCharacter) || written.contains(name))
