@@ -292,6 +292,7 @@ void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt:
     fileTray_->deselectAll();
     fileTray_->selectRow(row);
     fileTray_->focusRow(row);
+    fileTray_->keepRowThroughRelease(row);
 }
 
 void TQmapMain::Open1Click()

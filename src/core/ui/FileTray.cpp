@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -171,8 +172,29 @@ void FileTray::setHotTracking(bool on)
 
 void FileTray::mousePressEvent(QMouseEvent* event)
 {
+    keptRow_ = -1;
     QTreeView::mousePressEvent(event);
     emit mousePressed(event->button(), event->buttons(), event->modifiers(), event->position().toPoint());
+}
+
+} // namespace qm
+
+namespace qm {
+
+void FileTray::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int kept = std::exchange(keptRow_, -1);
+    const QModelIndex keptIndex = model_->index(kept, 0);
+    if (kept < 0 || indexAt(event->position().toPoint()).isValid() || !keptIndex.isValid()) {
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    // The view would apply the press to "no row" now and clear the selection: let it see
+    // the release on the row that was selected instead.
+    const QPointF onRow(visualRect(keptIndex).left() + 1, event->position().y());
+    QMouseEvent moved(event->type(), onRow, event->scenePosition(), event->globalPosition(), event->button(),
+                      event->buttons(), event->modifiers(), event->pointingDevice());
+    QTreeView::mouseReleaseEvent(&moved);
 }
 
 } // namespace qm

@@ -58,6 +58,9 @@ public:
     void applyStyle(const QFont& font, const QColor& background, const QColor& text);
     std::array<int, FileTrayModel::ColumnCount> columnWidths() const;
     void setColumnWidths(const std::array<int, FileTrayModel::ColumnCount>& widths);
+    // The press being handled selected `row` itself (a press beside the row): the release of
+    // that press selects nothing else.
+    void keepRowThroughRelease(int row) { keptRow_ = row; }
     // Highlights the row under the mouse.
     void setHotTracking(bool on);
     bool hotTracking() const { return hotTracking_; }
@@ -72,6 +75,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -80,6 +84,7 @@ private:
     FileTrayModel* model_;
     int muted_ = 0;
     bool hotTracking_ = false;
+    int keptRow_ = -1;
 };
 
 } // namespace qm

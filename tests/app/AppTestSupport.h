@@ -1,0 +1,73 @@
+#pragma once
+// A main window under test: RecordingPrompt and RecordingShell as its services, settings and
+// window bus in the test's sandbox, and CP932 listing files built from bytes.
+#include "app/TQmapMain.h"
+#include "core/ui/FileTray.h"
+#include "platform/Cp932.h"
+#include "platform/RecordingPrompt.h"
+#include "platform/RecordingShell.h"
+#include "platform/Registry.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace qm::test {
+
+// One listing line as the program writes a forum listing ("%4d" + "* " or two blanks, …).
+inline QByteArray listingLine(int slot, const QString& name, qint32 size = 100, qint32 refCount = 1,
+                              bool star = false, const QByteArray& uploader = "ABC00001",
+                              const QByteArray& date = "97/01/23", const QByteArray& kind = "B")
+{
+    QByteArray line = QByteArray::number(slot).rightJustified(4, ' ') + (star ? "* " : "  ");
+    line += uploader.rightJustified(8, ' ').left(8) + ' ' + date.rightJustified(8, ' ').left(8) + ' ';
+    line += QByteArray::number(size).rightJustified(7, ' ') + ' ' + QByteArray::number(refCount).rightJustified(4, ' ')
+        + ' ' + kind.left(1) + ' ' + cp932::fromUnicode(name);
+    return line;
+}
+
+// Writes `lines`, each ended by CR LF, to `name` under the sandbox; returns the path.
+inline QString writeListing(const QString& name, const QList<QByteArray>& lines)
+{
+    const QString path = sandboxDir() + QStringLiteral("/") + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    for (const QByteArray& l : lines)
+        f.write(l + "\r\n");
+    return path;
+}
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct TestWindow {
+    RecordingPrompt prompt;
+    RecordingShell shell;
+    std::unique_ptr<TQmapMain> window;
+
+    explicit TestWindow(QStringList arguments = {})
+    {
+        window = std::make_unique<TQmapMain>(
+            AppServices{prompt, shell, QStringLiteral("/opt/quillmap/bin/quillmap"), std::move(arguments)});
+    }
+    // Shows the window and waits until the first show has opened its listing.
+    bool showAndSettle()
+    {
+        QSignalSpy settled(window.get(), &TQmapMain::firstShowFinished);
+        window->show();
+        return settled.count() > 0 || settled.wait(10000);
+    }
+    TQmapMain& operator*() { return *window; }
+    TQmapMain* operator->() { return window.get(); }
+    FileTray& tray() { return window->fileTray(); }
+};
+
+} // namespace qm::test

@@ -1,0 +1,119 @@
+// bin/quillmap as a real process: one instance per user, the activation message from a second
+// start, the termination signal's close path, the screenshot option.
+#include "AppTestSupport.h"
+
+#include "comms/CommsMessages.h"
+#include "platform/WindowBus.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
+
+// A listing in a layout the program does not write (a quoted line, a blank line), so its
+// write-back shows.
+QString unusualListing(const QString& name)
+{
+    return writeListing(name, {cp932::fromUnicode(u"＞") + listingLine(2, "TWO.LZH"), "",
+                               listingLine(1, QStringLiteral("ワン.LZH"))});
+}
+
+QByteArray canonical()
+{
+    return listingLine(2, "TWO.LZH") + "\r\n" + listingLine(1, QStringLiteral("ワン.LZH")) + "\r\n";
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+bool windowRuns() { return WindowBus::findWindow(comms::QuillmapWindowClass).has_value(); }
+
+struct Program {
+    QProcess process;
+    explicit Program(const QStringList& arguments)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(programPath(QStringLiteral("quillmap")), arguments);
+    }
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+TEST(QuillmapProcess, SecondStartActivatesTheRunningInstanceAndExits)
+{
+    const QString path = unusualListing(QStringLiteral("logs/first.log"));
+    const QByteArray original = readAll(path);
+    Program first({path});
+    ASSERT_TRUE(waitFor(windowRuns, StartTimeoutMs)) << "the first instance never answered";
+    EXPECT_EQ(readAll(path), original);
+
+    Program second({});
+    ASSERT_TRUE(second.process.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(second.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.process.exitCode(), 0);
+    // The running instance handled 1124 before the second one ended: with no Tidewire to ask
+    // for a new context, it closed its listing, writing it back.
+    EXPECT_EQ(readAll(path), canonical());
+    EXPECT_EQ(first.process.state(), QProcess::Running);
+    EXPECT_TRUE(windowRuns());
+
+    first.process.terminate();
+    ASSERT_TRUE(first.process.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(first.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process.exitCode(), 0);
+    EXPECT_FALSE(windowRuns());
+}
+
+TEST(QuillmapProcess, TerminationSignalClosesThroughTheClosePath)
+{
+    const QString path = unusualListing(QStringLiteral("logs/term.log"));
+    Program program({path});
+    ASSERT_TRUE(waitFor(windowRuns, StartTimeoutMs));
+    // The listing is open once the first show has run; give it the moment it needs.
+    ASSERT_TRUE(waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
+                        StartTimeoutMs));
+    QTest::qWait(500);
+    program.process.terminate(); // SIGTERM
+    ASSERT_TRUE(program.process.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_EQ(readAll(path), canonical());
+    const Registry own(QStringLiteral("Quillmap"));
+    EXPECT_EQ(own.readString(QStringLiteral("Env"), QStringLiteral("Width")), "500");
+    EXPECT_EQ(own.readString(QStringLiteral("Env"), QStringLiteral("ColumnWidth0")), "300");
+}
+
+TEST(QuillmapProcess, ScreenshotOptionWritesAPictureAndCloses)
+{
+    const QString path = unusualListing(QStringLiteral("logs/shot.log"));
+    const QString png = sandboxDir() + QStringLiteral("/shot.png");
+    Program program({QStringLiteral("--screenshot"), png, path});
+    ASSERT_TRUE(program.process.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 500);
+    EXPECT_EQ(readAll(path), canonical()); // closed the normal way
+}

@@ -1,0 +1,285 @@
+// Opening listings into the data list, and the list's sorting, keyboard and mouse handling.
+#include "AppTestSupport.h"
+
+#include <QAction>
+#include "platform/Errors.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+QStringList column(FileTray& tray, int c)
+{
+    QStringList out;
+    for (int r = 0; r < tray.rowCount(); ++r)
+        out << tray.trayModel().text(r, c);
+    return out;
+}
+
+// Forum listing, the host's order: descending numbers.
+QString sampleListing()
+{
+    return writeListing(QStringLiteral("logs/sample.log"),
+                        {listingLine(5, "echo.lzh", 500, 2), listingLine(4, "Delta.lzh", 40, 9),
+                         listingLine(3, "charlie.lzh", 3000, 1), listingLine(2, "Bravo.lzh", 20, 7),
+                         listingLine(1, "alpha.lzh", 100, 5)});
+}
+
+} // namespace
+
+TEST(TQmapMainDataList, MissingListingGivesTheWarningBox)
+{
+    const QString path = sandboxDir() + QStringLiteral("/logs/none.log");
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w.prompt.boxes().size(), 1u);
+    EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Warning);
+    EXPECT_EQ(w.prompt.boxes()[0].text, QStringLiteral("ﾌｧｲﾙ\"") + path + QStringLiteral("が存在しません"));
+    EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Warning}));
+    EXPECT_EQ(w.tray().rowCount(), 0);
+    EXPECT_EQ(w->context().CurrentLogFile, path); // nothing else changes
+}
+
+TEST(TQmapMainDataList, NotAListingGivesTheFormatErrorBox)
+{
+    const QString path = writeListing(QStringLiteral("logs/bad.log"),
+                                      {listingLine(2, "TWO.LZH"), "this is not a listing line"});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w.prompt.boxes().size(), 1u);
+    EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Error);
+    EXPECT_EQ(w.prompt.boxes()[0].text, path + QStringLiteral("は、ﾗｲﾌﾞﾗﾘ形式のﾌｧｲﾙではありません"));
+    EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Warning}));
+    EXPECT_EQ(w.tray().rowCount(), 0);
+    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    EXPECT_TRUE(w->context().CurrentLogFile.isEmpty());
+    EXPECT_TRUE(w->context().CurrentForumTitle.isEmpty());
+    // Nothing is written back over the file at close.
+    const QByteArray before = readAll(path);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST(TQmapMainDataList, ForumListingWithGapsCountsTheHighestNumber)
+{
+    QList<QByteArray> lines;
+    for (int n = 120; n >= 1; --n) {
+        if (n % 6 != 1) // 20 numbers missing: 1, 7, … 115
+            lines << listingLine(n, QStringLiteral("F%1.LZH").arg(n));
+    }
+    const QString path = writeListing(QStringLiteral("logs/gaps.log"), lines);
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    EXPECT_EQ(w.tray().rowCount(), 100);
+    EXPECT_EQ(w->statusText(1), "ﾌｧｲﾙの数 120個");
+    EXPECT_EQ(w->statusText(0), "ﾌｫｰﾗﾑ名称不明");
+    EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::NumberColumn), "120"); // descending
+    EXPECT_EQ(w.tray().selectedRows(), QList<int>({0}));
+    EXPECT_TRUE(w.prompt.events().empty());
+}
+
+TEST(TQmapMainDataList, StatusTitleOfForumAndFileFindListings)
+{
+    const QString path = sampleListing();
+    TestWindow w;
+    w->context().CurrentForumTitle = cp932::fromUnicode(u"テストフォーラム");
+    w->context().CurrentLibraryTitle = cp932::fromUnicode(u"ツール");
+    w->context().CurrentLibraryNo = 12;
+    w->context().CurrentLogFile = path;
+    w->OpenListing();
+    EXPECT_EQ(w->statusText(0), "テストフォーラム LIB 12 ツール");
+    w->CloseListing();
+    w->context().IsFileFindContext = true;
+    w->OpenListing();
+    EXPECT_EQ(w->statusText(0), "ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢テストフォーラム｣");
+    EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::NumberColumn), "1"); // ascending
+}
+
+TEST(TQmapMainDataList, EachColumnKeepsItsOwnSortDirection)
+{
+    TestWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    const auto click = [&](int c) {
+        QHeaderView* h = w.tray().header();
+        const QPoint p(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+    };
+    click(FileTrayModel::SizeColumn);
+    EXPECT_EQ(column(w.tray(), 3), QStringList({"20", "40", "100", "500", "3000"}));
+    click(FileTrayModel::SizeColumn);
+    EXPECT_EQ(column(w.tray(), 3), QStringList({"3000", "500", "100", "40", "20"}));
+    click(FileTrayModel::NameColumn); // its first click: ascending
+    EXPECT_EQ(column(w.tray(), 0), QStringList({"alpha.lzh", "Bravo.lzh", "charlie.lzh", "Delta.lzh", "echo.lzh"}));
+    click(FileTrayModel::NumberColumn);
+    EXPECT_EQ(column(w.tray(), 5), QStringList({"1", "2", "3", "4", "5"}));
+    click(FileTrayModel::NumberColumn);
+    EXPECT_EQ(column(w.tray(), 5), QStringList({"5", "4", "3", "2", "1"}));
+    const QStringList before = column(w.tray(), 0);
+    click(FileTrayModel::LibraryColumn);
+    click(FileTrayModel::LibraryColumn);
+    EXPECT_EQ(column(w.tray(), 0), before);
+    // The selected record moved with its row and stays the one selected.
+    ASSERT_EQ(w.tray().selectedCount(), 1);
+    EXPECT_EQ(w.tray().trayModel().text(w.tray().firstSelectedRow(), 0), "echo.lzh");
+}
+
+TEST(TQmapMainDataList, SpaceMovesTheSelectionThroughTheList)
+{
+    TestWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    FileTray& tray = w.tray();
+    tray.setFocus();
+    ASSERT_EQ(tray.selectedRows(), QList<int>({0}));
+    QTest::keyClick(&tray, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
+    EXPECT_EQ(tray.focusedRow(), 1);
+    EXPECT_EQ(w->LastChangedItem, tray.trayModel().recordAt(1));
+    QTest::keyClick(&tray, Qt::Key_Space);
+    QTest::keyClick(&tray, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({3}));
+    QTest::keyClick(&tray, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({2}));
+    // At the ends nothing moves.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&tray, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({4}));
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(&tray, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({0}));
+    // With several rows selected, Space is consumed and moves nothing.
+    tray.selectRow(2);
+    QTest::keyClick(&tray, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({0, 2}));
+    EXPECT_TRUE(w.prompt.events().empty());
+}
+
+TEST(TQmapMainDataList, SpacePagesTheOpenViewerFirst)
+{
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), false);
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("ExplEditDisp"), true);
+    }
+    TestWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    // Filling the list closed the viewer; open it again beside the list.
+    w->ExplEditDispMenuItemClick();
+    QTextEdit& viewer = w->explEdit();
+    ASSERT_TRUE(viewer.isVisible());
+    QStringList text;
+    for (int i = 0; i < 300; ++i)
+        text << QStringLiteral("line %1").arg(i);
+    viewer.setPlainText(text.join('\n'));
+    QCoreApplication::processEvents();
+    QScrollBar* bar = viewer.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    w.tray().setFocus();
+    QTest::keyClick(&w.tray(), Qt::Key_Space);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(w.tray().selectedRows(), QList<int>({0})); // the page turned, the row stayed
+    bar->setValue(bar->maximum());
+    QTest::keyClick(&w.tray(), Qt::Key_Space);
+    EXPECT_EQ(w.tray().selectedRows(), QList<int>({1}));
+    EXPECT_TRUE(viewer.toPlainText().isEmpty()); // the next record's data replaced the text
+    // Shift+Space pages back up while the viewer is not at its top.
+    viewer.setPlainText(text.join('\n'));
+    QCoreApplication::processEvents();
+    bar->setValue(bar->maximum());
+    QTest::keyClick(&w.tray(), Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_EQ(w.tray().selectedRows(), QList<int>({1}));
+    bar->setValue(0);
+    EXPECT_FALSE(w->ScrollViewerPage(false));
+}
+
+TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessForced)
+{
+    const QString path = writeListing(QStringLiteral("logs/find.log"),
+                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
+    TestWindow w;
+    w->context().IsFileFindContext = true;
+    w->context().CurrentLogFile = path;
+    w->OpenListing();
+    FileTray& tray = w.tray();
+    ASSERT_EQ(tray.rowCount(), 2);
+    QAction* padf1 = w->action(QStringLiteral("PADF1"));
+    // Row 0 is handled (selected by OpenListing); its explanation is not read.
+    EXPECT_FALSE(padf1->isVisible());
+    tray.trayModel().recordAt(0)->ExplStart = 10;
+    w->FileTrayChange(0);
+    EXPECT_FALSE(padf1->isVisible()); // the same row again: nothing
+    w->ForceSelectionChange = true;
+    w->FileTrayChange(0);
+    EXPECT_TRUE(padf1->isVisible()); // a file-find record with explanation
+    EXPECT_FALSE(w->ForceSelectionChange);
+    // Selecting the other row (no explanation) hides the items again.
+    tray.deselectAll();
+    tray.selectRow(1);
+    EXPECT_FALSE(padf1->isVisible());
+    EXPECT_EQ(w->LastChangedItem, tray.trayModel().recordAt(1));
+    // Several rows selected: the items stay as they are.
+    tray.trayModel().recordAt(0)->ExplStart = 10;
+    tray.selectRow(0);
+    EXPECT_FALSE(padf1->isVisible());
+    EXPECT_EQ(w->LastChangedItem, tray.trayModel().recordAt(0));
+}
+
+TEST(TQmapMainDataList, APressRightOfTheLastColumnSelectsThatRow)
+{
+    TestWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    FileTray& tray = w.tray();
+    tray.setColumnWidths({60, 20, 20, 20, 20, 20, 20, 20});
+    QCoreApplication::processEvents();
+    const QRect row2 = tray.visualRect(tray.trayModel().index(2, 0));
+    const QPoint beyond(tray.viewport()->width() - 5, row2.center().y());
+    ASSERT_EQ(tray.rowAt(beyond), -1);
+    QTest::mouseClick(tray.viewport(), Qt::LeftButton, {}, beyond);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({2}));
+    EXPECT_EQ(tray.focusedRow(), 2);
+    // With a modifier held, the press is left to the list.
+    QTest::mouseClick(tray.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(beyond.x(), tray.visualRect(tray.trayModel().index(3, 0)).center().y()));
+    EXPECT_NE(tray.selectedRows(), QList<int>({3}));
+}
+
+TEST(TQmapMainDataList, OpenDoesNothingForARecordWithoutExplanation)
+{
+    TestWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    w->Open1Click();
+    EXPECT_FALSE(w->explEdit().isVisible());
+    EXPECT_EQ(w->action(QStringLiteral("Open1"))->text(), "開く");
+    w.tray().trayModel().recordAt(0)->ExplStart = 0;
+    w->Open1Click();
+    EXPECT_TRUE(w->explEdit().isVisible());
+    EXPECT_FALSE(w.tray().isVisible()); // full switch: the viewer replaces the list
+    EXPECT_EQ(w->action(QStringLiteral("Open1"))->text(), "説明文ﾋﾞｭｰﾜを閉じる");
+    w->Open1Click();
+    EXPECT_FALSE(w->explEdit().isVisible());
+    EXPECT_TRUE(w.tray().isVisible());
+    EXPECT_EQ(w->action(QStringLiteral("Open1"))->text(), "開く");
+}
+
+TEST(TQmapMainDataList, AnUnhandledErrorIsReportedAndTheProgramGoesOn)
+{
+    TestWindow w;
+    w->runCommand([] { throw FileError(QStringLiteral("読めません")); });
+    w->runCommand([] { throw std::runtime_error("plain failure"); });
+    EXPECT_EQ(w.prompt.boxTexts(), QStringList({"読めません", "plain failure"}));
+    EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Error);
+    // A file that fails while it is read: the error is reported, no half-read table is kept
+    // for a close to write back over the file.
+    w->context().CurrentLogFile = QStringLiteral("/proc/self/mem");
+    w->runCommand([&] { w->OpenListing(); });
+    ASSERT_EQ(w.prompt.boxes().size(), 3u);
+    EXPECT_EQ(w.prompt.boxes().back().box, BoxKind::Error);
+    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    EXPECT_EQ(w.tray().rowCount(), 0);
+}

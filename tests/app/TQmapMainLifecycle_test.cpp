@@ -1,0 +1,260 @@
+// The main window's creation, first show, close and destruction against the settings store.
+#include "AppTestSupport.h"
+
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+QString env(const Registry& r, const QString& name) { return r.readString(QStringLiteral("Env"), name); }
+
+QSize screenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
+
+} // namespace
+
+TEST(TQmapMainLifecycle, FirstStartWithoutSettings)
+{
+    const QSize screen = screenSize();
+    ASSERT_GT(screen.width(), 500);
+    ASSERT_GT(screen.height(), 400);
+    {
+        TestWindow w;
+        ASSERT_TRUE(w.showAndSettle());
+        EXPECT_EQ(w->width(), 500);
+        EXPECT_EQ(w->height(), 400);
+        EXPECT_EQ(w->x(), (screen.width() - 600) / 2);
+        EXPECT_EQ(w->y(), (screen.height() - 400) / 2);
+        const std::array<int, 8> widths{300, 100, 100, 50, 50, 50, 100, 50};
+        EXPECT_EQ(w.tray().columnWidths(), widths);
+        EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->isVisible());
+        EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("InspectorPanel"))->isVisible());
+        // "FullChange" defaults to true, so the viewer starts closed and the list shows.
+        EXPECT_FALSE(w->explEdit().isVisible());
+        EXPECT_TRUE(w.tray().isVisible());
+        EXPECT_FALSE(w->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked());
+        EXPECT_TRUE(w.prompt.events().empty());
+
+        const Registry own(QStringLiteral("Quillmap"));
+        EXPECT_EQ(env(own, "Ver"), "20106");
+        const Registry tidewire(QStringLiteral("Tidewire"));
+        EXPECT_EQ(env(tidewire, "Qmap"), "/opt/quillmap/bin/quillmap");
+        EXPECT_EQ(env(tidewire, "QmapUse"), "1");
+    }
+    // Destruction stores the layout and the styles.
+    const Registry own(QStringLiteral("Quillmap"));
+    EXPECT_EQ(env(own, "Width"), "500");
+    EXPECT_EQ(env(own, "Height"), "400");
+    EXPECT_EQ(env(own, "Left"), QString::number((screen.width() - 600) / 2));
+    EXPECT_EQ(env(own, "Top"), QString::number((screen.height() - 400) / 2));
+    EXPECT_EQ(env(own, "InspectorWidth"), "180");
+    EXPECT_EQ(env(own, "ExplEditDisp"), "0");
+    EXPECT_FALSE(own.valueExists(QStringLiteral("Env"), QStringLiteral("FileTrayHeight"))); // viewer closed
+    const QStringList widths{"300", "100", "100", "50", "50", "50", "100", "50"};
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(env(own, QStringLiteral("ColumnWidth%1").arg(c)), widths[c]) << c;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(env(own, QStringLiteral("Color%1").arg(i)), "-2147483643") << i;
+        EXPECT_EQ(env(own, QStringLiteral("Font%1Color").arg(i)), "-2147483640") << i;
+        EXPECT_EQ(env(own, QStringLiteral("Font%1Name").arg(i)), "ＭＳ ゴシック") << i;
+        EXPECT_EQ(env(own, QStringLiteral("Font%1Size").arg(i)), "9") << i;
+        EXPECT_EQ(env(own, QStringLiteral("Font%1Style").arg(i)), "0") << i;
+    }
+}
+
+TEST(TQmapMainLifecycle, StoredValuesAreRestoredAndLimitedByTheScreen)
+{
+    const QSize screen = screenSize();
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Width"), screen.width());
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Height"), screen.height() + 100);
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Left"), 7);
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Top"), 9);
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("ColumnWidth3"), 77);
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("PageOffset"), 25);
+        own.writeColor(QStringLiteral("Env"), QStringLiteral("Color1"), 0x000000FF);
+        own.writeColor(QStringLiteral("Env"), QStringLiteral("Font1Color"), 0x00FF0000);
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Font1Size"), 12);
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Font1Style"), 1 | 2);
+    }
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    EXPECT_EQ(w->width(), screen.width() - 30);
+    EXPECT_EQ(w->height(), screen.height() - 30);
+    EXPECT_EQ(w->pos(), QPoint(7, 9));
+    EXPECT_EQ(w.tray().columnWidths()[3], 77);
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("PrevButton"))->text(), "前の25を表示(&P)");
+    EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("NextButton"))->text(), "次の25を表示(&N)");
+    EXPECT_EQ(w->PageSize, 25);
+    // Slot 1 styles the data list: red background (0x000000FF), blue text, bold italic 12 pt.
+    EXPECT_EQ(w.tray().palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(w.tray().palette().color(QPalette::Text), QColor(0, 0, 255));
+    EXPECT_EQ(w.tray().font().pointSize(), 12);
+    EXPECT_TRUE(w.tray().font().bold());
+    EXPECT_TRUE(w.tray().font().italic());
+    // System colour 5 is the window background of the palette.
+    EXPECT_EQ(w->explEdit().palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
+}
+
+TEST(TQmapMainLifecycle, SplitModeWithoutStoredViewerStateOpensTheViewer)
+{
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), false);
+    }
+    {
+        TestWindow w;
+        ASSERT_TRUE(w.showAndSettle());
+        EXPECT_TRUE(w->explEdit().isVisible());
+        EXPECT_TRUE(w.tray().isVisible());
+        EXPECT_TRUE(w->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked());
+    }
+    const Registry own(QStringLiteral("Quillmap"));
+    EXPECT_EQ(env(own, "ExplEditDisp"), "1");
+    EXPECT_TRUE(own.valueExists(QStringLiteral("Env"), QStringLiteral("FileTrayHeight")));
+}
+
+TEST(TQmapMainLifecycle, ClosingWritesTheListingBackAndStoresSettings)
+{
+    // A quoted line, a blank line and a short uploader ID: the write-back is the canonical form.
+    const QString path = writeListing(QStringLiteral("logs/close.log"),
+                                      {cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH", 300, 3, false, "ABC00003", "97/01/03"), "",
+                                       "   2  ABC 97/01/02     200    2 B TWO.LZH",
+                                       listingLine(1, QStringLiteral("ワン.LZH"), 100, 1, true)});
+    const QByteArray before = readAll(path);
+    {
+        TestWindow w({path});
+        ASSERT_TRUE(w.showAndSettle());
+        ASSERT_EQ(w.tray().rowCount(), 3);
+        ASSERT_TRUE(w->close());
+        EXPECT_EQ(w.tray().rowCount(), 0);
+        EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    }
+    const QByteArray after = readAll(path);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, listingLine(3, "THREE.LZH", 300, 3, false, "ABC00003", "97/01/03") + "\r\n"
+                         + listingLine(2, "TWO.LZH", 200, 2, false, "ABC", "97/01/02") + "\r\n"
+                         + listingLine(1, QStringLiteral("ワン.LZH"), 100, 1, true) + "\r\n");
+    const Registry own(QStringLiteral("Quillmap"));
+    EXPECT_EQ(env(own, "Width"), "500");
+}
+
+TEST(TQmapMainLifecycle, NoSettingIsWrittenOnceTheKeyIsGone)
+{
+    Registry own(QStringLiteral("Quillmap"));
+    {
+        TestWindow w;
+        ASSERT_TRUE(w.showAndSettle());
+        ASSERT_TRUE(own.keyExists());
+        own.deleteKey();
+        ASSERT_FALSE(own.keyExists());
+        ASSERT_TRUE(w->close());
+    }
+    EXPECT_FALSE(own.keyExists());
+    EXPECT_TRUE(own.valueNames(QStringLiteral("Env")).isEmpty());
+}
+
+TEST(TQmapMainLifecycle, AFailedWriteBackKeepsTheListingOpen)
+{
+    const QString path = writeListing(QStringLiteral("gone/keep.log"), {listingLine(1, "ONE.LZH")});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w.tray().rowCount(), 1);
+    // The folder disappears: the listing cannot be written back.
+    ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(w.prompt.boxes().size(), 1u);
+    EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Error);
+    EXPECT_FALSE(w.prompt.boxes()[0].text.isEmpty());
+    EXPECT_EQ(w->dataTable().MaxDataNo(), 1);
+    EXPECT_EQ(w.tray().rowCount(), 1);
+    // Once the folder is back, closing writes it.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
+}
+
+TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
+{
+    TestWindow w;
+    struct Item {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        bool enabled;
+    } items[] = {
+        {"OrganizeLFDMenuItem", "説明文ﾌｧｲﾙの整理(&E)", {}, false},
+        {"CloseMenuItem", "ｸｲﾙﾏｯﾌﾟの終了(&X)", {}, true},
+        {"DownPADMakeMenuItem", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)", QKeySequence(Qt::CTRL | Qt::Key_D), false},
+        {"PADF1", "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)", QKeySequence(Qt::CTRL | Qt::Key_G), false},
+        {"ExplDownPADMenuItem", "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), false},
+        {"ClearPADMenuItem", "PAD予約のｸﾘｱ(&R)", QKeySequence(Qt::Key_Delete), false},
+        {"KPADX1", "PAD吐き出し(&X)", QKeySequence(Qt::CTRL | Qt::Key_P), false},
+        {"KPADD1", "PAD編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_E), false},
+        {"MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), false},
+        {"Find1", "検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_F), false},
+        {"NIFInspDispMenuItem", "NIFTYｲﾝｽﾍﾟｸﾀ(&N)", QKeySequence(Qt::Key_I), true},
+        {"ExplEditDispMenuItem", "説明文ﾋﾞｭｰﾜ(&E)", QKeySequence(Qt::Key_V), true},
+        {"ToolBarDispMenuItem", "ﾂｰﾙﾊﾞｰ(&T)", {}, true},
+        {"Page1", "次のPage", QKeySequence(Qt::CTRL | Qt::Key_Tab), false},
+        {"Page2", "前のPage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false},
+        {"KE1", "環境設定(&E)...", {}, false},
+        {"U1", "ｱﾝｲﾝｽﾄｰﾙ(&U)", {}, false},
+        {"Help2", "ﾍﾙﾌﾟ(&H)", {}, false},
+        {"About1", "ﾊﾞｰｼﾞｮﾝ情報(&A)...", {}, false},
+        {"Open1", "開く", QKeySequence(Qt::Key_Return), true},
+        {"KPADP1", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)", {}, false},
+        {"KC2", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", {}, false},
+        {"K4", "ＰＡＤ吐き出し(&X)", {}, false},
+    };
+    for (const Item& item : items) {
+        QAction* a = w->action(QString::fromLatin1(item.name));
+        ASSERT_NE(a, nullptr) << item.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
+        EXPECT_EQ(a->shortcut(), item.shortcut) << item.name;
+        EXPECT_EQ(a->isEnabled(), item.enabled) << item.name;
+    }
+    for (const char* name : {"FileTray", "ExplEdit", "StatusBar", "FilePanel", "TabControl1", "PageContPanel",
+                             "InspectorPanel", "NIFTYInspector", "ArchTray", "ProgressBar", "Toolbar1",
+                             "FileTrayPopupMenu", "ExplEditMenu", "Splitter1", "Splitter2"})
+        EXPECT_NE(w->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST(TQmapMainLifecycle, TheToolbarToggleStoresItsState)
+{
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    auto* toolbar = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    w->action(QStringLiteral("ToolBarDispMenuItem"))->trigger();
+    EXPECT_FALSE(toolbar->isVisible());
+    EXPECT_FALSE(w->action(QStringLiteral("ToolBarDispMenuItem"))->isChecked());
+    EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "0");
+    w->action(QStringLiteral("ToolBarDispMenuItem"))->trigger();
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "1");
+}
+
+TEST(TQmapMainLifecycle, InspectorWithoutTidewireSaysSoAndStaysClosed)
+{
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("InspectorDisp"), true);
+    }
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w.prompt.boxes().size(), 1u);
+    EXPECT_EQ(w.prompt.boxes()[0].text, "Tidewireが起動していません");
+    EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Information);
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("InspectorPanel"))->isVisible());
+    EXPECT_EQ(w->width(), 500);
+}
