@@ -1,4 +1,5 @@
 #include "../TidewireFixture.h"
+#include "comms/CommsContext.h"
 #include "comms/ObjectTree.h"
 #include "comms/ui/NIFTYInspector.h"
 #include "comms/ui/ObjectItem.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -317,6 +319,63 @@ TEST_F(Inspector, ThousandForums)
     EXPECT_TRUE(standin.queries().isEmpty());
     RecordProperty("load_1000_forums_ms", int(ms));
     std::printf("loading 1000 forums took %lld ms\n", static_cast<long long>(ms));
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// The sample archive as the demo serves it: the context taken from Tidewire, then the tree.
+TEST(InspectorOnSampleArchive, ShowsTheArchivesTreeWithTheCurrentLibrary)
+{
+    const QString archive = test::sandboxDir() + QStringLiteral("/archive");
+    QProcess generator;
+    generator.start(test::programPath(QStringLiteral("quillmap-sample-archive")), {QStringLiteral("--out"), archive});
+    ASSERT_TRUE(generator.waitForFinished(60000));
+    ASSERT_EQ(generator.exitCode(), 0);
+    QFile manifest(archive + QStringLiteral("/manifest.ini"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    Standin standin(manifest.readAll());
+    ASSERT_TRUE(standin.start());
+
+    test::RecordingHost host;
+    host.folder = archive + QStringLiteral("/log/");
+    ASSERT_TRUE(FetchCommsContext(host.context, host.prompts));
+    ObjectTree tree;
+    NIFTYInspector view(tree, host);
+    ASSERT_TRUE(view.LoadInspector());
+
+    const auto texts = [](const QTreeWidgetItem* item) {
+        QStringList list;
+        for (int i = 0; i < item->childCount(); ++i)
+            list << item->child(i)->text(0);
+        return list;
+    };
+    // The patio (Kind 2) and the mail entry (Kind 5) are not shown; the patio's Kind 11 child is.
+    ASSERT_EQ(view.topLevelItemCount(), 2);
+    EXPECT_EQ(view.topLevelItem(1)->text(0), QStringLiteral("研究会"));
+    QTreeWidgetItem* root = view.topLevelItem(0);
+    EXPECT_EQ(texts(root), (QStringList{QStringLiteral("パソコン・ソフトウェア"), QStringLiteral("趣味・娯楽")}));
+    QTreeWidgetItem* software = root->child(0);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(software->isExpanded());
+    QTreeWidgetItem* sample = software->child(0);
+    EXPECT_EQ(sample->text(0), QStringLiteral("サンプルフォーラム"));
+    EXPECT_TRUE(sample->isExpanded());
+
+    // Library 4 has no log, library 5's log names no file, the line of 12 has no "/".
+    QStringList numbers;
+    for (const QString& label : texts(sample))
+        numbers << label.section(u')', 0, 0) + u')';
+    EXPECT_EQ(numbers, (QStringList{"LIB(1)", "LIB(2)", "LIB(3)", "LIB(11)"}));
+    EXPECT_EQ(ObjectItem::image(sample->child(0)), SmallIcon::OpenFolder);
+    EXPECT_EQ(ObjectItem::image(sample->child(1)), SmallIcon::ClosedFolder);
+    EXPECT_EQ(tree.CurrentLibraryObject, ObjectItem::entry(sample->child(0)));
+    // The other forums wait for their first expansion.
+    EXPECT_EQ(texts(software->child(1)), QStringList{""});
+    EXPECT_TRUE(host.prompts.events().empty());
 }
 
 } // namespace
