@@ -19,7 +19,12 @@ TEST(StandinRecord, OneLinePerMessageWithSenderAndText)
     posted.number = comms::CloseNotice;
     posted.lParam = 123456789012345ULL;
     ASSERT_TRUE(WindowBus::post(s.window(), posted));
-    s.send(comms::Announce); // after the post: the post is recorded by the time this answers
+    // A post does not wait for its handler: let it land before the next message.
+    QElapsedTimer t;
+    t.start();
+    while (s.recordLines().size() < 5 && t.elapsed() < 10000)
+        QThread::msleep(10);
+    s.send(comms::Announce);
 
     const QList<QByteArray> expected = {
         "1037\t0\t0\t" + pid,
