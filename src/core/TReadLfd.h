@@ -10,9 +10,12 @@
 // - Batches are handed over through the window's event loop, or by wait() while it blocks.
 //   They are grouped by time (a few tens of milliseconds), so a large file costs few
 //   round trips and the window stays responsive.
-// - ReaderRunning() is true from start() until the completion has run; the listing must not be
-//   switched, written or released meanwhile. The completion (ReaderFinished) runs exactly once.
+// - ReaderRunning() is true from start() until the worker has ended (the copy is deleted by
+//   then); it is cleared just before the completion ReaderFinished runs, exactly once. The
+//   listing must not be switched, written or released while it is set.
 // - Closing the window: requestStop() then wait(); the records keep what was read so far.
+// - To release the reader from its completion, use deleteLater(). Destroying a running reader
+//   stops and waits for it and runs no hook.
 #include "DataTable.h"
 #include "ExplanationReader.h"
 
@@ -57,7 +60,7 @@ public:
 
     // Indexes the record names, sets ReaderRunning and starts the thread. Once only.
     void start();
-    // Set from start() until ReaderFinished has run.
+    // Set from start() until the reader has ended, cleared before ReaderFinished runs.
     bool ReaderRunning() const { return running_; }
     // Asks the reader to end after the block it is on (for closing the window).
     void requestStop();
