@@ -82,16 +82,12 @@ void drawTealBall(QPainter& p)
     p.setPen(QColor(0, 70, 75));
     p.setBrush(shade);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(20, 170, 40));
-    p.drawRect(QRectF(6.5, 3.5, 3, 9));
-    p.drawRect(QRectF(3.5, 6.5, 9, 3));
+    // One outline for the cross, so no seams show where its arms meet.
+    const QPolygonF cross({{6.5, 3.5}, {9.5, 3.5}, {9.5, 6.5}, {12.5, 6.5}, {12.5, 9.5}, {9.5, 9.5},
+                           {9.5, 12.5}, {6.5, 12.5}, {6.5, 9.5}, {3.5, 9.5}, {3.5, 6.5}, {6.5, 6.5}});
     p.setPen(QColor(0, 90, 20));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath cross;
-    cross.addRect(QRectF(6.5, 3.5, 3, 9));
-    cross.addRect(QRectF(3.5, 6.5, 9, 3));
-    p.drawPath(cross.simplified());
+    p.setBrush(QColor(20, 170, 40));
+    p.drawPolygon(cross);
 }
 
 void drawBluePage(QPainter& p)
