@@ -1,0 +1,245 @@
+#include "MainToolbar.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace qm {
+
+namespace {
+
+struct ButtonSpec {
+    const char* name;
+    QString hint;
+    int kind; // reservation kind, -1 for none
+};
+
+const QString ForumDownloadHint = QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約");
+
+// Left to right; an empty name is a separator.
+const std::vector<ButtonSpec>& buttonSpecs()
+{
+    static const std::vector<ButtonSpec> specs = {
+        {"InspectorDispButton", QStringLiteral("ｲﾝｽﾍﾟｸﾀの表示・非常時"), -1},
+        {"", {}, -1},
+        {"ToolbarButton973", QStringLiteral("PAD編集"), -1},
+        {"ToolbarButton974", QStringLiteral("PAD吐き出し"), -1},
+        {"", {}, -1},
+        {"ToolbarButton975", QStringLiteral("紹介文のｺﾋﾟｰ"), -1},
+        {"FDownPADMakeButton", ForumDownloadHint, 2},
+        {"ToolbarButton977", QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約"), 0},
+        {"ToolbarButton978", QStringLiteral("説明文取得PAD作成予約"), 1},
+        {"ToolbarButton972", QStringLiteral("予約のｸﾘｱ"), -1},
+        {"", {}, -1},
+        {"FindButton", QStringLiteral("検索"), -1},
+    };
+    return specs;
+}
+
+const QColor Ink(0x20, 0x20, 0x20);
+const QColor Paper(0xFF, 0xFF, 0xF4);
+const QColor Blue(0x20, 0x50, 0xC0);
+const QColor Green(0x20, 0x90, 0x30);
+const QColor Red(0xC0, 0x20, 0x20);
+
+// A sheet of paper with a folded corner, lines of text on it.
+void drawPage(QPainter& p, const QRectF& r)
+{
+    QPainterPath sheet;
+    sheet.moveTo(r.left(), r.top());
+    sheet.lineTo(r.right() - 3, r.top());
+    sheet.lineTo(r.right(), r.top() + 3);
+    sheet.lineTo(r.right(), r.bottom());
+    sheet.lineTo(r.left(), r.bottom());
+    sheet.closeSubpath();
+    p.setPen(QPen(Ink, 1));
+    p.setBrush(Paper);
+    p.drawPath(sheet);
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    for (qreal y = r.top() + 3.5; y < r.bottom() - 1; y += 2.5)
+        p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+}
+
+// A downward arrow ending at `tip`.
+void drawDownArrow(QPainter& p, QPointF tip, const QColor& colour, qreal height = 7)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    QPainterPath arrow;
+    arrow.moveTo(tip);
+    arrow.lineTo(tip.x() - 3.5, tip.y() - 3.5);
+    arrow.lineTo(tip.x() - 1.5, tip.y() - 3.5);
+    arrow.lineTo(tip.x() - 1.5, tip.y() - height);
+    arrow.lineTo(tip.x() + 1.5, tip.y() - height);
+    arrow.lineTo(tip.x() + 1.5, tip.y() - 3.5);
+    arrow.lineTo(tip.x() + 3.5, tip.y() - 3.5);
+    arrow.closeSubpath();
+    p.drawPath(arrow);
+}
+
+void drawIcon(QPainter& p, const QString& name)
+{
+    if (name == u"InspectorDispButton") {
+        // A tree: a root with three branches.
+        p.setPen(QPen(Ink, 1));
+        p.drawLine(QPointF(3.5, 4), QPointF(3.5, 13.5));
+        for (qreal y : {6.5, 10.0, 13.5})
+            p.drawLine(QPointF(3.5, y), QPointF(7, y));
+        p.setBrush(Blue);
+        p.drawRect(QRectF(1.5, 1.5, 4, 3));
+        p.setBrush(Green);
+        for (qreal y : {5.0, 8.5, 12.0})
+            p.drawRect(QRectF(7.5, y, 7, 3));
+    } else if (name == u"ToolbarButton973") {
+        // Editing the script: a page and a pencil.
+        drawPage(p, QRectF(1.5, 1.5, 10, 13));
+        p.setPen(QPen(Ink, 1));
+        p.setBrush(QColor(0xF0, 0xC0, 0x30));
+        QPainterPath pencil;
+        pencil.moveTo(7, 14);
+        pencil.lineTo(8, 11);
+        pencil.lineTo(14, 5);
+        pencil.lineTo(16, 7);
+        pencil.lineTo(10, 13);
+        pencil.closeSubpath();
+        p.drawPath(pencil);
+    } else if (name == u"ToolbarButton974") {
+        // Writing the script out: a page with an arrow into it.
+        drawPage(p, QRectF(5.5, 1.5, 9, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Green);
+        QPainterPath arrow;
+        arrow.moveTo(10, 9);
+        arrow.lineTo(6, 5);
+        arrow.lineTo(6, 7.5);
+        arrow.lineTo(1, 7.5);
+        arrow.lineTo(1, 10.5);
+        arrow.lineTo(6, 10.5);
+        arrow.lineTo(6, 13);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+    } else if (name == u"ToolbarButton975") {
+        // Copying the introduction: two pages.
+        drawPage(p, QRectF(1.5, 1.5, 9, 11));
+        drawPage(p, QRectF(5.5, 4.5, 9, 11));
+    } else if (name == u"FDownPADMakeButton") {
+        // Download from the forum: a globe and an arrow.
+        p.setPen(QPen(Blue, 1));
+        p.setBrush(QColor(0xB0, 0xD0, 0xFF));
+        p.drawEllipse(QRectF(1.5, 1.5, 10, 10));
+        p.drawLine(QPointF(1.5, 6.5), QPointF(11.5, 6.5));
+        p.drawEllipse(QRectF(4.5, 1.5, 4, 10));
+        drawDownArrow(p, QPointF(12.5, 15.5), Green);
+    } else if (name == u"ToolbarButton977") {
+        // Download: an arrow onto a tray.
+        drawDownArrow(p, QPointF(8, 11.5), Green, 10);
+        p.setPen(QPen(Ink, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(2.5, 10.5), QPointF(2.5, 14.5), QPointF(13.5, 14.5), QPointF(13.5, 10.5)}));
+    } else if (name == u"ToolbarButton978") {
+        // Fetching the explanation: a page and an arrow.
+        drawPage(p, QRectF(1.5, 1.5, 9, 13));
+        drawDownArrow(p, QPointF(12.5, 15.5), Green, 9);
+    } else if (name == u"ToolbarButton972") {
+        // Clearing the reservations: a cross.
+        p.setPen(QPen(Red, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    } else if (name == u"FindButton") {
+        // Search: a magnifying glass.
+        p.setPen(QPen(Ink, 1.5));
+        p.setBrush(QColor(0xD8, 0xEC, 0xFF));
+        p.drawEllipse(QRectF(1.5, 1.5, 8.5, 8.5));
+        p.setPen(QPen(Ink, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    }
+}
+
+QIcon iconOf(const QString& name)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawIcon(p, name);
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+MainToolbar::MainToolbar(QWidget* parent) : QToolBar(QStringLiteral("QMPﾂｰﾙﾊﾞｰ"), parent)
+{
+    setObjectName(QStringLiteral("Toolbar1"));
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setAllowedAreas(Qt::TopToolBarArea | Qt::LeftToolBarArea | Qt::RightToolBarArea);
+    setFloatable(true);
+    setMovable(true);
+    // Only the toolbar toggle hides the toolbar: no pop-up with the window's own toggles.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+
+    for (const ButtonSpec& spec : buttonSpecs()) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (name.isEmpty()) {
+            addSeparator();
+            continue;
+        }
+        auto* a = new QAction(iconOf(name), spec.hint, this);
+        a->setObjectName(name);
+        a->setToolTip(spec.hint);
+        if (spec.kind >= 0)
+            a->setData(spec.kind);
+        a->setEnabled(false); // until its command is bound
+        addAction(a);
+    }
+    setForumDownloadEnabled(false);
+}
+
+QAction* MainToolbar::button(const QString& name) const
+{
+    for (QAction* a : actions()) {
+        if (!a->isSeparator() && a->objectName() == name)
+            return a;
+    }
+    return nullptr;
+}
+
+void MainToolbar::bind(const QString& name, std::function<void()> command)
+{
+    QAction* a = button(name);
+    if (!a)
+        return;
+    connect(a, &QAction::triggered, this, [command = std::move(command)] { command(); });
+    a->setEnabled(true);
+}
+
+void MainToolbar::setForumDownloadEnabled(bool enabled)
+{
+    QAction* a = button(QStringLiteral("FDownPADMakeButton"));
+    a->setEnabled(enabled);
+    // An action without a tool tip shows its text as one: both go while the hint is off.
+    a->setText(enabled ? ForumDownloadHint : QString());
+    a->setToolTip(enabled ? ForumDownloadHint : QString());
+}
+
+QStringList MainToolbar::layoutNames()
+{
+    QStringList names;
+    for (const ButtonSpec& spec : buttonSpecs())
+        names << QString::fromLatin1(spec.name);
+    return names;
+}
+
+QString MainToolbar::hintOf(const QString& name)
+{
+    for (const ButtonSpec& spec : buttonSpecs()) {
+        if (name == QLatin1String(spec.name))
+            return spec.hint;
+    }
+    return {};
+}
+
+} // namespace qm
