@@ -47,6 +47,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("QmapMain"));
     setWindowTitle(QStringLiteral("Quillmap"));
+    setWindowIcon(QIcon(FileImage::draw(FileImage::GreenBox)));
     buildWidgets();
     buildMenus();
     buildPopupMenus();
@@ -574,26 +575,28 @@ void TQmapMain::FormDestroy()
     // An uninstalled program must not write its key again.
     if (!own_.keyExists())
         return;
-    const bool inspectorShown = !inspectorPanel_->isHidden();
-    const int inspectorWidth = inspectorShown ? inspectorPanel_->width() : inspectorWidth_;
-    own_.write(Width, inspectorShown ? width() - inspectorWidth : width());
-    own_.write(Height, height());
-    own_.write(IntegerSetting{LeftName, 0}, x());
-    own_.write(IntegerSetting{TopName, 0}, y());
-    own_.write(InspectorWidth, inspectorWidth);
+    own_.edit([this](Settings& own) {
+        const bool inspectorShown = !inspectorPanel_->isHidden();
+        const int inspectorWidth = inspectorShown ? inspectorPanel_->width() : inspectorWidth_;
+        own.write(Width, inspectorShown ? width() - inspectorWidth : width());
+        own.write(Height, height());
+        own.write(leftSetting(0), x());
+        own.write(topSetting(0), y());
+        own.write(InspectorWidth, inspectorWidth);
 
-    const bool viewerShown = !explEdit_->isHidden();
-    if (viewerShown)
-        own_.write(FileTrayHeight, fileTray_->height());
-    own_.write(ExplEditDisp, viewerShown);
+        const bool viewerShown = !explEdit_->isHidden();
+        if (viewerShown)
+            own.write(FileTrayHeight, fileTray_->height());
+        own.write(ExplEditDisp, viewerShown);
 
+        const auto widths = fileTray_->columnWidths();
+        for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
+            own.write(columnWidth(c), widths[static_cast<size_t>(c)]);
+        for (int i = 0; i < SlotCount; ++i)
+            own.writeSlot(i, SlotStyle{WindowColors[static_cast<size_t>(i)], WindowFonts[static_cast<size_t>(i)]});
+    });
+    // The toolbar's place has its own subkey and its own writes.
     saveToolbarPlace();
-
-    const auto widths = fileTray_->columnWidths();
-    for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
-        own_.write(columnWidth(c), widths[static_cast<size_t>(c)]);
-    for (int i = 0; i < SlotCount; ++i)
-        own_.writeSlot(i, SlotStyle{WindowColors[static_cast<size_t>(i)], WindowFonts[static_cast<size_t>(i)]});
 }
 
 void TQmapMain::takeScreenshot()

@@ -52,29 +52,52 @@ quint32 Settings::read(const ColorSetting& s) const
     return registry_.readColor(EnvKey.toString(), s.name, s.fallback);
 }
 
+template <class Write>
+void Settings::store(Write&& write)
+{
+    if (editor_)
+        write(*editor_);
+    else
+        write(registry_);
+}
+
 void Settings::write(const FlagSetting& s, bool value)
 {
-    registry_.writeBool(EnvKey.toString(), s.name, value);
+    store([&](auto& to) { to.writeBool(EnvKey.toString(), s.name, value); });
 }
 
 void Settings::write(const IntegerSetting& s, qint32 value)
 {
-    registry_.writeInteger(EnvKey.toString(), s.name, std::clamp(value, s.min, s.max));
+    store([&](auto& to) { to.writeInteger(EnvKey.toString(), s.name, std::clamp(value, s.min, s.max)); });
 }
 
 void Settings::write(const TextSetting& s, const QString& value)
 {
-    registry_.writeString(EnvKey.toString(), s.name, value);
+    store([&](auto& to) { to.writeString(EnvKey.toString(), s.name, value); });
 }
 
 void Settings::write(const ColorSetting& s, quint32 value)
 {
-    registry_.writeColor(EnvKey.toString(), s.name, value);
+    store([&](auto& to) { to.writeColor(EnvKey.toString(), s.name, value); });
 }
 
 void Settings::writeText(const QString& name, const QString& value)
 {
-    registry_.writeString(EnvKey.toString(), name, value);
+    store([&](auto& to) { to.writeString(EnvKey.toString(), name, value); });
+}
+
+void Settings::edit(const std::function<void(Settings&)>& writes)
+{
+    registry_.edit([&](Registry::Editor& editor) {
+        editor_ = &editor;
+        try {
+            writes(*this);
+        } catch (...) {
+            editor_ = nullptr;
+            throw;
+        }
+        editor_ = nullptr;
+    });
 }
 
 SlotStyle Settings::readSlot(int slot) const

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 namespace qm::settings {
 
@@ -135,8 +136,16 @@ public:
     SlotStyle readSlot(int slot) const;
     void writeSlot(int slot, const SlotStyle& style);
 
+    // Runs `writes` so that every write it makes reaches the store in one rewrite; an
+    // exception from it discards them all.
+    void edit(const std::function<void(Settings&)>& writes);
+
 private:
+    template <class Write>
+    void store(Write&& write);
+
     Registry& registry_;
+    Registry::Editor* editor_ = nullptr; // set while edit() records
 };
 
 } // namespace qm::settings

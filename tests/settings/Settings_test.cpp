@@ -125,3 +125,26 @@ TEST(WindowStyle, FontsAndTheirSubstitutes)
     EXPECT_TRUE(QFont::substitutes(QStringLiteral("ＭＳ ゴシック")).contains(QStringLiteral("ipagothic")));
     EXPECT_EQ(QFontInfo(fontFromSlot(SlotFont{})).family(), "IPAGothic");
 }
+
+TEST(SettingsTable, EditWritesEverythingTogether)
+{
+    Registry registry(QStringLiteral("Quillmap"));
+    Settings s(registry);
+    s.edit([](Settings& own) {
+        own.write(Width, 640);
+        own.writeSlot(1, SlotStyle{0x00102030u, SlotFont{}});
+        own.write(ExplEditDisp, false);
+    });
+    EXPECT_EQ(s.read(Width), 640);
+    EXPECT_EQ(s.readSlot(1).color, 0x00102030u);
+    EXPECT_FALSE(s.read(ExplEditDisp));
+    // A failure inside discards every write of that edit; later writes go straight through.
+    EXPECT_THROW(s.edit([](Settings& own) {
+        own.write(Width, 1);
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(s.read(Width), 640);
+    s.write(Height, 300);
+    EXPECT_EQ(s.read(Height), 300);
+}
