@@ -10,34 +10,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace qm {
-
-namespace {
-
-// Sets a flag for the lifetime of the guard, restoring its earlier value.
-class FlagGuard final {
-public:
-    explicit FlagGuard(bool& flag) : flag_(flag), saved_(flag) { flag_ = true; }
-    ~FlagGuard() { flag_ = saved_; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-private:
-    bool& flag_;
-    bool saved_;
-};
-
-// The hourglass for the lifetime of the guard, also when a step throws.
-class WaitCursor final {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 NIFTYInspector::NIFTYInspector(ObjectTree& tree, ListingHost& host, QWidget* parent)
     : QTreeWidget(parent), tree_(tree), host_(host)
@@ -67,7 +44,8 @@ bool NIFTYInspector::LoadInspector(const std::function<void()>& followUp)
         host_.prompt().alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
         return false;
     }
-    WaitCursor wait;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     if (const auto link = CommsLink::find())
         link->send(comms::TreeReadNotice);
     // The view goes first: its items refer to the entries about to be replaced.
@@ -81,7 +59,7 @@ bool NIFTYInspector::LoadInspector(const std::function<void()>& followUp)
 
 void NIFTYInspector::clearInspector()
 {
-    FlagGuard mute(selectionMuted_);
+    const QScopedValueRollback<bool> mute(selectionMuted_, true);
     clear();
     tree_.forgetTreeItems();
 }
@@ -95,7 +73,7 @@ void NIFTYInspector::freeObjectTree()
 void NIFTYInspector::FillInspector()
 {
     setFont(host_.inspectorFont());
-    FlagGuard mute(selectionMuted_);
+    const QScopedValueRollback<bool> mute(selectionMuted_, true);
     clearInspector();
     InspectorObject* root = tree_.ObjectTreeRoot;
     if (!root)
