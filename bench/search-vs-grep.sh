@@ -47,13 +47,16 @@ cat "${logs[@]}" > /dev/null
 cat "${logs[@]}" > /dev/null
 
 # median_ms CMD...: runs the command $runs times (after one warm-up) and prints the median
-# wall time in milliseconds. Output is discarded.
+# wall time in milliseconds. Output goes to a file, not /dev/null: GNU grep stops at the first
+# match when it sees its output is /dev/null.
+out_file=$(mktemp)
+trap 'rm -f "$out_file"' EXIT
 median_ms() {
     local times=() i s e
-    "$@" > /dev/null 2>&1 || true
+    "$@" > "$out_file" 2>&1 || true
     for ((i = 0; i < runs; i++)); do
         s=$(date +%s%N)
-        "$@" > /dev/null 2>&1 || true
+        "$@" > "$out_file" 2>&1 || true
         e=$(date +%s%N)
         times+=($(((e - s) / 1000)))
     done

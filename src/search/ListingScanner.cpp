@@ -13,7 +13,7 @@ namespace qm {
 
 namespace {
 
-constexpr qsizetype BlockSize = 1 << 20;
+constexpr qsizetype BlockSize = 1 << 17;
 constexpr int NumberSlots = 10000;
 
 // Closes a descriptor when the scan leaves.

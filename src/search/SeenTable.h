@@ -1,10 +1,9 @@
 #pragma once
-// The items a search has accepted, by data number, GO word and library number. Numbers
-// 0..9999 go to their bucket; any other number (a malformed listing) to an overflow list of
-// its own, so that it too takes part in duplicate detection.
+// The items a search has accepted, by data number, GO word and library number. An open hash
+// over the whole key: any data number takes part, also one outside 0..9999 that a malformed
+// listing may carry, and a lookup touches one or two slots.
 #include "core/DataRecord.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -17,12 +16,15 @@ public:
     bool MarkSeen(const DataRecord& record);
 private:
     struct Entry {
+        qint32 number = 0;
+        quint16 libraryNo = 0;
+        bool used = false;
         FixedText<10> forumName;
-        qint32 libraryNo;
     };
-    static bool markIn(std::vector<Entry>& bucket, const DataRecord& record);
-    std::vector<std::vector<Entry>> buckets_; // indexed by data number 0..9999
-    std::unordered_map<qint32, std::vector<Entry>> others_;
+    static size_t hashOf(qint32 number, quint16 libraryNo, const FixedText<10>& forumName);
+    void grow();
+    std::vector<Entry> slots_; // size a power of two, at most half used
+    size_t used_ = 0;
 };
 
 } // namespace qm
