@@ -1,48 +1,65 @@
 #include "NamedMutex.h"
 
-#include "WindowBus.h"
+#include "EndpointSocket.h"
+
+#include <QFile>
+
+#include <unistd.h>
 
 namespace qm {
 
 namespace {
 // Mutexes share the endpoint folder with windows; the prefix keeps the two name spaces apart.
-QString endpointClass(const QString& name)
+QString socketOf(const QString& name)
 {
-    return QStringLiteral("mutex.") + name;
+    return endpointsocket::pathOf(QStringLiteral("mutex.") + name);
 }
 } // namespace
 
 struct NamedMutex::Impl {
-    std::unique_ptr<WindowEndpoint> endpoint;
+    int fd = -1;
+    QString path;
 };
 
 NamedMutex::NamedMutex() : d(std::make_unique<Impl>()) {}
 
-NamedMutex::~NamedMutex() = default;
+NamedMutex::~NamedMutex()
+{
+    close();
+}
 
 bool NamedMutex::exists(const QString& name)
 {
-    return WindowBus::endpointExists(endpointClass(name));
+    const QString path = socketOf(name);
+    return !path.isEmpty() && endpointsocket::probe(path) == endpointsocket::State::Live;
 }
 
 bool NamedMutex::create(const QString& name)
 {
     close();
-    auto endpoint = std::make_unique<WindowEndpoint>(endpointClass(name));
-    if (!endpoint->listen())
-        return false;
-    d->endpoint = std::move(endpoint);
-    return true;
+    return endpointsocket::claim(socketOf(name), [this](const QString& path) {
+        d->fd = endpointsocket::listenPlain(path);
+        if (d->fd < 0)
+            return false;
+        d->path = path;
+        return true;
+    });
 }
 
 bool NamedMutex::isHeld() const
 {
-    return d->endpoint != nullptr;
+    return d->fd >= 0;
 }
 
 void NamedMutex::close()
 {
-    d->endpoint.reset();
+    if (d->fd < 0)
+        return;
+    // Removed while still listening: nobody else can have claimed the name meanwhile.
+    ::unlink(QFile::encodeName(d->path).constData());
+    ::close(d->fd);
+    d->fd = -1;
+    d->path.clear();
 }
 
 } // namespace qm

@@ -1,9 +1,10 @@
 #pragma once
-// A named mutex that exists exactly while a live process holds it: the holder keeps an
-// endpoint under the mutex's name in the private per-user folder. A holder killed with
+// A named mutex that exists exactly while a live process holds it: the holder keeps a
+// listening socket under the mutex's name in the private per-user folder. A holder killed with
 // SIGKILL leaves nothing that counts (a stale socket refuses connections and is reclaimed).
-// A stopped (SIGSTOP) holder is alive, so its mutex exists, as on Windows. Holding needs a
-// Qt application object (the endpoint is a QLocalServer); exists() does not.
+// A stopped (SIGSTOP) holder is alive, so its mutex exists, as on Windows. The holder's
+// socket is only ever probed, never accepted from, so holding needs no event loop and works
+// before the application object exists; programs the holder starts do not inherit it.
 #include <QString>
 #include <memory>
 

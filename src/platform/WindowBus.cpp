@@ -1,13 +1,12 @@
 #include "WindowBus.h"
 
 #include "BusFrame.h"
+#include "EndpointSocket.h"
 #include "PrivateRuntimeDir.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -15,11 +14,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace qm {
@@ -32,92 +26,14 @@ using busframe::RequestKind;
 // A connection that never completes a frame is dropped after this, so a stuck or hostile
 // client cannot hold sockets open forever.
 constexpr int IdleConnectionMs = 10000;
-// How long listen() waits for another process that is claiming the same class.
-constexpr int ClaimLockMs = 3000;
-
-struct PeerCred {
-    qint64 pid = 0;
-    uid_t uid = 0;
-};
-
-std::optional<PeerCred> peerCred(qintptr fd)
-{
-    if (fd < 0)
-        return std::nullopt;
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
-        return std::nullopt;
-    return PeerCred{cred.pid, cred.uid};
-}
-
-bool peerIsThisUser(qintptr fd)
-{
-    const auto cred = peerCred(fd);
-    return cred && cred->uid == ::geteuid();
-}
-
-QString socketPath(const QString& windowClass)
-{
-    if (!WindowBus::isValidClassName(windowClass))
-        return {};
-    const QString folder = WindowBus::endpointFolder();
-    if (folder.isEmpty())
-        return {};
-    return folder + QLatin1Char('/') + windowClass;
-}
-
-enum class SocketState { Absent, Stale, Live, Foreign };
-
-// What lies at `path`, found by a plain non-blocking connect: a live listener accepts or has
-// a full backlog (a stopped process), a dead one's socket refuses.
-SocketState probeSocket(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
-        return errno == ENOENT ? SocketState::Absent : SocketState::Foreign;
-    if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
-        return SocketState::Foreign;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (native.size() >= qsizetype(sizeof addr.sun_path))
-        return SocketState::Foreign;
-    std::memcpy(addr.sun_path, native.constData(), native.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return SocketState::Foreign;
-    SocketState state;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
-        state = peerIsThisUser(fd) ? SocketState::Live : SocketState::Foreign;
-    else if (errno == EAGAIN || errno == EINPROGRESS)
-        state = SocketState::Live;
-    else if (errno == ECONNREFUSED)
-        state = SocketState::Stale;
-    else if (errno == ENOENT)
-        state = SocketState::Absent;
-    else
-        state = SocketState::Foreign;
-    ::close(fd);
-    return state;
-}
-
-// The socket file is one this user made (the folder check keeps others out; this keeps out a
-// file planted by root or a link).
-bool isOurSocketFile(const QString& path)
-{
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    return ::lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
-}
 
 // One request and its answer on a connection of its own. Waits in a local event loop that
 // excludes user input, so endpoints of this thread keep serving while it waits.
 std::optional<busframe::Answer> exchange(const QString& windowClass, const busframe::Request& request,
                                          int timeoutMs)
 {
-    const QString path = socketPath(windowClass);
-    if (path.isEmpty() || !isOurSocketFile(path))
+    const QString path = endpointsocket::pathOf(windowClass);
+    if (path.isEmpty() || !endpointsocket::isOurSocketFile(path))
         return std::nullopt;
 
     QEventLoop loop;
@@ -135,7 +51,7 @@ std::optional<busframe::Answer> exchange(const QString& windowClass, const busfr
         loop.quit();
     };
     QObject::connect(&socket, &QLocalSocket::connected, [&] {
-        if (!peerIsThisUser(socket.socketDescriptor())) {
+        if (!endpointsocket::peerIsThisUser(socket.socketDescriptor())) {
             finish(std::nullopt);
             return;
         }
@@ -224,7 +140,7 @@ void WindowEndpoint::Impl::accept()
 {
     while (server && server->hasPendingConnections()) {
         QLocalSocket* socket = server->nextPendingConnection();
-        const auto cred = peerCred(socket->socketDescriptor());
+        const auto cred = endpointsocket::peerCred(socket->socketDescriptor());
         if (!cred || cred->uid != ::geteuid()) {
             socket->abort();
             socket->deleteLater();
@@ -331,33 +247,17 @@ bool WindowEndpoint::listen()
 {
     if (d->server)
         return true;
-    const QString path = socketPath(d->windowClass);
-    if (path.isEmpty())
-        return false;
-    // removeServer deletes a live server's file too: only the holder of this lock may decide
-    // that a socket is stale and remove it.
-    QLockFile claim(path + QStringLiteral(".lock"));
-    if (!claim.tryLock(ClaimLockMs))
-        return false;
-    switch (probeSocket(path)) {
-    case SocketState::Live:
-    case SocketState::Foreign:
-        return false;
-    case SocketState::Stale:
-        QLocalServer::removeServer(path);
-        break;
-    case SocketState::Absent:
-        break;
-    }
-    auto* server = new QLocalServer(this);
-    if (!server->listen(path)) {
-        qWarning("WindowEndpoint %s: %s", qPrintable(d->windowClass), qPrintable(server->errorString()));
-        delete server;
-        return false;
-    }
-    d->server = server;
-    connect(server, &QLocalServer::newConnection, this, [this] { d->accept(); });
-    return true;
+    return endpointsocket::claim(endpointsocket::pathOf(d->windowClass), [this](const QString& path) {
+        auto* server = new QLocalServer(this);
+        if (!server->listen(path)) {
+            qWarning("WindowEndpoint %s: %s", qPrintable(d->windowClass), qPrintable(server->errorString()));
+            delete server;
+            return false;
+        }
+        d->server = server;
+        connect(server, &QLocalServer::newConnection, this, [this] { d->accept(); });
+        return true;
+    });
 }
 
 void WindowEndpoint::close()
@@ -406,8 +306,8 @@ std::optional<WindowTarget> findWindow(const QString& windowClass, int timeoutMs
 
 bool endpointExists(const QString& windowClass)
 {
-    const QString path = socketPath(windowClass);
-    return !path.isEmpty() && probeSocket(path) == SocketState::Live;
+    const QString path = endpointsocket::pathOf(windowClass);
+    return !path.isEmpty() && endpointsocket::probe(path) == endpointsocket::State::Live;
 }
 
 namespace {

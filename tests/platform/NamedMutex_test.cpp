@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -37,6 +38,31 @@ TEST(NamedMutex, MutexAndWindowOfTheSameNameAreApart)
     EXPECT_FALSE(WindowBus::endpointExists(QStringLiteral("TSame")));
     WindowEndpoint window(QStringLiteral("TSame"));
     EXPECT_TRUE(window.listen());
+}
+
+TEST(NamedMutex, ProgramsStartedByTheHolderDoNotHoldIt)
+{
+    NamedMutex mutex;
+    ASSERT_TRUE(mutex.create(QStringLiteral("hQuillmap")));
+    BusPeer child({QStringLiteral("serve"), QStringLiteral("TChild")});
+    ASSERT_FALSE(child.waitLine("READY").isEmpty());
+    mutex.close();
+    EXPECT_FALSE(NamedMutex::exists(QStringLiteral("hQuillmap")));
+
+    // The holder dies and leaves its socket file; a program it started lives on.
+    BusPeer holder({QStringLiteral("mutex"), QStringLiteral("hTest"), QStringLiteral("--child")});
+    const auto words = holder.waitWords("CHILD");
+    ASSERT_EQ(words.size(), 1);
+    const pid_t grandchild = pid_t(words[0].toLongLong());
+    ASSERT_EQ(holder.waitLine("READY"), "READY");
+    holder.killHard();
+    QElapsedTimer t;
+    t.start();
+    while (!WindowBus::endpointExists(QStringLiteral("TGrandchild")) && t.elapsed() < 10000)
+        QThread::msleep(20);
+    ASSERT_TRUE(WindowBus::findWindow(QStringLiteral("TGrandchild")));
+    EXPECT_FALSE(NamedMutex::exists(QStringLiteral("hTest")));
+    ::kill(grandchild, SIGKILL);
 }
 
 TEST(NamedMutex, HolderInAnotherProcessThenKilled)

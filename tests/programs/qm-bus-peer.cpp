@@ -2,7 +2,9 @@
 //   qm-bus-peer serve CLASS...        listen under each class; prints "READY CLASS HANDLE" per
 //                                     class, then "GOT CLASS NUMBER WPARAM LPARAM TEXTHEX PID"
 //                                     for every message (TEXTHEX "-" without text)
-//   qm-bus-peer mutex NAME            hold the named mutex until killed; prints READY or TAKEN
+//   qm-bus-peer mutex NAME [--child]  hold the named mutex until killed; prints READY or TAKEN;
+//                                     --child first starts a detached "serve TGrandchild" and
+//                                     prints "CHILD PID"
 //   qm-bus-peer send CLASS NUMBER WPARAM [TEXTHEX]
 //                                     find and send once; prints "ANSWER RESULT TEXTHEX" or NONE
 //   qm-bus-peer hello-as-user UID SOCKETPATH
@@ -19,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
@@ -95,12 +98,23 @@ int serve(const QStringList& classes)
     return QCoreApplication::exec();
 }
 
-int holdMutex(const QString& name)
+int holdMutex(const QString& name, bool withChild)
 {
     NamedMutex mutex;
     if (!mutex.create(name)) {
         say("TAKEN");
         return 1;
+    }
+    if (withChild) {
+        // Its output goes nowhere: our pipe to the test closes when we die.
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("serve"), QStringLiteral("TGrandchild")});
+        child.setStandardOutputFile(QProcess::nullDevice());
+        qint64 pid = 0;
+        if (!child.startDetached(&pid))
+            return 3;
+        say("CHILD " + QByteArray::number(pid));
     }
     say("READY");
     return QCoreApplication::exec();
@@ -165,7 +179,7 @@ int main(int argc, char** argv)
     if (command == QLatin1String("serve"))
         return serve(args);
     if (command == QLatin1String("mutex") && !args.isEmpty())
-        return holdMutex(args[0]);
+        return holdMutex(args[0], args.contains(QLatin1String("--child")));
     if (command == QLatin1String("send"))
         return sendOnce(args);
     if (command == QLatin1String("hello-as-user"))

@@ -1,0 +1,49 @@
+#pragma once
+// The socket files behind window-bus endpoints and named mutexes: where they lie, whether a
+// live process listens on one, and claiming one for a new listener. Qt's QLocalServer keeps
+// a socket file after SIGKILL (it then refuses connections) and its removeServer deletes a
+// live server's file as readily as a dead one's, so only the holder of the name's claim lock
+// may judge a socket stale and remove it.
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+namespace qm::endpointsocket {
+
+struct PeerCred {
+    qint64 pid = 0;
+    uid_t uid = 0;
+};
+
+// The peer of a connected Unix socket (SO_PEERCRED).
+std::optional<PeerCred> peerCred(qintptr fd);
+// Is the peer of a connected socket this user?
+bool peerIsThisUser(qintptr fd);
+
+// The socket path of an endpoint name in the private folder; empty when the name is not a
+// valid class name or the folder is unusable.
+QString pathOf(const QString& name);
+
+enum class State {
+    Absent,  // no file
+    Stale,   // a socket nobody listens on (its holder died)
+    Live,    // a live process listens (a stopped one included: its backlog takes or refuses us)
+    Foreign, // not a socket of this user, or not reachable
+};
+// What lies at `path`, found by a non-blocking connect that never waits for an answer.
+State probe(const QString& path);
+// Is `path` a socket file (not a link) owned by this user?
+bool isOurSocketFile(const QString& path);
+
+// Under the claim lock of `path`: false for a live or foreign socket; a stale one is removed;
+// then `listen(path)` decides.
+bool claim(const QString& path, const std::function<bool(const QString&)>& listen);
+
+// A listening socket at `path` that is never accepted from (close-on-exec, so programs this
+// process starts do not inherit it); -1 on failure. Enough for a named mutex, which is only
+// probed.
+int listenPlain(const QString& path);
+
+} // namespace qm::endpointsocket
