@@ -236,25 +236,27 @@ struct TreeRow {
     qint32 next = -1;
 };
 
-// Writes `rows` under Tidewire's key `treeKey` ("Count" = rows' size unless given).
+// Writes `rows` under Tidewire's key `treeKey` ("Count" = rows' size unless given), in one
+// rewrite of the store.
 inline void writeTree(const QString& treeKey, const std::vector<TreeRow>& rows, std::optional<qint32> count = {})
 {
-    Registry reg(comms::TidewireProduct);
-    const QString base = treeKey + QStringLiteral("/NIFObj");
-    reg.createKey(base);
-    reg.writeInteger(base, QStringLiteral("Count"), count.value_or(qint32(rows.size())));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
-        const TreeRow& r = rows[i];
-        reg.writeBytes(key, QStringLiteral("Name"), r.name);
-        reg.writeBytes(key, QStringLiteral("Go"), r.go);
-        reg.writeBytes(key, QStringLiteral("LogFile"), r.logFile);
-        reg.writeInteger(key, QStringLiteral("Kind"), r.kind);
-        reg.writeInteger(key, QStringLiteral("Parent"), r.parent);
-        reg.writeInteger(key, QStringLiteral("FirstChild"), r.firstChild);
-        reg.writeInteger(key, QStringLiteral("Prev"), r.prev);
-        reg.writeInteger(key, QStringLiteral("Next"), r.next);
-    }
+    Registry(comms::TidewireProduct).edit([&](Registry::Editor& reg) {
+        const QString base = treeKey + QStringLiteral("/NIFObj");
+        reg.createKey(base);
+        reg.writeInteger(base, QStringLiteral("Count"), count.value_or(qint32(rows.size())));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);
+            const TreeRow& r = rows[i];
+            reg.writeBytes(key, QStringLiteral("Name"), r.name);
+            reg.writeBytes(key, QStringLiteral("Go"), r.go);
+            reg.writeBytes(key, QStringLiteral("LogFile"), r.logFile);
+            reg.writeInteger(key, QStringLiteral("Kind"), r.kind);
+            reg.writeInteger(key, QStringLiteral("Parent"), r.parent);
+            reg.writeInteger(key, QStringLiteral("FirstChild"), r.firstChild);
+            reg.writeInteger(key, QStringLiteral("Prev"), r.prev);
+            reg.writeInteger(key, QStringLiteral("Next"), r.next);
+        }
+    });
 }
 
 } // namespace qm::test

@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -284,31 +283,14 @@ TEST_F(Inspector, ThousandForums)
 {
     Standin standin("[tidewire]\ntreeKey = Big\n");
     ASSERT_TRUE(standin.start());
-    // Written in one go after the stand-in wrote its (empty) tree: value by value would take
-    // it many seconds.
-    {
-        QSettings s(Registry(comms::TidewireProduct).filePath(), QSettings::IniFormat);
-        const auto entry = [&](int i, const QString& name, const QString& go, int kind, int parent, int first,
-                               int prev, int next) {
-            s.beginGroup(QStringLiteral("Big/NIFObj/NIFObj%1").arg(i));
-            s.setValue("Name", name);
-            s.setValue("Go", go);
-            s.setValue("LogFile", go);
-            s.setValue("Kind", QString::number(kind));
-            s.setValue("Parent", QString::number(parent));
-            s.setValue("FirstChild", QString::number(first));
-            s.setValue("Prev", QString::number(prev));
-            s.setValue("Next", QString::number(next));
-            s.endGroup();
-        };
-        const int forums = 1000;
-        s.setValue("Big/NIFObj/Count", QString::number(forums + 1));
-        entry(0, "NIFTY-Serve", "", 11, -1, 1, -1, -1);
-        for (int i = 1; i <= forums; ++i)
-            entry(i, QStringLiteral("Forum %1").arg(i), QStringLiteral("F%1").arg(i), 0, 0, -1, i - 1,
-                  i < forums ? i + 1 : -1);
-        s.sync();
+    // Written in one rewrite after the stand-in wrote its (empty) tree.
+    std::vector<test::TreeRow> rows{{"NIFTY-Serve", "", 11, "", -1, 1}};
+    const int forums = 1000;
+    for (int i = 1; i <= forums; ++i) {
+        const QByteArray go = "F" + QByteArray::number(i);
+        rows.push_back({"Forum " + QByteArray::number(i), go, 0, go, 0, -1, i - 1, i < forums ? i + 1 : -1});
     }
+    test::writeTree(QStringLiteral("Big"), rows);
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(view.LoadInspector());
