@@ -1,5 +1,9 @@
 #include "TQmapMain.h"
 
+#include "MainToolbar.h"
+#include "PaneToggles.h"
+#include "ToolbarPlacement.h"
+
 #include "comms/CommsContext.h"
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -351,31 +355,42 @@ void TQmapMain::buildPopupMenus()
 
 void TQmapMain::buildToolbar()
 {
-    toolbar_ = new QToolBar(QStringLiteral("QMPﾂｰﾙﾊﾞｰ"), this);
-    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
-    toolbar_->setIconSize(QSize(16, 16));
+    toolbar_ = new MainToolbar(this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
-    const auto button = [this](const QString& name, const QString& hint, void (TQmapMain::*handler)()) {
-        auto* a = toolbar_->addAction(hint);
-        a->setObjectName(name);
-        a->setToolTip(hint);
-        connectCommand(a, handler);
-        return a;
+    toolbar_->bind(QStringLiteral("InspectorDispButton"), [this] { runCommand([this] { NIFInspDispMenuItemClick(); }); });
+    toolbarPlacement_ = new ToolbarPlacement(*this, *toolbar_, ownRegistry_, QStringLiteral("Toolbar1"));
+    toolbarPlacement_->setParent(this);
+
+    PaneWidgets widgets;
+    widgets.window = this;
+    widgets.mainSplitter = mainSplitter_;
+    widgets.inspectorPanel = inspectorPanel_;
+    widgets.inspectorTree = inspector_;
+    widgets.filePanel = filePanel_;
+    widgets.fileSplitter = fileSplitter_;
+    widgets.fileTray = fileTray_;
+    widgets.viewer = explEdit_;
+    widgets.toolbar = toolbar_;
+    widgets.inspectorItem = action(QStringLiteral("NIFInspDispMenuItem"));
+    widgets.viewerItem = action(QStringLiteral("ExplEditDispMenuItem"));
+    widgets.toolbarItem = action(QStringLiteral("ToolBarDispMenuItem"));
+    PaneHooks hooks;
+    hooks.loadInspector = [this] { return LoadInspector(); };
+    hooks.refreshExplanation = [this] {
+        ForceSelectionChange = true;
+        FileTrayChange(fileTray_->firstSelectedRow());
     };
-    button(QStringLiteral("InspectorDispButton"), QStringLiteral("ｲﾝｽﾍﾟｸﾀの表示・非常時"), &TQmapMain::NIFInspDispMenuItemClick);
-    toolbar_->addSeparator();
-    button(QStringLiteral("ToolbarButton973"), QStringLiteral("PAD編集"), nullptr);
-    button(QStringLiteral("ToolbarButton974"), QStringLiteral("PAD吐き出し"), nullptr);
-    toolbar_->addSeparator();
-    button(QStringLiteral("ToolbarButton975"), QStringLiteral("紹介文のｺﾋﾟｰ"), nullptr);
-    fDownPADMakeButton_ = button(QStringLiteral("FDownPADMakeButton"), QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約"), nullptr);
-    fDownPADMakeButton_->setData(2);
-    fDownPADMakeButton_->setToolTip({}); // disabled and without hint at start
-    button(QStringLiteral("ToolbarButton977"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約"), nullptr)->setData(0);
-    button(QStringLiteral("ToolbarButton978"), QStringLiteral("説明文取得PAD作成予約"), nullptr)->setData(1);
-    button(QStringLiteral("ToolbarButton972"), QStringLiteral("予約のｸﾘｱ"), nullptr);
-    toolbar_->addSeparator();
-    button(QStringLiteral("FindButton"), QStringLiteral("検索"), nullptr);
+    hooks.withListMuted = [this](const std::function<void()>& f) {
+        auto mute = fileTray_->muteChange();
+        f();
+    };
+    hooks.scrollSelectionIntoView = [this] {
+        if (fileTray_->selectedCount() != 1)
+            return;
+        auto mute = fileTray_->muteChange();
+        fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
+    };
+    panes_ = new PaneToggles(widgets, std::move(hooks), own_, services_.prompt, this);
 }
 
 // ---- styles ------------------------------------------------------------------------------
@@ -441,6 +456,7 @@ void TQmapMain::FormCreate()
     own_.write(Ver, VerWritten);
 
     FullChangeMode = own_.read(FullChange);
+    panes_->setFullChangeMode(FullChangeMode);
     PageSize = own_.read(PageOffset);
     prevButton_->setText(QStringLiteral("前の") + QString::number(PageSize) + QStringLiteral("を表示(&P)"));
     nextButton_->setText(QStringLiteral("次の") + QString::number(PageSize) + QStringLiteral("を表示(&N)"));
@@ -473,34 +489,8 @@ void TQmapMain::FormShow()
         widths[static_cast<size_t>(c)] = own_.read(columnWidth(c));
     fileTray_->setColumnWidths(widths);
 
-    inspectorWidth_ = own_.read(InspectorWidth);
-    inspectorPanel_->resize(inspectorWidth_, inspectorPanel_->height());
-
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);
-    int w = own_.read(Width);
-    if (screenSize.width() <= w)
-        w = screenSize.width() - 30;
-    int h = own_.read(Height);
-    if (screenSize.height() <= h)
-        h = screenSize.height() - 30;
-    resize(w, h);
-    move(own_.read(leftSetting(screenSize.width())), own_.read(topSetting(screenSize.height())));
-
-    action(QStringLiteral("NIFInspDispMenuItem"))->setChecked(!own_.read(InspectorDisp));
-    NIFInspDispMenuItemClick();
-
-    fileTrayHeight_ = own_.read(FileTrayHeight);
-    fileSplitter_->setSizes({fileTrayHeight_, std::max(1, fileSplitter_->height() - fileTrayHeight_)});
-
-    QAction* viewer = action(QStringLiteral("ExplEditDispMenuItem"));
-    viewer->setChecked(!own_.read(ExplEditDisp));
-    if (FullChangeMode)
-        viewer->setChecked(true);
-    ExplEditDispMenuItemClick();
-
-    action(QStringLiteral("ToolBarDispMenuItem"))->setChecked(!own_.read(ToolBarDisp));
-    ToolBarDispMenuItemClick();
+    panes_->restoreLayout(s ? s->geometry().size() : QSize(1024, 768));
 
     firstShow_ = false;
 
@@ -577,7 +567,7 @@ void TQmapMain::FormDestroy()
         return;
     own_.edit([this](Settings& own) {
         const bool inspectorShown = !inspectorPanel_->isHidden();
-        const int inspectorWidth = inspectorShown ? inspectorPanel_->width() : inspectorWidth_;
+        const int inspectorWidth = inspectorShown ? inspectorPanel_->width() : panes_->inspectorWidth();
         own.write(Width, inspectorShown ? width() - inspectorWidth : width());
         own.write(Height, height());
         own.write(leftSetting(0), x());

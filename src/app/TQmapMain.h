@@ -26,12 +26,14 @@ class QPushButton;
 class QSplitter;
 class QTabBar;
 class QTextEdit;
-class QToolBar;
 class QTreeWidget;
 
 namespace qm {
 
 class FileTray;
+class MainToolbar;
+class PaneToggles;
+class ToolbarPlacement;
 class WindowEndpoint;
 
 class TQmapMain final : public QMainWindow, public ListingHost {
@@ -213,8 +215,6 @@ private:
     bool destroyed_ = false;
     bool closing_ = false;
     int viewerEndCount_ = 0;
-    int fileTrayHeight_ = 150; // list height while the viewer shares the panel
-    int inspectorWidth_ = 180; // the pane's width, also while it is hidden
     std::array<int, 3> statusWidths_{}; // status panel widths
     qint64 lastViewerPress_ = -1;
     QString screenshotPath_;
@@ -235,10 +235,11 @@ private:
     QListWidget* archTray_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QProgressBar* progressBar_ = nullptr;
-    QToolBar* toolbar_ = nullptr;
+    MainToolbar* toolbar_ = nullptr;
+    ToolbarPlacement* toolbarPlacement_ = nullptr;
+    PaneToggles* panes_ = nullptr;
     QMenu* fileTrayPopupMenu_ = nullptr;
     QMenu* explEditMenu_ = nullptr;
-    QAction* fDownPADMakeButton_ = nullptr;
 };
 
 } // namespace qm

@@ -1,6 +1,8 @@
 // The open listing and the data list's handlers of the main window.
 #include "TQmapMain.h"
 
+#include "MainToolbar.h"
+
 #include "core/ListingFile.h"
 #include "core/ui/FileTray.h"
 #include "platform/Cp932.h"
@@ -198,12 +200,9 @@ void TQmapMain::FileTrayChange(int row)
         }
 
         const bool forumDownload = r.ExplStart != -1 && context_.IsFileFindContext;
-        fDownPADMakeButton_->setEnabled(false);
-        fDownPADMakeButton_->setToolTip({});
+        toolbar_->setForumDownloadEnabled(forumDownload);
         for (const char* name : {"PADF1", "PADF2", "PADF3"})
             action(QString::fromLatin1(name))->setVisible(forumDownload);
-        if (forumDownload)
-            fDownPADMakeButton_->setToolTip(QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約"));
 
         if (viewerEnabled()) {
             explEdit_->clear();

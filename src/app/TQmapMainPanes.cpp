@@ -1,7 +1,10 @@
-// The display toggles of the main window and the hooks where the parts built elsewhere
-// (explanation reader, reservations, download tray, inspector, automatic browsing, toolbar
-// place) plug in.
+// The display toggles of the main window (PaneToggles does the work) and the hooks where the
+// parts built elsewhere (explanation reader, reservations, download tray, inspector, automatic
+// browsing) plug in.
 #include "TQmapMain.h"
+
+#include "PaneToggles.h"
+#include "ToolbarPlacement.h"
 
 #include "core/ui/FileTray.h"
 #include "platform/Prompt.h"
@@ -19,80 +22,11 @@ using namespace settings;
 
 // ---- display toggles ---------------------------------------------------------------------
 
-void TQmapMain::NIFInspDispMenuItemClick()
-{
-    QAction* item = action(QStringLiteral("NIFInspDispMenuItem"));
-    if (item->isChecked()) {
-        item->setChecked(false);
-        if (!inspectorPanel_->isHidden()) {
-            inspectorWidth_ = inspectorPanel_->width();
-            resize(width() - inspectorWidth_, height());
-        }
-        inspectorPanel_->hide();
-        if (fileTray_->isVisible())
-            fileTray_->setFocus();
-        else
-            explEdit_->setFocus();
-        return;
-    }
-    if (!LoadInspector())
-        return; // the pane stays as it was
-    item->setChecked(true);
-    const int paneWidth = inspectorWidth_;
-    const int fileWidth = filePanel_->width();
-    inspectorPanel_->show();
-    resize(width() + paneWidth, height());
-    mainSplitter_->setSizes({paneWidth, fileWidth});
-    inspector_->setFocus();
-}
+void TQmapMain::NIFInspDispMenuItemClick() { panes_->NIFInspDispMenuItemClick(); }
 
-void TQmapMain::ExplEditDispMenuItemClick()
-{
-    QAction* item = action(QStringLiteral("ExplEditDispMenuItem"));
-    item->setChecked(!item->isChecked());
-    const bool v = item->isChecked();
-    const bool wasShown = !explEdit_->isHidden();
-    // Shows the selected record again although the selection did not change.
-    const auto refresh = [this] {
-        ForceSelectionChange = true;
-        FileTrayChange(fileTray_->firstSelectedRow());
-    };
+void TQmapMain::ExplEditDispMenuItemClick() { panes_->ExplEditDispMenuItemClick(); }
 
-    if (v && FullChangeMode)
-        fileTray_->hide();
-    if (FullChangeMode && !wasShown)
-        refresh();
-    explEdit_->setVisible(v);
-    if (FullChangeMode && explEdit_->isHidden())
-        refresh();
-    if (!v) {
-        auto mute = fileTray_->muteChange();
-        fileTray_->show();
-        fileTray_->setFocus();
-    } else if (!FullChangeMode) {
-        const int panel = fileSplitter_->height();
-        const int h = std::min(own_.read(FileTrayHeightInToggle), panel - 50);
-        fileTrayHeight_ = std::max(0, h);
-        fileSplitter_->setSizes({fileTrayHeight_, std::max(1, panel - fileTrayHeight_)});
-    }
-    if (fileTray_->selectedCount() == 1) {
-        auto mute = fileTray_->muteChange();
-        fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
-    }
-    if (fileTray_->isHidden())
-        explEdit_->setFocus();
-    own_.write(ExplEditInspectorDisp, !inspectorPanel_->isHidden());
-    if (!FullChangeMode)
-        refresh();
-}
-
-void TQmapMain::ToolBarDispMenuItemClick()
-{
-    QAction* item = action(QStringLiteral("ToolBarDispMenuItem"));
-    item->setChecked(!item->isChecked());
-    toolbar_->setVisible(item->isChecked());
-    own_.write(ToolBarDisp, !toolbar_->isHidden());
-}
+void TQmapMain::ToolBarDispMenuItemClick() { panes_->ToolBarDispMenuItemClick(); }
 
 // ---- hooks -------------------------------------------------------------------------------
 
@@ -140,8 +74,8 @@ bool TQmapMain::LoadInspector()
 
 void TQmapMain::startAutoBrowseWatch() {}
 
-void TQmapMain::loadToolbarPlace() {}
+void TQmapMain::loadToolbarPlace() { toolbarPlacement_->load(); }
 
-void TQmapMain::saveToolbarPlace() {}
+void TQmapMain::saveToolbarPlace() { toolbarPlacement_->save(); }
 
 } // namespace qm
