@@ -71,7 +71,10 @@ blind=shogi1
 regex='SHOGI1[0-9]*\.(LZH|ZIP)'
 
 wc_ms=$(median_ms wc -l "${logs[@]}")
-echo "wc -l: $wc_ms ms"
+empty_log=$(mktemp)
+start_ms=$(median_ms "$find_bin" --count --log "$empty_log:F:1")
+rm -f "$empty_log"
+echo "wc -l: $wc_ms ms; quillmap-find start-up alone (one empty log): $start_ms ms"
 printf '\n%-34s %9s %9s %9s\n' "search" "ms" "/ wc -l" "/ other"
 
 # row LABEL OTHER_MS CMD...: one line of the table.

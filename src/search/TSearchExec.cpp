@@ -102,23 +102,26 @@ void TSearchExec::searchLineByLine()
 // Each list holds only the first passing record of each number (later ones of the same log
 // are duplicates) and at most MaxHits of them: the duplicates of earlier logs among them are
 // at most the hits already taken, so the list always holds enough to reach the limit.
+// Whichever thread finishes a log merges every finished log in order from the merge point, so
+// no thread waits for another's log; the calling thread reads logs too.
 void TSearchExec::searchFast()
 {
     const auto count = static_cast<int>(range_.size());
     if (count == 0)
         return;
-    int threads = tuning_.threads > 0 ? tuning_.threads
-                                      : static_cast<int>(std::thread::hardware_concurrency());
+    // By default one thread per core, up to 16: beyond that reading does not get faster.
+    int threads = tuning_.threads > 0
+        ? tuning_.threads
+        : std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
     threads = std::clamp(threads, 1, std::min(count, 64));
 
     struct LogResult {
         std::vector<DataRecord> records;
         bool readable = true;
+        bool done = false; // guarded by mergeMutex
     };
     std::vector<LogResult> results(count);
-    // Hand-over without locks: a log is taken by counter, its result published by its flag;
-    // the merge waits on that flag alone, so a finished log wakes nobody but the merge.
-    std::vector<std::atomic<bool>> done(count);
+    std::mutex mergeMutex;
     std::atomic<int> nextLog{0};
     std::atomic<int> mergedUpTo{0}; // logs merged so far
     std::atomic<bool> stop{false};
@@ -127,8 +130,7 @@ void TSearchExec::searchFast()
     const int window = std::max(threads * 4, 32);
     std::atomic<int> pending{0};
     // Record lists are handed back after the merge and used again: large blocks that are
-    // freed and mapped anew cost more than the search itself.
-    std::mutex spareMutex;
+    // freed and mapped anew cost more than the search itself. Guarded by mergeMutex.
     std::vector<std::vector<DataRecord>> spare;
 
     // One pattern and matcher per thread: compiled patterns are not shared between threads.
@@ -140,25 +142,28 @@ void TSearchExec::searchFast()
         matchers[t] = std::make_unique<CriteriaMatcher>(criteria_, patterns[t].get());
     }
 
-    const auto merge = [&](LogResult& taken) {
-        if (!taken.readable)
-            ++unreadable_;
-        for (DataRecord& record : taken.records) {
-            accept(std::move(record));
-            if (hits_.isFull())
-                return;
+    // Merges the finished logs from the merge point on; runs under mergeMutex.
+    const auto mergeReady = [&] {
+        int merged = mergedUpTo.load();
+        while (merged < count && results[merged].done && !hits_.isFull()) {
+            LogResult& taken = results[merged];
+            if (!taken.readable)
+                ++unreadable_;
+            for (DataRecord& record : taken.records) {
+                accept(std::move(record));
+                if (hits_.isFull())
+                    break;
+            }
+            pending.fetch_sub(static_cast<int>(taken.records.size()));
+            taken.records.clear();
+            spare.push_back(std::move(taken.records));
+            ++merged;
         }
+        if (hits_.isFull())
+            stop.store(true);
+        mergedUpTo.store(stop.load() ? count : merged);
+        mergedUpTo.notify_all();
     };
-
-    if (threads == 1) {
-        ListingScanner scanner(*matchers[0]);
-        for (int log = 0; log < count && !hits_.isFull(); ++log) {
-            LogResult taken;
-            taken.readable = scanner.scan(range_[log], MaxHits, stop, taken.records);
-            merge(taken);
-        }
-        return;
-    }
 
     const auto work = [&](int t) {
         ListingScanner scanner(*matchers[t]);
@@ -170,44 +175,33 @@ void TSearchExec::searchFast()
             for (int merged = mergedUpTo.load();
                  log > merged && (log >= merged + window || pending.load() >= MaxHits);
                  merged = mergedUpTo.load()) {
-                if (stop.load())
-                    return;
                 mergedUpTo.wait(merged);
             }
             if (stop.load())
                 return;
-            LogResult& result = results[log];
+            std::vector<DataRecord> records;
             {
-                std::lock_guard lock(spareMutex);
+                std::lock_guard lock(mergeMutex);
                 if (!spare.empty()) {
-                    result.records = std::move(spare.back());
+                    records = std::move(spare.back());
                     spare.pop_back();
                 }
             }
-            result.readable = scanner.scan(range_[log], MaxHits, stop, result.records);
-            pending.fetch_add(static_cast<int>(result.records.size()));
-            done[log].store(true, std::memory_order_release);
-            done[log].notify_one();
+            const bool readable = scanner.scan(range_[log], MaxHits, stop, records);
+            pending.fetch_add(static_cast<int>(records.size()));
+            std::lock_guard lock(mergeMutex);
+            results[log].records = std::move(records);
+            results[log].readable = readable;
+            results[log].done = true;
+            if (log == mergedUpTo.load())
+                mergeReady();
         }
     };
 
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
+    for (int t = 1; t < threads; ++t)
         pool.emplace_back(work, t);
-    for (int log = 0; log < count && !hits_.isFull(); ++log) {
-        done[log].wait(false, std::memory_order_acquire);
-        LogResult taken = std::move(results[log]);
-        merge(taken);
-        pending.fetch_sub(static_cast<int>(taken.records.size()));
-        mergedUpTo.store(log + 1);
-        mergedUpTo.notify_all();
-        taken.records.clear();
-        std::lock_guard lock(spareMutex);
-        spare.push_back(std::move(taken.records));
-    }
-    stop.store(true);
-    mergedUpTo.store(count); // releases any reader waiting for the merge to catch up
-    mergedUpTo.notify_all();
+    work(0);
     for (std::thread& thread : pool)
         thread.join();
 }
