@@ -27,7 +27,9 @@ NIFTYInspector::NIFTYInspector(ObjectTree& tree, ListingHost& host, QWidget* par
     setIndentation(19);
     setIconSize(QSize(16, 16));
     connect(this, &QTreeWidget::itemExpanded, this, &NIFTYInspector::NIFTYInspectorExpanding);
-    connect(this, &QTreeWidget::currentItemChanged, this, &NIFTYInspector::NIFTYInspectorChange);
+    // The selection, not the current item: a view taking the keyboard focus makes its first
+    // item current without selecting it, which must open nothing.
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &NIFTYInspector::NIFTYInspectorChange);
 }
 
 NIFTYInspector::~NIFTYInspector()
@@ -165,12 +167,12 @@ void NIFTYInspector::NIFTYInspectorExpanding(QTreeWidgetItem* item)
     }
 }
 
-void NIFTYInspector::NIFTYInspectorChange(QTreeWidgetItem* current, QTreeWidgetItem*)
+void NIFTYInspector::NIFTYInspectorChange()
 {
     if (selectionMuted_)
         return;
     try {
-        OpenLibraryObject(current);
+        OpenLibraryObject(selectedItems().value(0));
     } catch (const CommandError& error) {
         host_.reportError(error.text());
     }

@@ -40,7 +40,7 @@ public:
 private:
     // The expanding handler: a forum whose first child is the placeholder gets its libraries.
     void NIFTYInspectorExpanding(QTreeWidgetItem* item);
-    void NIFTYInspectorChange(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void NIFTYInspectorChange();
     void addSubtree(InspectorObject* first);
 
     ObjectTree& tree_;

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QApplication>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qm {
@@ -202,6 +204,31 @@ TEST_F(Inspector, SelectingALibraryOpensItsListing)
     EXPECT_EQ(ObjectItem::image(libraryItem(0)), SmallIcon::OpenFolder);
     EXPECT_EQ(ObjectItem::image(libraryItem(2)), SmallIcon::ClosedFolder);
     EXPECT_EQ(standin.queries().last(), QStringLiteral("FGAL,1"));
+}
+
+TEST_F(Inspector, RightClickSelectsAndOpensKeyboardFocusDoesNot)
+{
+    host.context.CurrentForumName = "FGAL";
+    host.context.CurrentLibraryNo = 5;
+    Standin standin(manifest());
+    ASSERT_TRUE(standin.start());
+    ASSERT_TRUE(view.LoadInspector());
+    view.resize(300, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    // Taking the focus makes the first item current without selecting it: nothing opens.
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&view, &focus);
+    EXPECT_EQ(view.currentItem(), rootItem());
+    EXPECT_TRUE(view.selectedItems().isEmpty());
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    const QRect rect = view.visualItemRect(libraryItem(1));
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, rect.center());
+    EXPECT_EQ(host.calls, (QStringList{"show", "closeViewer", "open " + lib2}));
+    EXPECT_EQ(host.context.CurrentLibraryNo, 2);
 }
 
 TEST_F(Inspector, SelectingWhileTheReaderRunsOnlyBeeps)
