@@ -304,6 +304,27 @@ TEST_F(Inspector, CyclicLinksAreShownOnce)
     EXPECT_EQ(tree.size(), 0);
 }
 
+// Parents that name each other: expanding the current forum's ancestors ends all the same.
+TEST_F(Inspector, ParentCycleAboveTheCurrentForum)
+{
+    host.context.CurrentForumName = "CUR";
+    Standin standin(manifest("[entry pa]\nname = PA\nkind = 11\nparent = root\nlink.parent = 7\n"
+                             "[entry pb]\nname = PB\nkind = 11\nparent = pa\nlink.parent = 6\n"
+                             "[entry cur]\nname = Current forum\nkind = 0\ngo = CUR\nlogfile = CUR\nparent = pb\n"));
+    ASSERT_TRUE(standin.start());
+    ASSERT_TRUE(view.LoadInspector());
+    // PA's parent PB has no item yet when PA is added: PA goes to the top level.
+    ASSERT_EQ(topTexts(view), (QStringList{"NIFTY-Serve", "Shown group", "PA"}));
+    QTreeWidgetItem* pa = view.topLevelItem(2);
+    ASSERT_EQ(childTexts(pa), QStringList{"PB"});
+    QTreeWidgetItem* current = pa->child(0)->child(0);
+    EXPECT_EQ(current->text(0), QStringLiteral("Current forum"));
+    EXPECT_EQ(current->childCount(), 0); // expanded: it has no library list
+    EXPECT_TRUE(pa->child(0)->isExpanded());
+    EXPECT_TRUE(pa->isExpanded());
+    EXPECT_FALSE(rootItem()->isExpanded()); // never reached through the cycle
+}
+
 // A thousand forums open at once: their libraries load only when expanded. Timed for the
 // report, not asserted.
 TEST_F(Inspector, ThousandForums)
