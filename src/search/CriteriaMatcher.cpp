@@ -215,13 +215,7 @@ bool CriteriaMatcher::matchLine(const ListingLine& line)
 
 void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record)
 {
-    record.Number = line.number;
-    record.UploaderID = line.uploaderID;
-    record.Date = line.date;
-    record.Size = line.size;
-    record.RefCount = line.refCount;
-    record.Kind = line.kind;
-    record.Name = line.name;
+    storeListingFields(line, record);
     record.ForumName = entry.goWord;
     record.LibraryNo = static_cast<quint16>(entry.libraryNo);
     record.ExplStart = -1;

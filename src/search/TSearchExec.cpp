@@ -41,6 +41,7 @@ void TSearchExec::Execute()
 {
     stoppedAtLimit_ = false;
     unreadable_ = 0;
+    seen_ = SeenTable(); // each search starts with nothing seen
     if (host_)
         host_->ShowSearchingDialog();
     if (criteria_.UseRegex && regex_)

@@ -1,5 +1,6 @@
 // quillmap-find: searches library listing logs from the command line with the program's own
 // search engine, for users who script over their archives.
+#include "core/ListingFile.h"
 #include "platform/Cp932.h"
 #include "search/HitList.h"
 #include "search/RegexLibrary.h"
@@ -115,35 +116,10 @@ void readRangeFile(const QString& fileName, qm::SearchRange& range)
     }
 }
 
-// Right-aligns `bytes` in `width` columns; wider text is cut, as the listing writer does.
-void appendAligned(QByteArray& out, QByteArrayView bytes, int width)
-{
-    const qsizetype n = std::min<qsizetype>(bytes.size(), width);
-    out.append(width - n, ' ');
-    out.append(bytes.first(n));
-}
-
-// Right-aligns a number in `width` columns; a wider number is written in full.
-void appendNumber(QByteArray& out, qint64 value, int width)
-{
-    out.append(QByteArray::number(value).rightJustified(width, ' '));
-}
-
+// One hit: the listing line as the listing writer writes it, then forum and library.
 void appendHit(QByteArray& out, const qm::DataRecord& r)
 {
-    appendNumber(out, r.Number, 4);
-    out.append("  ");
-    appendAligned(out, r.UploaderID.view(), 8);
-    out.append(' ');
-    appendAligned(out, r.Date.view(), 8);
-    out.append(' ');
-    appendNumber(out, r.Size, 7);
-    out.append(' ');
-    appendNumber(out, r.RefCount, 4);
-    out.append(' ');
-    appendAligned(out, r.Kind.view(), 1);
-    out.append(' ');
-    out.append(r.Name.view());
+    qm::appendListingLine(out, r.Number, r, false);
     out.append('\t');
     out.append(r.ForumName.view());
     out.append('\t');
