@@ -8,6 +8,8 @@
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
 #include "core/ListingFile.h"
+#include "core/TReadLfd.h"
+#include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "platform/Errors.h"
 #include "platform/NamedMutex.h"
@@ -79,6 +81,7 @@ TQmapMain::~TQmapMain()
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
     waitForExplanationReader();
+    reader_.reset();
     // Rows refer to the table's records; the table goes before the child widgets do.
     fileTray_->trayModel().clear();
 }
@@ -164,13 +167,7 @@ void TQmapMain::buildWidgets()
 
     fileTray_ = new FileTray(fileSplitter_);
     fileSplitter_->addWidget(fileTray_);
-    explEdit_ = new QTextEdit(fileSplitter_);
-    explEdit_->setObjectName(QStringLiteral("ExplEdit"));
-    explEdit_->setReadOnly(true);
-    explEdit_->setLineWrapMode(QTextEdit::NoWrap);
-    explEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    explEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
-    explEdit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    explEdit_ = new ExplanationViewer(fileSplitter_);
     fileSplitter_->addWidget(explEdit_);
     fileSplitter_->handle(1)->setObjectName(QStringLiteral("Splitter2"));
     fileSplitter_->setStretchFactor(0, 0);
@@ -207,7 +204,12 @@ void TQmapMain::buildWidgets()
 
     fileTray_->installEventFilter(this);
     explEdit_->installEventFilter(this);
-    explEdit_->viewport()->installEventFilter(this);
+    connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
+        runCommand([this] {
+            action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
+            ExplEditDispMenuItemClick();
+        });
+    });
 
     connect(fileTray_, &FileTray::itemChanged, this, [this](int row) { runCommand([=, this] { FileTrayChange(row); }); });
     connect(fileTray_, &FileTray::columnClicked, this,
@@ -332,25 +334,8 @@ void TQmapMain::buildPopupMenus()
         fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos));
     });
 
-    explEditMenu_ = new QMenu(this);
-    explEditMenu_->setObjectName(QStringLiteral("ExplEditMenu"));
-    auto* closeViewer = new QAction(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), this);
-    closeViewer->setObjectName(QStringLiteral("ExplEditCloseMenuItem"));
-    closeViewer->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    closeViewer->setShortcutContext(Qt::WidgetShortcut);
-    explEdit_->addAction(closeViewer);
-    explEditMenu_->addAction(closeViewer);
-    explEditMenu_->setDefaultAction(closeViewer);
-    connect(closeViewer, &QAction::triggered, this, [this] { runCommand([this] { ExplEditDispMenuItemClick(); }); });
-    addCommand(explEditMenu_, QStringLiteral("KPADP2"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), {}, nullptr)->setData(0);
-    addCommand(explEditMenu_, QStringLiteral("PADF3"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), {}, nullptr)->setData(2);
-    addCommand(explEditMenu_, QStringLiteral("KPADR2"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), {}, nullptr);
-    addCommand(explEditMenu_, QStringLiteral("K4"), QStringLiteral("ＰＡＤ吐き出し(&X)"), {}, nullptr);
-    explEditMenu_->addSeparator()->setObjectName(QStringLiteral("N3"));
-    // No command is bound to this item.
-    addCommand(explEditMenu_, QStringLiteral("KC1"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), {}, nullptr)->setEnabled(true);
-    connect(explEdit_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { explEditMenu_->popup(explEdit_->mapToGlobal(pos)); });
+    // The viewer's pop-up (ExplEditMenu) is the viewer's own; its commands are bound as they come.
+    explEditMenu_ = explEdit_->menu();
 }
 
 void TQmapMain::buildToolbar()
@@ -419,7 +404,8 @@ void TQmapMain::applyStyles()
 {
     applySlotStyle(fileTray_, 1, true);
     applySlotStyle(inspector_, 0, true);
-    applySlotStyle(explEdit_, 3, true);
+    const SlotFont& viewerFont = WindowFonts[3];
+    explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(WindowColors[3]), colorFromCode(viewerFont.color));
     applySlotStyle(archTray_, 3, false);
 }
 
@@ -444,6 +430,7 @@ void TQmapMain::FormCreate()
     Win98UI = own_.read(settings::Win98UI);
     if (Win98UI)
         fileTray_->setHotTracking(true);
+    explEdit_->setWin98UI(Win98UI);
 
     for (int i = 0; i < SlotCount; ++i) {
         const SlotStyle s = own_.readSlot(i);

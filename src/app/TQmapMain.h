@@ -16,6 +16,7 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -30,7 +31,9 @@ class QTreeWidget;
 
 namespace qm {
 
+class ExplanationViewer;
 class FileTray;
+class TReadLfd;
 class MainToolbar;
 class PaneToggles;
 class ToolbarPlacement;
@@ -74,9 +77,6 @@ public:
                            Qt::KeyboardModifiers modifiers, const QPoint& pos);
     void Open1Click();
     void FileTrayDblClick();
-    // A press in the viewer (Win98UI: closes it when nothing is selected; else a second press
-    // within 500 ms closes it).
-    void ExplEditMouseDown();
     void StatusBarResize();
     // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
     bool ScrollViewerPage(bool down);
@@ -115,7 +115,7 @@ public:
     ListingContext& context() { return context_; }
     DataTable& dataTable() { return table_; }
     FileTray& fileTray() const { return *fileTray_; }
-    QTextEdit& explEdit() const { return *explEdit_; }
+    ExplanationViewer& explEdit() const { return *explEdit_; }
     Shell& shell() { return services_.shell; }
     settings::Settings& ownSettings() { return own_; }
     QString statusText(int panel) const;
@@ -154,13 +154,15 @@ protected:
 
 private:
     // ---- Hooks for parts built elsewhere ----------------------------------------------------
-    // Starts the explanation reader on `explanationPath`; true when it runs (ReaderFinished
-    // follows). Until the reader is plugged in: false, so the first row shows at once.
+    // Starts the explanation reader (TReadLfd) on `explanationPath`; ReaderFinished follows.
     bool startExplanationReader(const QString& explanationPath);
-    // Waits for a running explanation reader (closing the window). Nothing runs yet.
+    // Stops a running explanation reader and waits for it (closing the window); the records
+    // keep what was read.
     void waitForExplanationReader();
     // The end of the reader: hides the progress bar, shows the first row's data.
     void ReaderFinished();
+    // After the reader changed the record in `slot`: its row, when the list shows it.
+    void UpdateRecordRow(int slot);
     // Appends the pending reservations to the auto-pilot script. No reservation can be made
     // yet, so there is nothing to write.
     void FlushReservations();
@@ -182,8 +184,6 @@ private:
     void loadToolbarPlace();
     void saveToolbarPlace();
 
-    // The listing's explanation file: its extension replaced by ".lfd".
-    static QString explanationPathOf(const QString& listingPath);
     void buildWidgets();
     void buildMenus();
     void buildPopupMenus();
@@ -213,10 +213,8 @@ private:
     WindowEndpoint* endpoint_ = nullptr;
     bool firstShow_ = true;
     bool destroyed_ = false;
-    bool closing_ = false;
-    int viewerEndCount_ = 0;
     std::array<int, 3> statusWidths_{}; // status panel widths
-    qint64 lastViewerPress_ = -1;
+    std::unique_ptr<TReadLfd> reader_; // the explanation reader of the open listing
     QString screenshotPath_;
 
     // Widgets, each with its form name as object name.
@@ -231,7 +229,7 @@ private:
     QPushButton* nextButton_ = nullptr;
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
-    QTextEdit* explEdit_ = nullptr;
+    ExplanationViewer* explEdit_ = nullptr;
     QListWidget* archTray_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QProgressBar* progressBar_ = nullptr;

@@ -3,7 +3,9 @@
 
 #include "MainToolbar.h"
 
+#include "core/ExplanationFile.h"
 #include "core/ListingFile.h"
+#include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
@@ -75,7 +77,7 @@ void TQmapMain::OpenListing()
     if (result.count == 0)
         return;
 
-    const QString explanationPath = explanationPathOf(path);
+    const QString explanationPath = ExplanationPathFor(path);
     if (QFileInfo(explanationPath).isFile() && startExplanationReader(explanationPath)) {
         progressBar_->show();
         {
@@ -238,45 +240,13 @@ bool TQmapMain::FileTrayKeyDown(int key, Qt::KeyboardModifiers modifiers)
         }
         return true;
     }
-    if (modifiers != Qt::NoModifier || !explEdit_->hasFocus())
-        return false;
-    QScrollBar* bar = explEdit_->verticalScrollBar();
-    if (key == Qt::Key_Up) {
-        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return true;
-    }
-    if (key == Qt::Key_Down) {
-        // Below the end a few extra lines are allowed, so the last line can be read at the top.
-        if (bar->value() < bar->maximum()) {
-            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            viewerEndCount_ = 0;
-        } else if (viewerEndCount_ < 10) {
-            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-            ++viewerEndCount_;
-        }
-        return true;
-    }
+    // Up and Down page the viewer line by line while it has the focus (a few lines past the end).
+    if (explEdit_->hasFocus())
+        return explEdit_->lineKey(key, modifiers);
     return false;
 }
 
-bool TQmapMain::ScrollViewerPage(bool down)
-{
-    if (explEdit_->isHidden() || !explEdit_->isVisible())
-        return false;
-    QScrollBar* bar = explEdit_->verticalScrollBar();
-    if (bar->maximum() <= bar->minimum())
-        return false; // nothing to scroll: no position
-    if (down) {
-        if (bar->value() >= bar->maximum())
-            return false;
-        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        return true;
-    }
-    if (bar->value() <= bar->minimum())
-        return false;
-    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-    return true;
-}
+bool TQmapMain::ScrollViewerPage(bool down) { return explEdit_->ScrollViewerPage(down); }
 
 void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                   const QPoint& pos)
@@ -312,24 +282,6 @@ void TQmapMain::Open1Click()
 }
 
 void TQmapMain::FileTrayDblClick() { Open1Click(); }
-
-void TQmapMain::ExplEditMouseDown()
-{
-    const auto closeViewer = [this] {
-        action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
-        ExplEditDispMenuItemClick();
-    };
-    if (Win98UI) {
-        if (!explEdit_->textCursor().hasSelection())
-            closeViewer();
-        return;
-    }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const bool quick = lastViewerPress_ >= 0 && now - lastViewerPress_ < 500;
-    lastViewerPress_ = now;
-    if (quick)
-        closeViewer();
-}
 
 void TQmapMain::StatusBarResize()
 {
@@ -373,9 +325,6 @@ bool TQmapMain::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == statusBar() && event->type() == QEvent::Resize)
         layoutStatusPanels();
-    if (watched == explEdit_->viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
-        runCommand([this] { ExplEditMouseDown(); });
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -6,6 +6,8 @@
 #include "PaneToggles.h"
 #include "ToolbarPlacement.h"
 
+#include "core/TReadLfd.h"
+#include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "platform/Prompt.h"
 
@@ -30,26 +32,45 @@ void TQmapMain::ToolBarDispMenuItemClick() { panes_->ToolBarDispMenuItemClick();
 
 // ---- hooks -------------------------------------------------------------------------------
 
-QString TQmapMain::explanationPathOf(const QString& listingPath)
+bool TQmapMain::startExplanationReader(const QString& explanationPath)
 {
-    const qsizetype slash = std::max(listingPath.lastIndexOf(u'/'), listingPath.lastIndexOf(u'\\'));
-    const qsizetype dot = listingPath.lastIndexOf(u'.');
-    const QString stem = dot > slash ? listingPath.left(dot) : listingPath;
-    return stem + QStringLiteral(".lfd");
+    ExplanationReaderHooks hooks;
+    hooks.UpdateRecordRow = [this](int slot) { UpdateRecordRow(slot); };
+    hooks.ReportProgress = [this](int percent) { progressBar_->setValue(percent); };
+    hooks.ReaderFinished = [this](const ExplanationReadResult& result) {
+        ReaderFinished();
+        if (!result.error.isEmpty())
+            reportError(result.error);
+    };
+    // A reader that finished earlier is done with; it goes before the next one starts.
+    reader_ = std::make_unique<TReadLfd>(table_, explanationPath, std::move(hooks));
+    progressBar_->setValue(0);
+    ReaderRunning = true;
+    reader_->start();
+    return true;
 }
 
-bool TQmapMain::startExplanationReader(const QString&)
+void TQmapMain::waitForExplanationReader()
 {
-    // The explanation reader is not part of this window yet: the first row shows at once.
-    return false;
+    if (!reader_ || !reader_->ReaderRunning())
+        return;
+    reader_->requestStop();
+    reader_->wait();
 }
 
-void TQmapMain::waitForExplanationReader() {}
+void TQmapMain::UpdateRecordRow(int slot)
+{
+    FileTrayModel& model = fileTray_->trayModel();
+    const int row = model.rowOf(table_.at(slot));
+    if (row >= 0)
+        model.updateRecordRow(row);
+}
 
 void TQmapMain::ReaderFinished()
 {
-    progressBar_->hide();
     ReaderRunning = false;
+    progressBar_->hide();
+    // The organizer that OrganizeLFDMenuItem runs is not part of this window yet.
     FileTrayChange(0);
 }
 
@@ -64,7 +85,10 @@ bool TQmapMain::ShowDownloadedFile(const DataRecord&) { return false; }
 
 void TQmapMain::startArchFindTimer(const DataRecord&) {}
 
-void TQmapMain::LoadExplanation(const DataRecord&) {}
+void TQmapMain::LoadExplanation(const DataRecord& record)
+{
+    explEdit_->LoadExplanation(context_.CurrentLogFile, record, services_.prompt);
+}
 
 bool TQmapMain::LoadInspector()
 {

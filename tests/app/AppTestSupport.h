@@ -2,6 +2,7 @@
 // A main window under test: RecordingPrompt and RecordingShell as its services, settings and
 // window bus in the test's sandbox, and CP932 listing files built from bytes.
 #include "app/TQmapMain.h"
+#include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "platform/Cp932.h"
 #include "platform/RecordingPrompt.h"

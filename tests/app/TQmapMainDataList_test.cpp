@@ -283,3 +283,38 @@ TEST(TQmapMainDataList, AnUnhandledErrorIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
     EXPECT_EQ(w.tray().rowCount(), 0);
 }
+
+TEST(TQmapMainDataList, TheExplanationReaderMarksTheRowsItFinds)
+{
+    const QString path = writeListing(QStringLiteral("logs/expl.log"),
+                                      {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    QFile lfd(sandboxDir() + QStringLiteral("/logs/expl.lfd"));
+    ASSERT_TRUE(lfd.open(QIODevice::WriteOnly));
+    for (const QString& line : {QStringLiteral("データ名：ONE.LZH"), QStringLiteral("1"),
+                                QStringLiteral("  フォーラム名：FGAME"), QStringLiteral("ライブラリ番号：3"),
+                                QStringLiteral("    データ番号：123"), QStringLiteral("説明文です。"),
+                                QStringLiteral("処理 (1:ダウンロード  E:終了)")})
+        lfd.write(cp932::fromUnicode(line) + "\r\n");
+    lfd.close();
+
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    FileTrayModel& model = w.tray().trayModel();
+    ASSERT_EQ(model.rowCount(), 2);
+    const DataRecord* one = model.recordAt(1);
+    ASSERT_EQ(model.text(1, FileTrayModel::NameColumn), "ONE.LZH");
+    EXPECT_NE(one->ExplStart, -1);
+    EXPECT_NE(one->State, State::Listed);
+    EXPECT_EQ(model.rowAt(1).image, StateIcon(one->State).image);
+    EXPECT_EQ(model.text(1, FileTrayModel::ForumColumn), "FGAME");
+    EXPECT_EQ(model.text(1, FileTrayModel::LibraryColumn), "3");
+    EXPECT_EQ(model.recordAt(0)->ExplStart, -1); // TWO.LZH has no block
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("ProgressBar"))->isVisible());
+    EXPECT_TRUE(w.prompt.events().empty());
+    // The viewer shows the block of a record that has one.
+    w.tray().deselectAll();
+    w.tray().selectRow(1);
+    w->Open1Click();
+    EXPECT_TRUE(w->explEdit().toPlainText().startsWith(QStringLiteral("データ名：ONE.LZH")));
+}
