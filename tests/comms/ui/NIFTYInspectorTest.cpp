@@ -80,11 +80,20 @@ protected:
                + "\nFGAL,5 = " + lib5.toUtf8() + "\nFOTHER, = " + forumLog.toUtf8() + "\n";
     }
 
+    // Serves the tree (with `extraEntries`) from the stand-in and loads it into the view.
+    void serveAndLoad(const QByteArray& extraEntries = {})
+    {
+        standin = std::make_unique<Standin>(manifest(extraEntries));
+        ASSERT_TRUE(standin->start());
+        ASSERT_TRUE(view.LoadInspector());
+    }
+
     QTreeWidgetItem* rootItem() const { return view.topLevelItem(0); }
     QTreeWidgetItem* fgalItem() const { return rootItem()->child(0); }
     QTreeWidgetItem* libraryItem(int row) const { return fgalItem()->child(row); }
 
     QString logFolder, lib1, lib2, lib5, forumLog;
+    std::unique_ptr<Standin> standin;
     test::RecordingHost host;
     ObjectTree tree;
     NIFTYInspector view{tree, host};
@@ -92,9 +101,7 @@ protected:
 
 TEST_F(Inspector, ShowsTheTreeWithPlaceholdersAndImages)
 {
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
     EXPECT_EQ(view.objectName(), QStringLiteral("NIFTYInspector"));
 
     // The Kind 2 entry is not shown; its Kind 11 child is, at the top level.
@@ -110,7 +117,7 @@ TEST_F(Inspector, ShowsTheTreeWithPlaceholdersAndImages)
     EXPECT_EQ(ObjectItem::entry(fgalItem())->TreeItem, fgalItem());
     // Filling opened nothing and asked for no library yet.
     EXPECT_TRUE(host.calls.isEmpty());
-    EXPECT_EQ(standin.received(), (QList<quint32>{comms::TreeKey, comms::TreeReadNotice}));
+    EXPECT_EQ(standin->received(), (QList<quint32>{comms::TreeKey, comms::TreeReadNotice}));
     EXPECT_TRUE(host.prompts.events().empty());
 }
 
@@ -118,9 +125,7 @@ TEST_F(Inspector, CurrentForumIsExpandedAndCurrentLibraryMarked)
 {
     host.context.CurrentForumName = "FGAL";
     host.context.CurrentLibraryNo = 5;
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
 
     EXPECT_TRUE(fgalItem()->isExpanded());
     EXPECT_TRUE(rootItem()->isExpanded());
@@ -133,21 +138,19 @@ TEST_F(Inspector, CurrentForumIsExpandedAndCurrentLibraryMarked)
     ASSERT_NE(tree.CurrentLibraryObject, nullptr);
     EXPECT_EQ(tree.CurrentLibraryObject->TreeItem, libraryItem(2));
     EXPECT_EQ(ObjectItem::entry(libraryItem(2)), tree.CurrentLibraryObject);
-    EXPECT_EQ(standin.queries(), (QStringList{"FGAL,1", "FGAL,2", "FGAL,5"}));
+    EXPECT_EQ(standin->queries(), (QStringList{"FGAL,1", "FGAL,2", "FGAL,5"}));
     EXPECT_TRUE(host.calls.isEmpty()); // expanding opened nothing
 }
 
 TEST_F(Inspector, ExpandingLoadsLibrariesOnce)
 {
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
     fgalItem()->setExpanded(true);
     EXPECT_EQ(childTexts(fgalItem()), (QStringList{"LIB(1)One", "LIB(2)Two", "LIB(5)Five"}));
     EXPECT_EQ(tree.CurrentLibraryObject, nullptr);
     fgalItem()->setExpanded(false);
     fgalItem()->setExpanded(true);
-    EXPECT_EQ(standin.queries().size(), 3);
+    EXPECT_EQ(standin->queries().size(), 3);
 
     // A forum without a library list loses its placeholder and so its expand button.
     QTreeWidgetItem* other = view.topLevelItem(1)->child(0);
@@ -171,8 +174,8 @@ TEST_F(Inspector, TidewireNotRunning)
 
 TEST_F(Inspector, NoRootGivesAnEmptyTreeAndNoMessage)
 {
-    Standin standin("[tidewire]\ntreeKey = Empty\n");
-    ASSERT_TRUE(standin.start());
+    Standin served("[tidewire]\ntreeKey = Empty\n");
+    ASSERT_TRUE(served.start());
     bool followedUp = false;
     EXPECT_TRUE(view.LoadInspector([&] { followedUp = true; }));
     EXPECT_TRUE(followedUp);
@@ -187,9 +190,7 @@ TEST_F(Inspector, SelectingALibraryOpensItsListing)
     host.open = true;
     host.context.CurrentForumName = "FGAL";
     host.context.CurrentLibraryNo = 5;
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
     ASSERT_EQ(fgalItem()->childCount(), 3);
 
     view.setCurrentItem(libraryItem(0));
@@ -203,16 +204,14 @@ TEST_F(Inspector, SelectingALibraryOpensItsListing)
     EXPECT_EQ(tree.CurrentLibraryObject, ObjectItem::entry(libraryItem(0)));
     EXPECT_EQ(ObjectItem::image(libraryItem(0)), SmallIcon::OpenFolder);
     EXPECT_EQ(ObjectItem::image(libraryItem(2)), SmallIcon::ClosedFolder);
-    EXPECT_EQ(standin.queries().last(), QStringLiteral("FGAL,1"));
+    EXPECT_EQ(standin->queries().last(), QStringLiteral("FGAL,1"));
 }
 
 TEST_F(Inspector, RightClickSelectsAndOpensKeyboardFocusDoesNot)
 {
     host.context.CurrentForumName = "FGAL";
     host.context.CurrentLibraryNo = 5;
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
     view.resize(300, 400);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -236,10 +235,8 @@ TEST_F(Inspector, SelectingWhileTheReaderRunsOnlyBeeps)
     host.open = true;
     host.context.CurrentForumName = "FGAL";
     host.context.CurrentLibraryNo = 5;
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
-    const qsizetype asked = standin.queries().size();
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
+    const qsizetype asked = standin->queries().size();
     host.reader = true;
     view.setCurrentItem(libraryItem(0));
     EXPECT_EQ(view.currentItem(), libraryItem(0)); // the selection has moved all the same
@@ -249,18 +246,16 @@ TEST_F(Inspector, SelectingWhileTheReaderRunsOnlyBeeps)
     EXPECT_TRUE(host.prompts.boxes().empty());
     EXPECT_EQ(host.context.CurrentLibraryNo, 5);
     EXPECT_EQ(ObjectItem::image(libraryItem(2)), SmallIcon::OpenFolder);
-    EXPECT_EQ(standin.queries().size(), asked);
+    EXPECT_EQ(standin->queries().size(), asked);
 }
 
 TEST_F(Inspector, SelectionTidewireHasNoLogForChangesNothing)
 {
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
     host.open = true;
     view.setCurrentItem(rootItem()); // Tidewire answers ",": nothing
     fgalItem()->setExpanded(true);
-    ASSERT_TRUE(standin.control(QStringLiteral("library.FGAL,2=") + logFolder + QStringLiteral("gone.log")));
+    ASSERT_TRUE(standin->control(QStringLiteral("library.FGAL,2=") + logFolder + QStringLiteral("gone.log")));
     view.setCurrentItem(libraryItem(1)); // a path that does not exist
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(host.open);
@@ -269,9 +264,7 @@ TEST_F(Inspector, SelectionTidewireHasNoLogForChangesNothing)
 
 TEST_F(Inspector, NonLibraryEntryWithALogOpensLikeALibrary)
 {
-    Standin standin(manifest());
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
     host.context.CurrentLibraryNo = 9;
     QTreeWidgetItem* other = view.topLevelItem(1)->child(0);
     view.setCurrentItem(other);
@@ -293,10 +286,8 @@ TEST_F(Inspector, NonLibraryEntryWithALogOpensLikeALibrary)
 // and the tree is freed once (the sanitizers watch).
 TEST_F(Inspector, CyclicLinksAreShownOnce)
 {
-    Standin standin(manifest("[entry loop]\nname = Loop\nkind = 11\nparent = root\n"
-                             "link.firstChild = 6\nlink.next = 0\n"));
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad("[entry loop]\nname = Loop\nkind = 11\nparent = root\n"
+                                         "link.firstChild = 6\nlink.next = 0\n"));
     EXPECT_EQ(childTexts(rootItem()), (QStringList{"FGAL forum", "Loop"}));
     EXPECT_EQ(rootItem()->child(1)->childCount(), 0);
     view.freeObjectTree();
@@ -308,11 +299,10 @@ TEST_F(Inspector, CyclicLinksAreShownOnce)
 TEST_F(Inspector, ParentCycleAboveTheCurrentForum)
 {
     host.context.CurrentForumName = "CUR";
-    Standin standin(manifest("[entry pa]\nname = PA\nkind = 11\nparent = root\nlink.parent = 7\n"
-                             "[entry pb]\nname = PB\nkind = 11\nparent = pa\nlink.parent = 6\n"
-                             "[entry cur]\nname = Current forum\nkind = 0\ngo = CUR\nlogfile = CUR\nparent = pb\n"));
-    ASSERT_TRUE(standin.start());
-    ASSERT_TRUE(view.LoadInspector());
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad(
+        "[entry pa]\nname = PA\nkind = 11\nparent = root\nlink.parent = 7\n"
+        "[entry pb]\nname = PB\nkind = 11\nparent = pa\nlink.parent = 6\n"
+        "[entry cur]\nname = Current forum\nkind = 0\ngo = CUR\nlogfile = CUR\nparent = pb\n"));
     // PA's parent PB has no item yet when PA is added: PA goes to the top level.
     ASSERT_EQ(topTexts(view), (QStringList{"NIFTY-Serve", "Shown group", "PA"}));
     QTreeWidgetItem* pa = view.topLevelItem(2);
@@ -329,8 +319,8 @@ TEST_F(Inspector, ParentCycleAboveTheCurrentForum)
 // report, not asserted.
 TEST_F(Inspector, ThousandForums)
 {
-    Standin standin("[tidewire]\ntreeKey = Big\n");
-    ASSERT_TRUE(standin.start());
+    Standin served("[tidewire]\ntreeKey = Big\n");
+    ASSERT_TRUE(served.start());
     // Written in one rewrite after the stand-in wrote its (empty) tree.
     std::vector<test::TreeRow> rows{{"NIFTY-Serve", "", 11, "", -1, 1}};
     const int forums = 1000;
@@ -346,7 +336,7 @@ TEST_F(Inspector, ThousandForums)
     ASSERT_EQ(view.topLevelItemCount(), 1);
     EXPECT_EQ(rootItem()->childCount(), 1000);
     EXPECT_EQ(childTexts(rootItem()->child(999)), QStringList{""});
-    EXPECT_TRUE(standin.queries().isEmpty());
+    EXPECT_TRUE(served.queries().isEmpty());
     RecordProperty("load_1000_forums_ms", int(ms));
     std::printf("loading 1000 forums took %lld ms\n", static_cast<long long>(ms));
 }
