@@ -182,8 +182,6 @@ void PaneToggles::restoreLayout(const QSize& screenSize)
     w_.mainSplitter->refresh();
     w_.inspectorItem->setChecked(!settings_.read(InspectorDisp));
     NIFInspDispMenuItemClick();
-    if (!w_.inspectorItem->isChecked() && paneShown())
-        hidePane();
 
     setFileTrayHeight(settings_.read(FileTrayHeight));
 
