@@ -1,6 +1,7 @@
 // The main window's creation, first show, close and destruction against the settings store.
 #include "AppTestSupport.h"
 
+#include "platform/NamedMutex.h"
 #include "settings/Settings.h"
 
 #include <QAction>
@@ -257,4 +258,26 @@ TEST(TQmapMainLifecycle, InspectorWithoutTidewireSaysSoAndStaysClosed)
     EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Information);
     EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("InspectorPanel"))->isVisible());
     EXPECT_EQ(w->width(), 500);
+}
+
+TEST(TQmapMainLifecycle, DuringAutomaticBrowsingCloseHidesTheWindow)
+{
+    NamedMutex browsing;
+    ASSERT_TRUE(browsing.create(QStringLiteral("hTDWAutoBrowse")));
+    const QString path = writeListing(QStringLiteral("logs/browse.log"),
+                                      {cp932::fromUnicode(u"＞") + listingLine(1, "ONE.LZH")});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    QAction* close = w->action(QStringLiteral("CloseMenuItem"));
+    EXPECT_EQ(close->text(), "自動観覧を進める(&P)");
+    EXPECT_EQ(close->shortcut(), QKeySequence(Qt::Key_Escape));
+    // The close request saves the listing but keeps the program: the window only hides.
+    EXPECT_FALSE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
+    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    browsing.close();
+    // Once browsing has ended, closing closes.
+    w->show();
+    EXPECT_TRUE(w->close());
 }
