@@ -318,3 +318,49 @@ TEST(TQmapMainDataList, TheExplanationReaderMarksTheRowsItFinds)
     w->Open1Click();
     EXPECT_TRUE(w->explEdit().toPlainText().startsWith(QStringLiteral("データ名：ONE.LZH")));
 }
+
+TEST(TQmapMainDataList, FilesThatAreNotListingsGiveTheErrorBoxAndNothingElse)
+{
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 37) & 0xFF);
+    const QByteArray huge = listingLine(1, "HUGE.LZH") + QByteArray(2 * 1024 * 1024, 'x');
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        int rows; // -1: the format error box
+    } cases[] = {
+        {"binary", binary, -1},
+        {"utf-8 text", QStringLiteral("これはUTF-8の文章です\r\n二行目").toUtf8(), -1},
+        {"no blank after the number", "12345\r\n", -1},
+        {"number above the table", listingLine(10000, "BIG.LZH"), -1},
+        {"number zero", listingLine(0, "ZERO.LZH"), -1},
+        {"a huge name", huge, 1},
+        {"empty file", QByteArray(), 0},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeListing(QStringLiteral("logs/bad-%1.log").arg(QString::fromLatin1(c.label)), {});
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        TestWindow w;
+        w->context().CurrentLogFile = path;
+        w->runCommand([&] { w->OpenListing(); });
+        if (c.rows < 0) {
+            ASSERT_EQ(w.prompt.boxes().size(), 1u) << c.label;
+            EXPECT_EQ(w.prompt.boxes()[0].text, path + QStringLiteral("は、ﾗｲﾌﾞﾗﾘ形式のﾌｧｲﾙではありません")) << c.label;
+            EXPECT_EQ(w->dataTable().MaxDataNo(), 0) << c.label;
+        } else {
+            EXPECT_TRUE(w.prompt.boxes().empty()) << c.label;
+            EXPECT_EQ(w.tray().rowCount(), c.rows) << c.label;
+        }
+        // Whatever happened, closing never damages the file.
+        const QByteArray before = readAll(path);
+        EXPECT_TRUE(w->close()) << c.label;
+        if (c.rows <= 0) {
+            EXPECT_EQ(readAll(path), before) << c.label;
+        }
+    }
+}
