@@ -1,6 +1,8 @@
 // The display toggles and the first show's layout over plain widgets arranged as the main
 // window arranges its own.
+#include "AppTestSupport.h"
 #include "app/PaneToggles.h"
+#include "core/ui/ExplanationViewer.h"
 #include "platform/RecordingPrompt.h"
 #include "platform/Registry.h"
 #include "settings/Settings.h"
@@ -9,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMainWindow>
 #include <QSplitter>
 #include <QTest>
@@ -411,6 +414,121 @@ TEST(PaneToggles, ADraggedPaneWidthIsTheOneTheToggleUses)
     w.toggles->NIFInspDispMenuItemClick();
     PaneWindow::settle();
     EXPECT_EQ(w.window.width(), 530);
+}
+
+} // namespace
+} // namespace qm
+
+// ---- in the main window ----------------------------------------------------------------------
+
+namespace qm {
+namespace {
+
+using namespace qm::test;
+
+QByteArray explanationBlock(const QString& name, int slot, int textLines)
+{
+    QByteArray block;
+    const auto line = [&block](const QString& text) { block += cp932::fromUnicode(text) + "\r\n"; };
+    line(QStringLiteral("データ名：") + name);
+    line(QString::number(slot));
+    line(QStringLiteral("    データ番号：%1").arg(slot));
+    for (int i = 1; i <= textLines; ++i)
+        line(QStringLiteral("%1 の説明 %2 行目").arg(name).arg(i));
+    line(QStringLiteral("処理 (1:ダウンロード  E:終了)"));
+    return block;
+}
+
+// What the viewer shows for a record: its bytes of the explanation file, lines as text lines.
+QString shownText(const QByteArray& file, const DataRecord& record)
+{
+    const QByteArray range = file.mid(record.ExplStart, record.ExplEnd - record.ExplStart);
+    return cp932::toUnicode(range).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
+{
+    const QString path = writeListing(QStringLiteral("logs/read.log"),
+                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
+    const QByteArray answer = cp932::fromUnicode(QStringLiteral("：2")) + "\r\n";
+    const QByteArray file = explanationBlock(QStringLiteral("ONE.LZH"), 1, 3) + answer
+        + explanationBlock(QStringLiteral("TWO.LZH"), 2, 300) + answer;
+    {
+        QFile lfd(sandboxDir() + QStringLiteral("/logs/read.lfd"));
+        ASSERT_TRUE(lfd.open(QIODevice::WriteOnly));
+        lfd.write(file);
+    }
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), false);
+    }
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    FileTray& tray = w.tray();
+    ExplanationViewer& viewer = w->explEdit();
+    // Slots are listed highest first: TWO.LZH, then ONE.LZH.
+    ASSERT_EQ(tray.rowCount(), 2);
+    const DataRecord& two = *tray.trayModel().recordAt(0);
+    const DataRecord& one = *tray.trayModel().recordAt(1);
+    ASSERT_EQ(tray.selectedRows(), QList<int>({0}));
+
+    w->Open1Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(tray.isVisible()); // split: the list above the viewer
+    viewer.setFocus();
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, two));
+    ASSERT_TRUE(viewer.hasFocus());
+
+    int pages = 0;
+    while (tray.selectedRows() == QList<int>({0}) && pages < 100) {
+        QTest::keyClick(&viewer, Qt::Key_Space);
+        ++pages;
+    }
+    EXPECT_GT(pages, 2); // paged through the long explanation before moving on
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, one));
+    EXPECT_EQ(viewer.verticalScrollBar()->value(), 0);
+
+    // At the last row, Space pages to the end of its text and then changes nothing.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(&viewer, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, one));
+    EXPECT_EQ(viewer.verticalScrollBar()->value(), viewer.textEndPosition());
+    // Shift+Space pages back to the top, then goes to the row before.
+    int backPages = 0;
+    while (tray.selectedRows() == QList<int>({1}) && backPages < 100) {
+        QTest::keyClick(&viewer, Qt::Key_Space, Qt::ShiftModifier);
+        ++backPages;
+    }
+    EXPECT_EQ(tray.selectedRows(), QList<int>({0}));
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, two));
+
+    // Enter closes the viewer and gives the panel back to the list.
+    QTest::keyClick(&viewer, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_TRUE(tray.isVisible());
+    EXPECT_EQ(tray.height(), w->findChild<QWidget*>(QStringLiteral("FileSplitter"))->height());
+
+    // In full-switch mode the list is not there to move in: Space stops at the end of the text.
+    w->FullChangeMode = true;
+    w->findChild<PaneToggles*>()->setFullChangeMode(true);
+    w->Open1Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(viewer.isVisible());
+    EXPECT_FALSE(tray.isVisible());
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, two));
+    viewer.setFocus();
+    for (int i = 0; i < 100; ++i)
+        QTest::keyClick(&viewer, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({0}));
+    EXPECT_EQ(viewer.verticalScrollBar()->value(), viewer.textEndPosition());
+    EXPECT_TRUE(w.prompt.events().empty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Toolbar1 with its buttons, and its place kept under the "Toolbar1" subkey across starts.
+#include "AppTestSupport.h"
 #include "app/MainToolbar.h"
 #include "app/ToolbarPlacement.h"
 #include "platform/Registry.h"
@@ -280,6 +281,34 @@ TEST(ToolbarPlacement, AFloatingPlaceOnNoScreenComesBesideTheWindow)
     w.show();
     EXPECT_TRUE(w.toolbar->isFloating());
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(w.toolbar->geometry()));
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(ToolbarPlacementInTheMainWindow, TheToolbarMovedToTheLeftDockIsThereAtTheNextStart)
+{
+    {
+        test::TestWindow w;
+        ASSERT_TRUE(w.showAndSettle());
+        auto* toolbar = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_EQ(w->toolBarArea(toolbar), Qt::TopToolBarArea);
+        w->addToolBar(Qt::LeftToolBarArea, toolbar);
+        QApplication::processEvents();
+    } // the window's destruction saves the place
+    const Registry own(QStringLiteral("Quillmap"));
+    EXPECT_EQ(own.readString(Subkey, QStringLiteral("DockedTo")), QStringLiteral("Dock97Left"));
+
+    test::TestWindow next;
+    ASSERT_TRUE(next.showAndSettle());
+    auto* toolbar = next->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    EXPECT_EQ(next->toolBarArea(toolbar), Qt::LeftToolBarArea);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->x(), 0);
 }
 
 } // namespace
