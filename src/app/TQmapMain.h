@@ -155,7 +155,7 @@ protected:
 private:
     // ---- Hooks for parts built elsewhere ----------------------------------------------------
     // Starts the explanation reader (TReadLfd) on `explanationPath`; ReaderFinished follows.
-    bool startExplanationReader(const QString& explanationPath);
+    void startExplanationReader(const QString& explanationPath);
     // Stops a running explanation reader and waits for it (closing the window); the records
     // keep what was read.
     void waitForExplanationReader();

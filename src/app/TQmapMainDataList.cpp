@@ -78,8 +78,9 @@ void TQmapMain::OpenListing()
         return;
 
     const QString explanationPath = ExplanationPathFor(path);
-    if (QFileInfo(explanationPath).isFile() && startExplanationReader(explanationPath)) {
+    if (QFileInfo(explanationPath).isFile()) {
         progressBar_->show();
+        startExplanationReader(explanationPath);
         {
             auto mute = fileTray_->muteChange();
             selectFirstRowMuted();

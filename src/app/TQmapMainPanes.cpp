@@ -32,7 +32,7 @@ void TQmapMain::ToolBarDispMenuItemClick() { panes_->ToolBarDispMenuItemClick();
 
 // ---- hooks -------------------------------------------------------------------------------
 
-bool TQmapMain::startExplanationReader(const QString& explanationPath)
+void TQmapMain::startExplanationReader(const QString& explanationPath)
 {
     ExplanationReaderHooks hooks;
     hooks.UpdateRecordRow = [this](int slot) { UpdateRecordRow(slot); };
@@ -47,7 +47,6 @@ bool TQmapMain::startExplanationReader(const QString& explanationPath)
     progressBar_->setValue(0);
     ReaderRunning = true;
     reader_->start();
-    return true;
 }
 
 void TQmapMain::waitForExplanationReader()
