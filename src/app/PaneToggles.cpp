@@ -123,19 +123,20 @@ void PaneToggles::ExplEditDispMenuItemClick()
     QAction* item = w_.viewerItem;
     item->setChecked(!item->isChecked());
     const bool v = item->isChecked();
+    const bool full = fullChangeMode();
 
     if (v) {
-        if (fullChangeMode_)
+        if (full)
             w_.fileTray->hide();
         else
             w_.fileTray->show(); // on top, the viewer below it
     }
     // The viewer gets current text before it shows.
-    if (fullChangeMode_ && w_.viewer->isHidden())
+    if (full && w_.viewer->isHidden())
         refresh();
     // Splitter2 shows exactly while both the list and the viewer do.
     w_.viewer->setVisible(v);
-    if (fullChangeMode_ && w_.viewer->isHidden())
+    if (full && w_.viewer->isHidden())
         refresh();
 
     if (!v) {
@@ -150,7 +151,7 @@ void PaneToggles::ExplEditDispMenuItemClick()
     if (w_.fileTray->isHidden())
         w_.viewer->setFocus();
     settings_.write(ExplEditInspectorDisp, paneShown());
-    if (!fullChangeMode_)
+    if (!full)
         refresh();
 }
 
@@ -186,7 +187,7 @@ void PaneToggles::restoreLayout(const QSize& screenSize)
     setFileTrayHeight(settings_.read(FileTrayHeight));
 
     // In full-switch mode the viewer always starts closed.
-    w_.viewerItem->setChecked(!settings_.read(ExplEditDisp) || fullChangeMode_);
+    w_.viewerItem->setChecked(!settings_.read(ExplEditDisp) || fullChangeMode());
     ExplEditDispMenuItemClick();
 
     w_.toolbarItem->setChecked(!settings_.read(ToolBarDisp));

@@ -51,6 +51,9 @@ struct PaneHooks {
     std::function<void(const std::function<void()>&)> withListMuted;
     // Scrolls the selected row into view when exactly one row is selected (muted).
     std::function<void()> scrollSelectionIntoView;
+    // FullChangeMode as the window holds it now (the settings dialog changes it). Empty: the
+    // value given to setFullChangeMode.
+    std::function<bool()> fullChangeMode;
 };
 
 class PaneToggles final : public QObject {
@@ -60,7 +63,7 @@ public:
                 QObject* parent = nullptr);
 
     // FullChangeMode: the viewer replaces the data list (true) or shares the panel (false).
-    bool fullChangeMode() const { return fullChangeMode_; }
+    bool fullChangeMode() const { return hooks_.fullChangeMode ? hooks_.fullChangeMode() : fullChangeMode_; }
     void setFullChangeMode(bool on) { fullChangeMode_ = on; }
 
     // The inspector toggle (NIFTYｲﾝｽﾍﾟｸﾀ, InspectorDispButton).
