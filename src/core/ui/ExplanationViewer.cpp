@@ -268,25 +268,26 @@ void ExplanationViewer::ExplEditMouseDown()
     emit closeRequested();
 }
 
-void ExplanationViewer::mousePressEvent(QMouseEvent* event)
+void ExplanationViewer::handlePress(QMouseEvent* event, bool doubleClick)
 {
     // The selection as it was before this press: a press that only ends a selection keeps
     // the viewer open in the Win98 style.
     const bool hadSelection = textCursor().hasSelection();
-    QTextEdit::mousePressEvent(event);
+    if (doubleClick)
+        QTextEdit::mouseDoubleClickEvent(event);
+    else
+        QTextEdit::mousePressEvent(event);
     if (win98UI_ && hadSelection)
         return;
     ExplEditMouseDown();
 }
 
+void ExplanationViewer::mousePressEvent(QMouseEvent* event) { handlePress(event, false); }
+
+// The second press of a double click arrives as this event instead of a press.
 void ExplanationViewer::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click is a press like any other.
-    const bool hadSelection = textCursor().hasSelection();
-    QTextEdit::mouseDoubleClickEvent(event);
-    if (win98UI_ && hadSelection)
-        return;
-    ExplEditMouseDown();
+    handlePress(event, true);
 }
 
 void ExplanationViewer::contextMenuEvent(QContextMenuEvent* event)

@@ -84,6 +84,8 @@ protected:
 
 private:
     void buildMenu();
+    // A press or double click: the text edit's own handling, then ExplEditMouseDown.
+    void handlePress(QMouseEvent* event, bool doubleClick);
     void onRangeChanged(int minimum, int maximum);
     void setExtraLines(int lines);
     void updateLineStep();
