@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -103,8 +104,8 @@ void TSearchExec::searchLineByLine()
 // Each list holds only the first passing record of each number (later ones of the same log
 // are duplicates) and at most MaxHits of them: the duplicates of earlier logs among them are
 // at most the hits already taken, so the list always holds enough to reach the limit.
-// Whichever thread finishes a log merges every finished log in order from the merge point, so
-// no thread waits for another's log; the calling thread reads logs too.
+// The calling thread merges, and reads logs itself while the next one to merge is not ready,
+// so it seldom waits; hits and the seen table are touched by it alone.
 void TSearchExec::searchFast()
 {
     const auto count = static_cast<int>(range_.size());
@@ -119,90 +120,107 @@ void TSearchExec::searchFast()
     struct LogResult {
         std::vector<DataRecord> records;
         bool readable = true;
-        bool done = false; // guarded by mergeMutex
+        bool done = false;
     };
+    // Everything below is guarded by `mutex`, except what a reader does between taking a log
+    // and handing its result over.
+    std::mutex mutex;
+    std::condition_variable changed;
     std::vector<LogResult> results(count);
-    std::mutex mergeMutex;
-    std::atomic<int> nextLog{0};
-    std::atomic<int> mergedUpTo{0}; // logs merged so far
-    std::atomic<bool> stop{false};
+    int nextLog = 0;       // next log to hand out
+    int mergedUpTo = 0;    // logs merged so far
+    int pending = 0;       // records read but not merged yet
+    bool stop = false;
+    bool mergeWaiting = false;
+    std::atomic<bool> abandon{false}; // tells readers in the middle of a log to give up
     // Reading ahead of the merge is bounded, in logs and in records not yet merged, so that a
     // search that reaches the limit early reads little more than it needs.
     const int window = std::max(threads * 4, 32);
-    std::atomic<int> pending{0};
     // Record lists are handed back after the merge and used again: large blocks that are
-    // freed and mapped anew cost more than the search itself. Guarded by mergeMutex.
+    // freed and mapped anew cost more than the search itself.
     std::vector<std::vector<DataRecord>> spare;
 
     // One pattern and matcher per thread: compiled patterns are not shared between threads.
     std::vector<std::unique_ptr<RegexPattern>> patterns(threads);
     std::vector<std::unique_ptr<CriteriaMatcher>> matchers(threads);
+    std::vector<std::unique_ptr<ListingScanner>> scanners(threads);
     for (int t = 0; t < threads; ++t) {
         if (criteria_.UseRegex && regex_)
             patterns[t] = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
         matchers[t] = std::make_unique<CriteriaMatcher>(criteria_, patterns[t].get());
+        scanners[t] = std::make_unique<ListingScanner>(*matchers[t]);
     }
 
-    // Merges the finished logs from the merge point on; runs under mergeMutex.
-    const auto mergeReady = [&] {
-        int merged = mergedUpTo.load();
-        while (merged < count && results[merged].done && !hits_.isFull()) {
-            LogResult& taken = results[merged];
-            if (!taken.readable)
-                ++unreadable_;
-            for (DataRecord& record : taken.records) {
-                accept(std::move(record));
-                if (hits_.isFull())
-                    break;
-            }
-            pending.fetch_sub(static_cast<int>(taken.records.size()));
-            taken.records.clear();
-            spare.push_back(std::move(taken.records));
-            ++merged;
+    // Reads log `log` with thread `t`'s scanner; called and returns with `lock` held.
+    const auto readLog = [&](std::unique_lock<std::mutex>& lock, int t, int log) {
+        std::vector<DataRecord> records;
+        if (!spare.empty()) {
+            records = std::move(spare.back());
+            spare.pop_back();
         }
-        if (hits_.isFull())
-            stop.store(true);
-        mergedUpTo.store(stop.load() ? count : merged);
-        mergedUpTo.notify_all();
+        lock.unlock();
+        const bool readable = scanners[t]->scan(range_[log], MaxHits, abandon, records);
+        lock.lock();
+        pending += static_cast<int>(records.size());
+        results[log] = {std::move(records), readable, true};
+        if (log == mergedUpTo && mergeWaiting)
+            changed.notify_all();
+    };
+    // The next log a reader may take now, or -1. The log next to merge is always allowed.
+    const auto takeLog = [&]() {
+        if (stop || nextLog >= count)
+            return -1;
+        if (nextLog > mergedUpTo && (nextLog >= mergedUpTo + window || pending >= MaxHits))
+            return -1;
+        return nextLog++;
     };
 
     const auto work = [&](int t) {
-        ListingScanner scanner(*matchers[t]);
+        std::unique_lock lock(mutex);
         for (;;) {
-            const int log = nextLog.fetch_add(1, std::memory_order_relaxed);
-            if (log >= count)
+            int log = -1;
+            changed.wait(lock, [&] { return stop || nextLog >= count || (log = takeLog()) >= 0; });
+            if (log < 0)
                 return;
-            // The log next to merge is always read, so the merge never waits for nothing.
-            for (int merged = mergedUpTo.load();
-                 log > merged && (log >= merged + window || pending.load() >= MaxHits);
-                 merged = mergedUpTo.load()) {
-                mergedUpTo.wait(merged);
-            }
-            if (stop.load())
-                return;
-            std::vector<DataRecord> records;
-            {
-                std::lock_guard lock(mergeMutex);
-                if (!spare.empty()) {
-                    records = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            const bool readable = scanner.scan(range_[log], MaxHits, stop, records);
-            pending.fetch_add(static_cast<int>(records.size()));
-            std::lock_guard lock(mergeMutex);
-            results[log].records = std::move(records);
-            results[log].readable = readable;
-            results[log].done = true;
-            if (log == mergedUpTo.load())
-                mergeReady();
+            readLog(lock, t, log);
         }
     };
 
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back(work, t);
-    work(0);
+
+    std::unique_lock lock(mutex);
+    while (mergedUpTo < count && !hits_.isFull()) {
+        if (!results[mergedUpTo].done) {
+            // Read a log here rather than wait; wait only when there is none to read.
+            if (const int log = takeLog(); log >= 0) {
+                readLog(lock, 0, log);
+            } else {
+                mergeWaiting = true;
+                changed.wait(lock, [&] { return results[mergedUpTo].done; });
+                mergeWaiting = false;
+            }
+            continue;
+        }
+        LogResult& taken = results[mergedUpTo];
+        if (!taken.readable)
+            ++unreadable_;
+        for (DataRecord& record : taken.records) {
+            accept(std::move(record));
+            if (hits_.isFull())
+                break;
+        }
+        pending -= static_cast<int>(taken.records.size());
+        taken.records.clear();
+        spare.push_back(std::move(taken.records));
+        ++mergedUpTo;
+        changed.notify_all(); // the window moved
+    }
+    stop = true;
+    abandon.store(true);
+    changed.notify_all();
+    lock.unlock();
     for (std::thread& thread : pool)
         thread.join();
 }
