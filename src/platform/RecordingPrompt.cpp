@@ -6,10 +6,11 @@ namespace {
 template <typename T>
 std::optional<T> takeOrCancel(std::deque<std::optional<T>>& queue)
 {
-    if (queue.empty())
-        return std::nullopt;
-    auto answer = std::move(queue.front());
-    queue.pop_front();
+    std::optional<T> answer;
+    if (!queue.empty()) {
+        answer.swap(queue.front()); // swap rather than move: GCC 12 -O3 sees a move as maybe-uninitialized
+        queue.pop_front();
+    }
     return answer;
 }
 
