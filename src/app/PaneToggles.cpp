@@ -93,15 +93,19 @@ void PaneToggles::NIFInspDispMenuItemClick()
         hidePane();
         return;
     }
-    if (!(hooks_.treeRead && hooks_.treeRead())) {
+    const auto open = [this, item] {
+        item->setChecked(true);
+        showPane();
+    };
+    if (hooks_.treeRead && hooks_.treeRead()) {
+        open();
+    } else {
         const bool read = hooks_.loadInspector
-            ? hooks_.loadInspector()
+            ? hooks_.loadInspector(open)
             : (prompt_.alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません")), false);
         if (!read)
             return; // the pane stays as it was
     }
-    item->setChecked(true);
-    showPane();
     w_.inspectorTree->setFocus();
 }
 

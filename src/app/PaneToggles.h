@@ -42,9 +42,10 @@ struct PaneWidgets {
 struct PaneHooks {
     // Is the inspector's object tree read (ObjectTreeRoot set)? Empty: never.
     std::function<bool()> treeRead;
-    // LoadInspector: reads the tree; false when it could not (it has told the user why).
-    // Empty: Tidewire counts as not running ("Tidewireが起動していません").
-    std::function<bool()> loadInspector;
+    // LoadInspector: reads the tree and then runs the given follow-up (the pane opening) while
+    // its hourglass cursor still shows; false when it could not (it has told the user why) and
+    // the follow-up did not run. Empty: Tidewire counts as not running ("Tidewireが起動していません").
+    std::function<bool(const std::function<void()>& followUp)> loadInspector;
     // Shows the selected item's explanation again although the selection did not change.
     std::function<void()> refreshExplanation;
     // Runs the function with the data list's selection-change handling suspended.

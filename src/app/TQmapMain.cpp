@@ -7,6 +7,7 @@
 #include "comms/CommsContext.h"
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
+#include "comms/ui/NIFTYInspector.h"
 #include "core/ListingFile.h"
 #include "core/TReadLfd.h"
 #include "core/ui/ExplanationViewer.h"
@@ -36,7 +37,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -113,10 +113,7 @@ void TQmapMain::buildWidgets()
     inspectorSwitchPanel_->setFixedHeight(17);
     inspectorSwitchPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     inspectorLayout->addWidget(inspectorSwitchPanel_);
-    inspector_ = new QTreeWidget(inspectorPanel_);
-    inspector_->setObjectName(QStringLiteral("NIFTYInspector"));
-    inspector_->setHeaderHidden(true);
-    inspector_->setIndentation(19);
+    inspector_ = new NIFTYInspector(objectTree_, *this, inspectorPanel_);
     inspectorLayout->addWidget(inspector_);
     mainSplitter_->addWidget(inspectorPanel_);
 
@@ -360,7 +357,8 @@ void TQmapMain::buildToolbar()
     widgets.viewerItem = action(QStringLiteral("ExplEditDispMenuItem"));
     widgets.toolbarItem = action(QStringLiteral("ToolBarDispMenuItem"));
     PaneHooks hooks;
-    hooks.loadInspector = [this] { return LoadInspector(); };
+    hooks.treeRead = [this] { return objectTree_.ObjectTreeRoot != nullptr; };
+    hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
     hooks.refreshExplanation = [this] {
         ForceSelectionChange = true;
         FileTrayChange(fileTray_->firstSelectedRow());
@@ -549,6 +547,7 @@ bool TQmapMain::FormCloseQuery()
 void TQmapMain::FormDestroy()
 {
     destroyed_ = true;
+    inspector_->freeObjectTree();
     // An uninstalled program must not write its key again.
     if (!own_.keyExists())
         return;

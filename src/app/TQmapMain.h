@@ -8,6 +8,7 @@
 // does until its part is plugged in.
 #include "AppServices.h"
 #include "comms/ListingHost.h"
+#include "comms/ObjectTree.h"
 #include "core/DataTable.h"
 #include "settings/Settings.h"
 
@@ -27,12 +28,12 @@ class QPushButton;
 class QSplitter;
 class QTabBar;
 class QTextEdit;
-class QTreeWidget;
 
 namespace qm {
 
 class ExplanationViewer;
 class FileTray;
+class NIFTYInspector;
 class TReadLfd;
 class MainToolbar;
 class PaneToggles;
@@ -116,6 +117,8 @@ public:
     DataTable& dataTable() { return table_; }
     FileTray& fileTray() const { return *fileTray_; }
     ExplanationViewer& explEdit() const { return *explEdit_; }
+    NIFTYInspector& inspector() const { return *inspector_; }
+    ObjectTree& objectTree() { return objectTree_; }
     Shell& shell() { return services_.shell; }
     settings::Settings& ownSettings() { return own_; }
     QString statusText(int panel) const;
@@ -175,9 +178,9 @@ private:
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
     void LoadExplanation(const DataRecord& record);
-    // Reads Tidewire's object tree into the inspector; false (after its information box) when
-    // Tidewire is not running, which is what it answers until the inspector is plugged in.
-    bool LoadInspector();
+    // Reads Tidewire's object tree into the inspector and runs `followUp` still under the
+    // hourglass cursor; false (after its information box) when Tidewire is not running.
+    bool LoadInspector(const std::function<void()>& followUp = {});
     // Automatic browsing: the window was hidden instead of closed; the watch starts here.
     void startAutoBrowseWatch();
     // Toolbar dock positions, loaded at creation and saved at destruction.
@@ -210,6 +213,8 @@ private:
     settings::Settings tidewire_;
     ListingContext context_;
     DataTable table_;
+    // Tidewire's forum tree as the inspector shows it (the search's range tree reads it too).
+    ObjectTree objectTree_;
     WindowEndpoint* endpoint_ = nullptr;
     bool firstShow_ = true;
     bool destroyed_ = false;
@@ -220,7 +225,7 @@ private:
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
     QLabel* inspectorSwitchPanel_ = nullptr;
-    QTreeWidget* inspector_ = nullptr;
+    NIFTYInspector* inspector_ = nullptr;
     QSplitter* mainSplitter_ = nullptr;
     QWidget* filePanel_ = nullptr;
     QTabBar* tabControl_ = nullptr;

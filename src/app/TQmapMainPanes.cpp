@@ -6,6 +6,7 @@
 #include "PaneToggles.h"
 #include "ToolbarPlacement.h"
 
+#include "comms/ui/NIFTYInspector.h"
 #include "core/TReadLfd.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -16,7 +17,6 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QTreeWidget>
 
 namespace qm {
 
@@ -89,11 +89,7 @@ void TQmapMain::LoadExplanation(const DataRecord& record)
     explEdit_->LoadExplanation(context_.CurrentLogFile, record, services_.prompt);
 }
 
-bool TQmapMain::LoadInspector()
-{
-    services_.prompt.alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
-    return false;
-}
+bool TQmapMain::LoadInspector(const std::function<void()>& followUp) { return inspector_->LoadInspector(followUp); }
 
 void TQmapMain::startAutoBrowseWatch() {}
 

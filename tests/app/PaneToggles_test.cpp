@@ -95,8 +95,10 @@ struct PaneWindow {
         PaneHooks hooks;
         hooks.treeRead = [this] { return false; };
         if (stubInspector) {
-            hooks.loadInspector = [this] {
+            hooks.loadInspector = [this](const std::function<void()>& followUp) {
                 ++loadCalls;
+                if (treeReadable)
+                    followUp();
                 return treeReadable;
             };
         }
