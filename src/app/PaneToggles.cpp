@@ -93,7 +93,11 @@ void PaneToggles::NIFInspDispMenuItemClick()
         hidePane();
         return;
     }
-    const auto open = [this, item] {
+    bool opened = false;
+    const auto open = [this, item, &opened] {
+        if (opened)
+            return;
+        opened = true;
         item->setChecked(true);
         showPane();
     };
@@ -105,6 +109,7 @@ void PaneToggles::NIFInspDispMenuItemClick()
             : (prompt_.alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません")), false);
         if (!read)
             return; // the pane stays as it was
+        open();
     }
     w_.inspectorTree->setFocus();
 }

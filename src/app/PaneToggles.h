@@ -44,7 +44,8 @@ struct PaneHooks {
     std::function<bool()> treeRead;
     // LoadInspector: reads the tree and then runs the given follow-up (the pane opening) while
     // its hourglass cursor still shows; false when it could not (it has told the user why) and
-    // the follow-up did not run. Empty: Tidewire counts as not running ("Tidewireが起動していません").
+    // the follow-up did not run. A hook that answers true without running the follow-up has it
+    // run afterwards. Empty: Tidewire counts as not running ("Tidewireが起動していません").
     std::function<bool(const std::function<void()>& followUp)> loadInspector;
     // Shows the selected item's explanation again although the selection did not change.
     std::function<void()> refreshExplanation;

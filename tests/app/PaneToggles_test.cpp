@@ -49,6 +49,9 @@ struct PaneWindow {
     QAction* toolbarItem = nullptr;
 
     bool treeReadable = false;
+    bool treeAlreadyRead = false;     // ObjectTreeRoot is set
+    bool runFollowUp = true;          // the stub runs the toggle's follow-up itself
+    bool paneShownInFollowUp = false; // the pane was open when the follow-up returned
     int loadCalls = 0;
     int mutedCalls = 0;
     int scrollCalls = 0;
@@ -93,12 +96,14 @@ struct PaneWindow {
         toolbarItem = checkable();
 
         PaneHooks hooks;
-        hooks.treeRead = [this] { return false; };
+        hooks.treeRead = [this] { return treeAlreadyRead; };
         if (stubInspector) {
             hooks.loadInspector = [this](const std::function<void()>& followUp) {
                 ++loadCalls;
-                if (treeReadable)
+                if (treeReadable && runFollowUp) {
                     followUp();
+                    paneShownInFollowUp = !pane->isHidden();
+                }
                 return treeReadable;
             };
         }
@@ -154,6 +159,7 @@ TEST(PaneToggles, InspectorOpensTheWindowWiderByThePaneWhenTheTreeReads)
     EXPECT_EQ(w.pane->width(), 180);
     EXPECT_TRUE(w.inspectorItem->isChecked());
     EXPECT_EQ(w.loadCalls, 1);
+    EXPECT_TRUE(w.paneShownInFollowUp); // opened under LoadInspector's cursor
     EXPECT_TRUE(w.prompt.events().empty());
     EXPECT_TRUE(w.settings.read(ExplEditInspectorDisp)); // written by the viewer toggle
 
@@ -200,6 +206,30 @@ TEST(PaneToggles, WithoutTidewireTheWindowOpensAtTheStoredWidthAfterTheBox)
     EXPECT_EQ(w.window.width(), 500);
     EXPECT_TRUE(w.pane->isHidden());
     EXPECT_FALSE(w.inspectorItem->isChecked());
+}
+
+TEST(PaneToggles, AReadTreeOpensThePaneAlsoWhenLoadInspectorLeftTheFollowUp)
+{
+    PaneWindow w;
+    w.settings.write(Width, 500);
+    w.treeReadable = true;
+    w.runFollowUp = false;
+    w.showAndRestore();
+    w.toggles->NIFInspDispMenuItemClick();
+    PaneWindow::settle();
+    EXPECT_EQ(w.loadCalls, 1);
+    EXPECT_FALSE(w.pane->isHidden());
+    EXPECT_TRUE(w.inspectorItem->isChecked());
+    EXPECT_EQ(w.window.width(), 680);
+
+    // Once the tree is read, the toggle opens the pane without reading it again.
+    w.treeAlreadyRead = true;
+    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->NIFInspDispMenuItemClick();
+    PaneWindow::settle();
+    EXPECT_EQ(w.loadCalls, 1);
+    EXPECT_FALSE(w.pane->isHidden());
+    EXPECT_EQ(w.window.width(), 680);
 }
 
 TEST(PaneToggles, ClosedInspectorIsNotReadAtTheFirstShow)
