@@ -490,7 +490,9 @@ void TQmapMain::FormShow()
 
 void TQmapMain::firstShowContext()
 {
-    if (FirstShowContext(*this, services_.arguments))
+    const bool taken = FirstShowContext(*this, services_.arguments);
+    markContextInInspector();
+    if (taken)
         checkAutoBrowse();
 }
 
@@ -585,7 +587,11 @@ void TQmapMain::takeScreenshot()
 
 // ---- commands ----------------------------------------------------------------------------
 
-void TQmapMain::ActivateMessage() { ActivateMessageHandler(*this); }
+void TQmapMain::ActivateMessage()
+{
+    ActivateMessageHandler(*this);
+    markContextInInspector();
+}
 
 void TQmapMain::CloseMenuItemClick() { close(); }
 

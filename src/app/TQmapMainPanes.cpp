@@ -6,7 +6,10 @@
 #include "PaneToggles.h"
 #include "ToolbarPlacement.h"
 
+#include "comms/CommsLink.h"
 #include "comms/ui/NIFTYInspector.h"
+#include "comms/ui/ObjectItem.h"
+#include "comms/ui/SmallIcon.h"
 #include "core/TReadLfd.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -17,6 +20,7 @@
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QTreeWidgetItem>
 
 namespace qm {
 
@@ -90,6 +94,35 @@ void TQmapMain::LoadExplanation(const DataRecord& record)
 }
 
 bool TQmapMain::LoadInspector(const std::function<void()>& followUp) { return inspector_->LoadInspector(followUp); }
+
+void TQmapMain::markContextInInspector()
+{
+    if (!objectTree_.ObjectTreeRoot)
+        return;
+    if (InspectorObject* previous = objectTree_.CurrentLibraryObject) {
+        if (previous->TreeItem)
+            ObjectItem::setImage(previous->TreeItem, ObjectItem::imageForKind(previous->Kind));
+        objectTree_.CurrentLibraryObject = nullptr;
+    }
+    if (context_.IsFileFindContext || context_.CurrentForumName.isEmpty())
+        return;
+    InspectorObject* forum = FindObject(objectTree_.ObjectTreeRoot, {}, ObjectKind::Forum, context_.CurrentForumName);
+    if (!forum || !forum->TreeItem)
+        return;
+    // A first expansion reads the libraries and marks the current one itself.
+    inspector_->expandWithAncestors(forum);
+    if (ObjectItem::hasPlaceholder(forum->TreeItem))
+        return;
+    for (int i = 0; i < forum->TreeItem->childCount(); ++i) {
+        QTreeWidgetItem* item = forum->TreeItem->child(i);
+        InspectorObject* library = ObjectItem::entry(item);
+        if (library && parseDecimal(library->LibraryNo.view()) == context_.CurrentLibraryNo) {
+            ObjectItem::setImage(item, SmallIcon::OpenFolder);
+            objectTree_.CurrentLibraryObject = library;
+            break;
+        }
+    }
+}
 
 void TQmapMain::startAutoBrowseWatch() {}
 

@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers for the Tidewire side: a small in-process Tidewire window, a recording
-// ListingHost, and the object tree written into Tidewire's settings.
+// ListingHost, and the object tree written into Tidewire's settings; tidewire-standin as a
+// real process comes from StandinProcess.h.
 #include "comms/CommsMessages.h"
 #include "comms/ListingHost.h"
 #include "platform/Cp932.h"
@@ -8,14 +9,12 @@
 #include "platform/Registry.h"
 #include "platform/WindowBus.h"
 
+#include "support/StandinProcess.h"
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
-#include <QThread>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -84,107 +83,6 @@ private:
     QMap<quint32, qint64> numbers_;
     QMap<QByteArray, QString> libraries_;
     std::vector<BusMessage> received_;
-};
-
-// tidewire-standin as a real process, serving a manifest the test writes. Control commands
-// go to it as the window message tidewire-standin takes them in.
-class Standin final {
-public:
-    explicit Standin(const QByteArray& manifestUtf8)
-    {
-        static int serial = 0;
-        const QString stem = sandboxDir() + QStringLiteral("/standin-%1").arg(++serial);
-        manifestPath_ = stem + QStringLiteral(".manifest");
-        recordPath_ = stem + QStringLiteral(".record");
-        QFile f(manifestPath_);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(manifestUtf8);
-    }
-    ~Standin() { stop(); }
-    Standin(const Standin&) = delete;
-    Standin& operator=(const Standin&) = delete;
-
-    // Starts it and waits until its window answers; false when it does not come up.
-    bool start()
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(programPath(QStringLiteral("tidewire-standin")),
-                       {QStringLiteral("--manifest"), manifestPath_, QStringLiteral("--record"), recordPath_});
-        if (!process_.waitForStarted(5000))
-            return false;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            if (process_.state() != QProcess::Running)
-                return false;
-            if (WindowBus::findWindow(comms::TidewireWindowClass))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    }
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    qint64 pid() const { return process_.processId(); }
-
-    // One control command ("context=NAME", "context.library=LIB", "library.GO,5=PATH", ...);
-    // true when the stand-in did it.
-    bool control(const QString& command)
-    {
-        const auto target = WindowBus::findWindow(comms::TidewireWindowClass);
-        if (!target)
-            return false;
-        BusMessage m;
-        m.number = comms::StandinControl;
-        m.text = cp932::fromUnicode(command);
-        const auto answer = WindowBus::send(*target, m);
-        return answer && answer->result == 1;
-    }
-
-    // Message numbers received so far, in order (control messages left out).
-    QList<quint32> received() const
-    {
-        QList<quint32> numbers;
-        for (const QByteArray& line : recordLines()) {
-            const quint32 n = line.split('\t').value(0).toUInt();
-            if (n != comms::StandinControl)
-                numbers.append(n);
-        }
-        return numbers;
-    }
-    // Text arguments of the 1045 queries received so far (as UTF-8).
-    QStringList queries() const
-    {
-        QStringList list;
-        for (const QByteArray& line : recordLines()) {
-            const QList<QByteArray> cols = line.split('\t');
-            if (cols.value(0).toUInt() == comms::LibraryLogPath)
-                list.append(QString::fromUtf8(cols.value(4)));
-        }
-        return list;
-    }
-    QList<QByteArray> recordLines() const
-    {
-        QFile f(recordPath_);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QList<QByteArray> lines = f.readAll().split('\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
-
-private:
-    QString manifestPath_;
-    QString recordPath_;
-    QProcess process_;
 };
 
 // The main window as the listing switches see it: records every call in order.

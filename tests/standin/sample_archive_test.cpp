@@ -1,6 +1,9 @@
 // The sample archive generator: deterministic, every listing line in the listing layout,
 // explanation files and library list files in their forms, and a manifest the stand-in serves.
-#include "StandinHarness.h"
+#include "support/Printers.h"
+#include "support/StandinProcess.h"
+
+#include <QDir>
 
 #include "platform/Registry.h"
 

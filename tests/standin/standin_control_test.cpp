@@ -1,5 +1,7 @@
 // Changing what tidewire-standin serves while it runs, and its life as a process.
-#include "StandinHarness.h"
+#include "support/Printers.h"
+#include "support/StandinProcess.h"
+#include <QElapsedTimer>
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,5 +1,8 @@
 // tidewire-standin answers every CommsLink message from its manifest.
-#include "StandinHarness.h"
+#include "support/Printers.h"
+#include "support/StandinProcess.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 

@@ -1,5 +1,7 @@
 // The record of the conversation: one line per received message, written at once.
-#include "StandinHarness.h"
+#include "support/Printers.h"
+#include "support/StandinProcess.h"
+#include <QElapsedTimer>
 
 #include <QCoreApplication>
 

@@ -1,5 +1,7 @@
 // tidewire-standin writes Tidewire's settings and object tree as the manifest says.
-#include "StandinHarness.h"
+#include "support/Printers.h"
+#include "support/StandinProcess.h"
+#include <QElapsedTimer>
 
 #include "platform/Registry.h"
 

@@ -1,21 +1,21 @@
 #pragma once
-// Runs tidewire-standin as a real process on a manifest written by the test, and talks to it
-// over the window bus as Quillmap would.
-#include "support/Printers.h"
+// tidewire-standin as a real process on a manifest the test writes, talked to over the window
+// bus as Quillmap would; and small helpers for running programs and files in the sandbox.
 #include "support/TestEnv.h"
 
 #include "comms/CommsMessages.h"
 #include "platform/Cp932.h"
 #include "platform/WindowBus.h"
 
-#include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 namespace qm::test {
 
@@ -55,65 +55,47 @@ inline int runProgram(const QString& name, const QStringList& args, QByteArray* 
 
 class Standin final {
 public:
-    Standin() = default;
+    // A stand-in started later on a manifest file (start(path)) or text (startWith).
+    Standin() : recordPath_(nextStem() + QStringLiteral(".record")) {}
+    // A stand-in on this manifest text (UTF-8), written to the sandbox; start() runs it.
+    explicit Standin(const QByteArray& manifestUtf8) : Standin()
+    {
+        manifestPath_ = recordPath_.chopped(int(sizeof(".record") - 1)) + QStringLiteral(".manifest");
+        QFile f(manifestPath_);
+        if (!f.open(QIODevice::WriteOnly) || f.write(manifestUtf8) != manifestUtf8.size())
+            ADD_FAILURE() << "cannot write " << manifestPath_.toStdString();
+    }
     Standin(const Standin&) = delete;
     Standin& operator=(const Standin&) = delete;
     ~Standin() { stop(); }
 
+    // Starts on the manifest given at construction; true once its window answers.
+    bool start() { return start(manifestPath_); }
     // Starts on a manifest file; true once its window answers.
     bool start(const QString& manifestPath, const QStringList& extraArgs = {})
     {
-        recordPath_ = sandboxDir() + QStringLiteral("/record.txt");
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(programPath(QStringLiteral("tidewire-standin")),
                        QStringList{QStringLiteral("--manifest"), manifestPath, QStringLiteral("--record"), recordPath_}
                            + extraArgs);
         if (!process_.waitForStarted(10000))
             return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000) {
+        const QDeadlineTimer deadline(15000); // sanitizer builds start slowly
+        while (!deadline.hasExpired()) {
             if (auto w = WindowBus::findWindow(comms::TidewireWindowClass)) {
                 window_ = *w;
                 return true;
             }
             if (process_.state() == QProcess::NotRunning)
                 return false;
-            QThread::msleep(20);
+            QThread::msleep(10);
         }
         return false;
     }
-
-    // Starts on manifest text written to the sandbox.
+    // Starts on manifest text written to the sandbox as manifest.ini.
     bool startWith(const QByteArray& manifestText)
     {
         return start(writeSandboxFile(QStringLiteral("manifest.ini"), manifestText));
-    }
-
-    std::optional<BusAnswer> send(quint32 number, std::optional<QByteArray> text = std::nullopt)
-    {
-        BusMessage m;
-        m.number = number;
-        m.text = std::move(text);
-        return WindowBus::send(window_, m);
-    }
-
-    // The text of a text answer, or nothing when the answer is 0 or missing.
-    std::optional<QByteArray> text(quint32 number, std::optional<QByteArray> arg = std::nullopt)
-    {
-        const auto a = send(number, std::move(arg));
-        if (!a || (a->result & 0xFFFF) == 0)
-            return std::nullopt;
-        return a->text;
-    }
-
-    // Sends a control command over the bus; true when it was applied.
-    bool control(const QString& command, QString* reply = nullptr)
-    {
-        const auto a = send(comms::StandinControl, cp932::fromUnicode(command));
-        if (reply && a)
-            *reply = cp932::toUnicode(a->text);
-        return a && a->result == 1;
     }
 
     // SIGTERM and wait; the exit code, or -1 when it did not end cleanly.
@@ -130,6 +112,31 @@ public:
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
+    std::optional<BusAnswer> send(quint32 number, std::optional<QByteArray> text = std::nullopt)
+    {
+        BusMessage m;
+        m.number = number;
+        m.text = std::move(text);
+        return WindowBus::send(window_, m);
+    }
+    // The text of a text answer, or nothing when the answer is 0 or missing.
+    std::optional<QByteArray> text(quint32 number, std::optional<QByteArray> arg = std::nullopt)
+    {
+        const auto a = send(number, std::move(arg));
+        if (!a || (a->result & 0xFFFF) == 0)
+            return std::nullopt;
+        return a->text;
+    }
+    // One control command ("context=NAME", "context.library=LIB", "library.GO,5=PATH", ...);
+    // true when the stand-in did it; `reply` gets its answer text.
+    bool control(const QString& command, QString* reply = nullptr)
+    {
+        const auto a = send(comms::StandinControl, cp932::fromUnicode(command));
+        if (reply && a)
+            *reply = cp932::toUnicode(a->text);
+        return a && a->result == 1;
+    }
+
     qint64 pid() const { return process_.processId(); }
     const WindowTarget& window() const { return window_; }
     QString recordPath() const { return recordPath_; }
@@ -143,11 +150,41 @@ public:
             lines.removeLast();
         return lines;
     }
+    // Message numbers received so far, in order (control messages left out).
+    QList<quint32> received() const
+    {
+        QList<quint32> numbers;
+        for (const QByteArray& line : recordLines()) {
+            const quint32 n = line.split('\t').value(0).toUInt();
+            if (n != comms::StandinControl)
+                numbers.append(n);
+        }
+        return numbers;
+    }
+    // Text arguments of the 1045 queries received so far (as UTF-8).
+    QStringList queries() const
+    {
+        QStringList list;
+        for (const QByteArray& line : recordLines()) {
+            const QList<QByteArray> cols = line.split('\t');
+            if (cols.value(0).toUInt() == comms::LibraryLogPath)
+                list.append(QString::fromUtf8(cols.value(4)));
+        }
+        return list;
+    }
 
 private:
+    // A name stem in the sandbox of its own for each stand-in of the test.
+    static QString nextStem()
+    {
+        static int serial = 0;
+        return sandboxDir() + QStringLiteral("/standin-%1").arg(++serial);
+    }
+
+    QString manifestPath_;
+    QString recordPath_;
     QProcess process_;
     WindowTarget window_;
-    QString recordPath_;
 };
 
 } // namespace qm::test
