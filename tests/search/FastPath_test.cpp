@@ -11,7 +11,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -165,10 +164,9 @@ TEST(FastPath, SameHitsAsLineByLineOnTheSampleArchive)
     if (!QFile::exists(generator))
         GTEST_SKIP() << "quillmap-sample-archive is not built";
     const QString out = qm::test::sandboxDir() + QStringLiteral("/archive");
-    QProcess gen;
-    gen.start(generator, {QStringLiteral("--out"), out, QStringLiteral("--size"), QStringLiteral("small")});
-    ASSERT_TRUE(gen.waitForFinished(120000));
-    ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    ASSERT_EQ(qm::test::runProgram(generator, {QStringLiteral("--out"), out, QStringLiteral("--size"),
+                                               QStringLiteral("small")}),
+              0);
     SearchRange range;
     QDirIterator it(out, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
     QStringList logs;

@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace qm::test {
 
@@ -40,6 +44,31 @@ QByteArray crlf(const QList<QByteArray>& lines)
     for (const QByteArray& l : lines)
         out += l + "\r\n";
     return out;
+}
+
+int runProgram(const QString& program, const QStringList& args)
+{
+    // Everything the child needs is prepared before the fork.
+    std::vector<QByteArray> bytes{QFile::encodeName(program)};
+    for (const QString& arg : args)
+        bytes.push_back(QFile::encodeName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 QByteArray describe(const DataRecord& r)

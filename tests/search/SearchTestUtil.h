@@ -22,6 +22,13 @@ QString writeLog(const QString& name, const QByteArray& bytes);
 // Joins lines with CR LF.
 QByteArray crlf(const QList<QByteArray>& lines);
 
+// Runs `program` with `args` to its end and returns its exit code (-1 when it could not be
+// started or did not exit normally). For helpers that make fixtures in a test that then
+// searches on several threads: it forks and execs plainly, because QProcess's vfork-style
+// clone is invisible to ThreadSanitizer, whose record of the test's own thread the child then
+// spoils, and every later search of the process is reported as racing.
+int runProgram(const QString& program, const QStringList& args);
+
 // One hit as text for comparisons: number, fields, forum and library.
 QByteArray describe(const DataRecord& r);
 QList<QByteArray> describeAll(const HitList& hits);
