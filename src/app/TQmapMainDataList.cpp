@@ -10,9 +10,9 @@
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -25,19 +25,6 @@
 #include <QTextEdit>
 
 namespace qm {
-
-namespace {
-
-// The wait cursor for a scope; restored however the scope ends.
-class WaitCursor final {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 // ---- opening and closing -----------------------------------------------------------------
 

@@ -7,10 +7,9 @@
 #include "comms/ListingHost.h"
 #include "comms/ObjectTree.h"
 #include "platform/Prompt.h"
+#include "platform/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSet>
 
@@ -46,8 +45,7 @@ bool NIFTYInspector::LoadInspector(const std::function<void()>& followUp)
         host_.prompt().alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const WaitCursor wait;
     if (const auto link = CommsLink::find())
         link->send(comms::TreeReadNotice);
     // The view goes first: its items refer to the entries about to be replaced.
