@@ -140,6 +140,21 @@ void BM_ReadLinesOnce(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLinesOnce)->Unit(benchmark::kMillisecond);
 
+// The same without a copy per line, as the explanation scanner reads.
+void BM_ReadLineViewsOnce(benchmark::State& state)
+{
+    for (auto _ : state) {
+        qm::TextReader in(corpus().path);
+        QByteArrayView line;
+        qint64 lines = 0;
+        while (in.readLineView(line))
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * corpus().bytes.size());
+}
+BENCHMARK(BM_ReadLineViewsOnce)->Unit(benchmark::kMillisecond);
+
 // The block rules and the name index on the calling thread, no copy.
 void BM_ScanExplanations(benchmark::State& state)
 {

@@ -55,7 +55,8 @@ void applyExplanationBlock(DataRecord& record, const ExplanationBlock& block)
 
 namespace {
 
-// The line being looked at and the offset where it began.
+// The line being looked at and the offset where it began. The line is a view into the
+// reader, valid until the next call of next().
 class LineCursor final {
 public:
     explicit LineCursor(TextReader& in) : in_(in) {}
@@ -63,16 +64,16 @@ public:
     bool next()
     {
         start_ = in_.TextPosition();
-        have_ = in_.readLine(line_);
+        have_ = in_.readLineView(line_);
         return have_;
     }
     bool have() const { return have_; }
-    const QByteArray& line() const { return line_; }
+    QByteArrayView line() const { return line_; }
     qint64 start() const { return start_; }
     qint64 position() const { return in_.TextPosition(); }
 private:
     TextReader& in_;
-    QByteArray line_;
+    QByteArrayView line_;
     qint64 start_ = 0;
     bool have_ = false; // the current line is empty at the first header search
 };
@@ -83,7 +84,7 @@ enum class BlockEnd { Open, Prompt, NextHeader, EndOfFile };
 BlockEnd readFieldLines(LineCursor& cur, ExplanationBlock& block)
 {
     while (cur.next()) {
-        const QByteArray& line = cur.line();
+        const QByteArrayView line = cur.line();
         if (isExplanationHeaderLine(line))
             return BlockEnd::NextHeader;
         if (isExplanationPromptLine(line))

@@ -82,6 +82,7 @@ void TextReader::close()
     if (file_.isOpen())
         file_.close();
     buffer_.clear();
+    spill_.clear();
     bufferPos_ = 0;
     bufferStart_ = 0;
 }
@@ -104,28 +105,56 @@ bool TextReader::fill()
 
 bool TextReader::readLine(QByteArray& line)
 {
-    line.resize(0);
-    bool consumed = false;
-    for (;;) {
-        if (bufferPos_ == buffer_.size() && !fill())
-            return consumed;
-        const char* start = buffer_.constData() + bufferPos_;
-        const qsizetype available = buffer_.size() - bufferPos_;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
-        consumed = true;
-        if (!lf) {
-            // The line goes on in the next buffer (QByteArray grows geometrically).
-            line.append(start, available);
-            bufferPos_ = buffer_.size();
-            continue;
-        }
-        line.append(start, lf - start);
-        bufferPos_ += (lf - start) + 1;
-        // The CR may have arrived at the end of the previous buffer.
-        if (line.endsWith('\r'))
-            line.chop(1);
+    QByteArrayView view;
+    const bool got = readLineView(view);
+    if (!line.isDetached()) {
+        line = view.toByteArray();
+        return got;
+    }
+    line.resize(view.size()); // keeps the capacity: no allocation per line
+    if (!view.isEmpty())
+        std::memcpy(line.data(), view.data(), size_t(view.size()));
+    return got;
+}
+
+bool TextReader::readLineView(QByteArrayView& line)
+{
+    line = {};
+    if (bufferPos_ == buffer_.size() && !fill())
+        return false;
+    const char* start = buffer_.constData() + bufferPos_;
+    qsizetype available = buffer_.size() - bufferPos_;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
+    if (lf) {
+        // The common case: the whole line lies in the buffer and is handed out in place.
+        qsizetype n = lf - start;
+        bufferPos_ += n + 1;
+        if (n > 0 && start[n - 1] == '\r')
+            --n;
+        line = QByteArrayView(start, n);
         return true;
     }
+    // The line goes on in the next buffer: gather it (QByteArray grows geometrically).
+    spill_.resize(0);
+    for (;;) {
+        spill_.append(start, available);
+        bufferPos_ = buffer_.size();
+        if (!fill())
+            break; // a last line without a line end keeps a final CR as data
+        start = buffer_.constData();
+        available = buffer_.size();
+        lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
+        if (lf) {
+            spill_.append(start, lf - start);
+            bufferPos_ = (lf - start) + 1;
+            // The CR may have arrived at the end of the previous buffer.
+            if (spill_.endsWith('\r'))
+                spill_.chop(1);
+            break;
+        }
+    }
+    line = spill_;
+    return true;
 }
 
 bool TextReader::atEnd()

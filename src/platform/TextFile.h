@@ -39,8 +39,13 @@ public:
     void open(const QString& path);
     bool isOpen() const;
     void close();
-    // Next line into `line`; false at end of file (then `line` is empty).
+    // Next line into `line`; false at end of file (then `line` is empty). Reuses the
+    // capacity of `line` when nothing else shares it.
     bool readLine(QByteArray& line);
+    // Next line without a copy: `line` points into the reader and stays valid until the next
+    // call of readLine, readLineView, atEnd, SeekText, open or close. False at end of file
+    // (then `line` is empty).
+    bool readLineView(QByteArrayView& line);
     // True when no byte is left to read (Eof).
     bool atEnd();
     // Offset of the next byte readLine will consume.
@@ -53,6 +58,7 @@ private:
     bool fill(); // false at end of file
     QFile file_;
     QByteArray buffer_;
+    QByteArray spill_; // a line that crosses the end of buffer_, gathered whole
     qsizetype bufferPos_ = 0;
     qint64 bufferStart_ = 0; // file offset of buffer_[0]
 };

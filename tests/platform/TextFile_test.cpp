@@ -42,12 +42,25 @@ protected:
     QTemporaryDir dir_;
 };
 
-QList<QByteArray> readAll(const QString& p)
+enum class ReadMode { Copy, View };
+
+// The next line through readLine or readLineView; both must give the same lines.
+bool nextLine(TextReader& reader, QByteArray& line, ReadMode mode)
+{
+    if (mode == ReadMode::Copy)
+        return reader.readLine(line);
+    QByteArrayView view;
+    const bool got = reader.readLineView(view);
+    line = view.toByteArray();
+    return got;
+}
+
+QList<QByteArray> readAll(const QString& p, ReadMode mode = ReadMode::Copy)
 {
     TextReader reader(p);
     QList<QByteArray> lines;
     QByteArray line;
-    while (reader.readLine(line))
+    while (nextLine(reader, line, mode))
         lines.append(line);
     return lines;
 }
@@ -86,7 +99,9 @@ TEST_F(TextFileTest, SplitsLinesAtCrLfAndLoneLf)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(readAll(writeFile(QStringLiteral("t.txt"), c.content)), c.lines);
+        const QString p = writeFile(QStringLiteral("t.txt"), c.content);
+        EXPECT_EQ(readAll(p, ReadMode::Copy), c.lines);
+        EXPECT_EQ(readAll(p, ReadMode::View), c.lines);
     }
 }
 
@@ -118,41 +133,44 @@ TEST_F(TextFileTest, PositionsAndSeeksAreExactAcrossBufferBoundaries)
     add(makeLine(100, 7), ""); // no line end
     const QString p = writeFile(QStringLiteral("straddle.txt"), content);
 
-    TextReader reader(p);
-    EXPECT_EQ(reader.size(), content.size());
-    QByteArray line;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        ASSERT_EQ(reader.TextPosition(), starts[i]) << "line " << i;
-        ASSERT_TRUE(reader.readLine(line));
-        ASSERT_EQ(line, lines[i]) << "line " << i;
-    }
-    EXPECT_EQ(reader.TextPosition(), content.size());
-    EXPECT_TRUE(reader.atEnd());
-    EXPECT_FALSE(reader.readLine(line));
-    EXPECT_TRUE(line.isEmpty());
-
-    // Seek to each line start in a shuffled order: the next read starts exactly there.
-    QList<qsizetype> order;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        order.append(i);
-    std::shuffle(order.begin(), order.end(), rng);
-    for (qsizetype i : order) {
-        reader.SeekText(starts[i]);
-        ASSERT_EQ(reader.TextPosition(), starts[i]);
-        ASSERT_TRUE(reader.readLine(line));
-        ASSERT_EQ(line, lines[i]) << "line " << i;
-        if (i + 1 < lines.size()) {
-            ASSERT_EQ(reader.TextPosition(), starts[i + 1]);
+    for (const ReadMode mode : {ReadMode::Copy, ReadMode::View}) {
+        SCOPED_TRACE(mode == ReadMode::Copy ? "readLine" : "readLineView");
+        TextReader reader(p);
+        EXPECT_EQ(reader.size(), content.size());
+        QByteArray line;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(reader.TextPosition(), starts[i]) << "line " << i;
+            ASSERT_TRUE(nextLine(reader, line, mode));
+            ASSERT_EQ(line, lines[i]) << "line " << i;
         }
+        EXPECT_EQ(reader.TextPosition(), content.size());
+        EXPECT_TRUE(reader.atEnd());
+        EXPECT_FALSE(nextLine(reader, line, mode));
+        EXPECT_TRUE(line.isEmpty());
+
+        // Seek to each line start in a shuffled order: the next read starts exactly there.
+        QList<qsizetype> order;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            order.append(i);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (qsizetype i : order) {
+            reader.SeekText(starts[i]);
+            ASSERT_EQ(reader.TextPosition(), starts[i]);
+            ASSERT_TRUE(nextLine(reader, line, mode));
+            ASSERT_EQ(line, lines[i]) << "line " << i;
+            if (i + 1 < lines.size()) {
+                ASSERT_EQ(reader.TextPosition(), starts[i + 1]);
+            }
+        }
+        // Seeking into the middle of a line reads its remainder; between CR and LF, an empty line.
+        reader.SeekText(starts[3] + 5);
+        ASSERT_TRUE(nextLine(reader, line, mode));
+        EXPECT_EQ(line, lines[3].mid(5));
+        reader.SeekText(starts[1] - 1); // the LF of line 0
+        ASSERT_TRUE(nextLine(reader, line, mode));
+        EXPECT_EQ(line, QByteArray());
+        EXPECT_EQ(reader.TextPosition(), starts[1]);
     }
-    // Seeking into the middle of a line reads its remainder; between CR and LF, an empty line.
-    reader.SeekText(starts[3] + 5);
-    ASSERT_TRUE(reader.readLine(line));
-    EXPECT_EQ(line, lines[3].mid(5));
-    reader.SeekText(starts[1] - 1); // the LF of line 0
-    ASSERT_TRUE(reader.readLine(line));
-    EXPECT_EQ(line, QByteArray());
-    EXPECT_EQ(reader.TextPosition(), starts[1]);
 }
 
 TEST_F(TextFileTest, LineLongerThanManyBuffersComesBackWhole)
@@ -171,6 +189,47 @@ TEST_F(TextFileTest, LineLongerThanManyBuffersComesBackWhole)
     ASSERT_TRUE(reader.readLine(line));
     EXPECT_EQ(line, QByteArray("tail"));
     EXPECT_FALSE(reader.readLine(line));
+}
+
+TEST_F(TextFileTest, ReadLineReusesTheCallersBufferButNeverASharedOne)
+{
+    const QString p = writeFile(QStringLiteral("r.txt"), "a long first line\r\nshort\r\nthird\r\n");
+    TextReader reader(p);
+    QByteArray line;
+    ASSERT_TRUE(reader.readLine(line));
+    const char* storage = line.constData();
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, QByteArray("short"));
+    EXPECT_EQ(line.constData(), storage); // no allocation for a line that fits
+    const QByteArray kept = line;         // shares the bytes now
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_EQ(line, QByteArray("third"));
+    EXPECT_EQ(kept, QByteArray("short"));
+}
+
+TEST_F(TextFileTest, LineViewsPointIntoTheBufferOrAWholeLongLine)
+{
+    // A line inside one buffer, one crossing the buffer end with its CR last in the buffer,
+    // one of three buffers, and a last line without a line end.
+    const QByteArray first = makeLine(100, 1);
+    const QByteArray straddling = makeLine(TextBufferSize - first.size() - 2 - 1 - 3, 2) + "xyz";
+    const QByteArray longLine = makeLine(3 * TextBufferSize, 3);
+    const QByteArray content = first + "\r\n" + straddling + "\r\n" + longLine + "\nend";
+    ASSERT_EQ(first.size() + 2 + straddling.size(), TextBufferSize - 1); // where the CR lies
+    const QString p = writeFile(QStringLiteral("v.txt"), content);
+    TextReader reader(p);
+    QByteArrayView view;
+    ASSERT_TRUE(reader.readLineView(view));
+    EXPECT_EQ(view, first);
+    ASSERT_TRUE(reader.readLineView(view));
+    EXPECT_EQ(view, straddling);
+    ASSERT_TRUE(reader.readLineView(view));
+    EXPECT_TRUE(view == longLine);
+    EXPECT_EQ(reader.TextPosition(), content.size() - 3);
+    ASSERT_TRUE(reader.readLineView(view));
+    EXPECT_EQ(view, QByteArrayView("end"));
+    EXPECT_FALSE(reader.readLineView(view));
+    EXPECT_TRUE(view.isEmpty());
 }
 
 TEST_F(TextFileTest, SeekingOutsideTheFile)
