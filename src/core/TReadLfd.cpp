@@ -11,6 +11,11 @@
 #include <QThread>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace qm {
 
 namespace {
@@ -21,23 +26,63 @@ constexpr qint64 BatchMilliseconds = 25;
 // just below it is still read whole.
 constexpr qint64 CopySlack = 1 << 20;
 
+// Chunk of one in-kernel copy call: small enough that a stop request is seen quickly.
+constexpr qint64 KernelCopyChunk = 8 << 20;
+
+// Copies [copied, wanted) of `in` to `out` inside the kernel, which saves the round trip of
+// every byte through a user-space buffer. False when the kernel cannot do it for these files
+// (another file system, an old kernel); `copied` then tells how far it got, and the caller
+// goes on with read and write.
+bool kernelCopy(QFile& in, QFileDevice& out, qint64 wanted, const std::atomic<bool>& stop,
+                qint64& copied)
+{
+#ifdef Q_OS_LINUX
+    loff_t from = copied;
+    while (copied < wanted && !stop.load(std::memory_order_relaxed)) {
+        const ssize_t n = ::copy_file_range(in.handle(), &from, out.handle(), nullptr,
+                                            size_t(std::min(KernelCopyChunk, wanted - copied)), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break; // shrank while being copied
+        copied += n;
+    }
+    return true;
+#else
+    Q_UNUSED(in);
+    Q_UNUSED(out);
+    Q_UNUSED(wanted);
+    Q_UNUSED(stop);
+    Q_UNUSED(copied);
+    return false;
+#endif
+}
+
 // Copies at most `limit` bytes of `source` into `copy`; false when the copy could not be
 // written (the caller then reads the file itself). An unreadable source throws FileError.
 // A stop request ends the copy early (the caller checks the flag).
 bool copyExplanation(const QString& source, QTemporaryFile& copy, qint64 limit,
                      const std::atomic<bool>& stop, qint64& copied)
 {
+    // Unbuffered on both sides: the kernel copy works on the descriptors, and the loop below
+    // reads and writes in large blocks anyway.
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FileError::cannotOpen(source, in.errorString());
     if (!copy.open())
         return false;
     // The size when the reading starts: what Tidewire appends meanwhile is read next time.
     const qint64 wanted = std::min(in.size(), limit);
-    std::vector<char> buffer(1 << 20);
     copied = 0;
+    if (kernelCopy(in, copy, wanted, stop, copied))
+        return true;
+    if (!in.seek(copied) || !copy.seek(copied))
+        return false;
+    std::vector<char> buffer(1 << 20);
     while (copied < wanted && !stop.load(std::memory_order_relaxed)) {
-        const qint64 n = in.read(buffer.data(), std::min<qint64>(buffer.size(), wanted - copied));
+        const qint64 n = in.read(buffer.data(), std::min<qint64>(qint64(buffer.size()), wanted - copied));
         if (n < 0)
             throw FileError::cannotRead(source, in.errorString());
         if (n == 0)

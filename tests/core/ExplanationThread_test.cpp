@@ -249,6 +249,35 @@ TEST_F(ExplanationThreadTest, UnwritableTemporaryFolderReadsTheFileItself)
         EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
 }
 
+// The copy is made inside the kernel where it can be; a temporary folder on another file
+// system may refuse that and must still get a whole copy by reading and writing.
+TEST_F(ExplanationThreadTest, CopyOnAnotherFileSystemReadsTheSame)
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    if (!QFileInfo(shm).isDir() || !QFileInfo(shm).isWritable())
+        GTEST_SKIP() << "no /dev/shm";
+    QTemporaryDir other(shm + QStringLiteral("/qm-lfd-XXXXXX"));
+    ASSERT_TRUE(other.isValid());
+    const int n = 300;
+    const auto last = makeListing(n, 2);
+    auto reader = makeReader();
+    reader->setTemporaryFolder(other.path());
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+    EXPECT_TRUE(result.fromCopy);
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.blocks, 2 * (n / 2));
+    for (int i = 1; i <= n; ++i) {
+        const DataRecord& r = *table.at(i);
+        EXPECT_EQ(r.State, expectedState(i, 2)) << i;
+        if (i % 2) {
+            EXPECT_EQ(r.ExplStart, last.at(i).start) << i;
+            EXPECT_EQ(r.ExplEnd, last.at(i).end) << i;
+        }
+    }
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(ExplanationThreadTest, NoHeaderLineLeavesRecordsAndDeletesTheCopy)
 {
     addRecord(table, 1, itemName(1), State::Marked);
