@@ -59,6 +59,14 @@ protected:
         waitForReader();
     }
 
+    // The pane stored open, tidewire-standin running, the window open on its context.
+    void openWithPaneBesideStandin()
+    {
+        storeInspectorDisp(true);
+        ASSERT_NO_FATAL_FAILURE(startStandin());
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+    }
+
     void waitForReader() { ASSERT_TRUE(QTest::qWaitFor([&] { return !(*w)->ReaderRunning; }, 20000)); }
 
     NIFTYInspector& view() { return (*w)->inspector(); }
@@ -97,9 +105,7 @@ protected:
 
 TEST_F(MainInspector, StoredShownWithTidewireTheWindowOpensWithThePaneAndTheToggleNarrowsAndWidensIt)
 {
-    storeInspectorDisp(true);
-    ASSERT_NO_FATAL_FAILURE(startStandin());
-    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
 
     EXPECT_EQ((*w)->width(), 680); // "Width" 500 and the pane's 180
     EXPECT_TRUE(inspectorItem().isChecked());
@@ -163,9 +169,7 @@ TEST_F(MainInspector, OpeningThePaneAfterTheContextExpandsTheCurrentForumAndMark
 
 TEST_F(MainInspector, ChoosingALibraryWritesTheOpenListingBackAndOpensTheChosenOne)
 {
-    storeInspectorDisp(true);
-    ASSERT_NO_FATAL_FAILURE(startStandin());
-    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     const QByteArray secondBefore = readAll(lib2);
     ASSERT_TRUE(readAll(lib1).endsWith("\r\n\r\n"));
 
@@ -188,9 +192,7 @@ TEST_F(MainInspector, ChoosingALibraryWritesTheOpenListingBackAndOpensTheChosenO
 
 TEST_F(MainInspector, ChoosingALibraryWhileTheReaderRunsOnlyBeeps)
 {
-    storeInspectorDisp(true);
-    ASSERT_NO_FATAL_FAILURE(startStandin());
-    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     const int rows = w->tray().rowCount();
     (*w)->ReaderRunning = true; // as while the explanation reader runs
     view().setCurrentItem(library(QStringLiteral("LIB(2)")));
@@ -206,9 +208,7 @@ TEST_F(MainInspector, ChoosingALibraryWhileTheReaderRunsOnlyBeeps)
 
 TEST_F(MainInspector, ChoosingALibraryAfterAFileFindListingEndsTheFileFindContext)
 {
-    storeInspectorDisp(true);
-    ASSERT_NO_FATAL_FAILURE(startStandin());
-    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     ASSERT_TRUE(standin->control(QStringLiteral("context=filefind")));
     (*w)->ActivateMessage();
     ASSERT_NO_FATAL_FAILURE(waitForReader());
@@ -228,9 +228,7 @@ TEST_F(MainInspector, ChoosingALibraryAfterAFileFindListingEndsTheFileFindContex
 
 TEST_F(MainInspector, TheActivationMovesTheOpenFolderToTidewiresNewLibrary)
 {
-    storeInspectorDisp(true);
-    ASSERT_NO_FATAL_FAILURE(startStandin());
-    ASSERT_NO_FATAL_FAILURE(openWindow());
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     ASSERT_TRUE(standin->control(QStringLiteral("context=FSAMPLE,2")));
     (*w)->ActivateMessage();
     ASSERT_EQ((*w)->context().CurrentLogFile, lib2);
