@@ -589,8 +589,12 @@ void TQmapMain::takeScreenshot()
 
 void TQmapMain::ActivateMessage()
 {
+    // An activation that is ignored or finds no new context leaves the inspector's marks too.
+    const ListingContext before = context_;
     ActivateMessageHandler(*this);
-    markContextInInspector();
+    if (context_.CurrentLogFile != before.CurrentLogFile || context_.CurrentForumName != before.CurrentForumName
+        || context_.CurrentLibraryNo != before.CurrentLibraryNo || context_.IsFileFindContext != before.IsFileFindContext)
+        markContextInInspector();
 }
 
 void TQmapMain::CloseMenuItemClick() { close(); }

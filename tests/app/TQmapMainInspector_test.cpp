@@ -230,6 +230,14 @@ TEST_F(MainInspector, TheActivationMovesTheOpenFolderToTidewiresNewLibrary)
 {
     ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     ASSERT_TRUE(standin->control(QStringLiteral("context=FSAMPLE,2")));
+    // Ignored while the explanation reader runs: the marks stay with the listing left open.
+    (*w)->ReaderRunning = true;
+    (*w)->ActivateMessage();
+    (*w)->ReaderRunning = false;
+    ASSERT_EQ((*w)->context().CurrentLogFile, lib1);
+    EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::OpenFolder);
+    EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::ClosedFolder);
+
     (*w)->ActivateMessage();
     ASSERT_EQ((*w)->context().CurrentLogFile, lib2);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::ClosedFolder);
