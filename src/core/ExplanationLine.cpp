@@ -24,6 +24,22 @@ struct Texts {
         cp932::fromUnicode(u"処理 (1:ダウンロード  E:終了)"),
         cp932::fromUnicode(u"処理 (1:ダウンロード  S:次データ  E:終了)"),
     };
+    // The first two bytes of every text above: no fixed line starts otherwise.
+    std::array<quint16, 10> leads = [this] {
+        std::array<quint16, 10> out{};
+        const QByteArray* all[] = {&header, &forum, &library, &dataNumber, &note, &colon,
+                                   &prompts[0], &prompts[1], &prompts[2]};
+        size_t n = 0;
+        for (const QByteArray* t : all)
+            out[n++] = lead(*t);
+        while (n < out.size())
+            out[n++] = out[0]; // pad with a repeat
+        return out;
+    }();
+    static quint16 lead(QByteArrayView s)
+    {
+        return quint16(quint16(static_cast<unsigned char>(s[0])) << 8 | static_cast<unsigned char>(s[1]));
+    }
 };
 
 const Texts& texts()
@@ -75,6 +91,18 @@ std::optional<qint32> decimal(QByteArrayView text)
 }
 
 } // namespace
+
+bool mayBeExplanationFixedLine(QByteArrayView line)
+{
+    if (line.size() < 2) // the shortest fixed text is "："
+        return false;
+    const quint16 key = Texts::lead(line);
+    for (const quint16 l : texts().leads) {
+        if (l == key)
+            return true;
+    }
+    return false;
+}
 
 bool isExplanationHeaderLine(QByteArrayView line) { return hasPrefix(line, texts().header); }
 

@@ -8,6 +8,11 @@
 
 namespace qm {
 
+// False for a line that can be none of the fixed lines below (header, field, note, prompt,
+// answer): a quick first test for the explanation text that makes up most of a file. True
+// says only "look closer".
+bool mayBeExplanationFixedLine(QByteArrayView line);
+
 // How the line after a prompt line answered it.
 enum class ExplanationAnswer {
     NoPrompt, // the block ended without a prompt line

@@ -104,6 +104,8 @@ BlockEnd readFieldLines(LineCursor& cur, ExplanationBlock& block)
 BlockEnd findPrompt(LineCursor& cur)
 {
     while (cur.next()) {
+        if (!mayBeExplanationFixedLine(cur.line()))
+            continue; // explanation text
         if (isExplanationPromptLine(cur.line()))
             return BlockEnd::Prompt;
         if (isExplanationHeaderLine(cur.line()))
@@ -127,7 +129,8 @@ ExplanationScanResult scanExplanations(TextReader& in, const ExplanationNameInde
             break;
         }
         // Header search; the current line may be one read by the previous block.
-        while (!(cur.have() && isExplanationHeaderLine(cur.line()))) {
+        while (!(cur.have() && mayBeExplanationFixedLine(cur.line())
+                 && isExplanationHeaderLine(cur.line()))) {
             if (!cur.next())
                 return result;
         }
