@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -205,6 +207,50 @@ void BM_TReadLfd(benchmark::State& state)
 }
 BENCHMARK(BM_TReadLfd)->Unit(benchmark::kMillisecond);
 
+// How responsive the user-interface thread stays while the reader runs: a 1 ms timer ticks on
+// it, and the largest gap between ticks (from start() to the completion) is reported. Reported,
+// not judged: the figure depends on the machine's load.
+void BM_TReadLfdUiTickGap(benchmark::State& state)
+{
+    double worstGap = 0;
+    double sumGaps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        corpus().resetTable();
+        state.ResumeTiming();
+        QEventLoop loop;
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 maxGap = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            maxGap = std::max(maxGap, now - lastTick);
+            lastTick = now;
+        });
+        qm::TReadLfd reader(corpus().table, corpus().path,
+                            {[](int) {}, [](int) {},
+                             [&](const qm::ExplanationReadResult& r) {
+                                 if (!r.error.isEmpty())
+                                     state.SkipWithError(r.error.toStdString().c_str());
+                                 loop.quit();
+                             }});
+        clock.start();
+        ticker.start();
+        reader.start(); // the name index is built here, on this thread
+        loop.exec();
+        maxGap = std::max(maxGap, clock.nsecsElapsed() - lastTick);
+        ticker.stop();
+        worstGap = std::max(worstGap, maxGap / 1e6);
+        sumGaps += maxGap / 1e6;
+    }
+    state.counters["max_tick_gap_ms"] = worstGap;
+    state.counters["mean_max_gap_ms"] = sumGaps / double(state.iterations());
+}
+BENCHMARK(BM_TReadLfdUiTickGap)->Unit(benchmark::kMillisecond);
+
 // Keeps the console output and remembers each run's time per iteration.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
@@ -238,7 +284,7 @@ int main(int argc, char** argv)
         std::printf("\nexplanation file: %lld bytes, %d records\n",
                     static_cast<long long>(corpus().bytes.size()), Records);
         for (const auto& [name, t] : reporter.times) {
-            if (name != floor->first)
+            if (name != floor->first && name != "BM_TReadLfdUiTickGap")
                 std::printf("%-24s %8.1f ms = %5.2f x reading the bytes once (%.1f ms)\n",
                             name.c_str(), t, t / floor->second, floor->second);
         }
