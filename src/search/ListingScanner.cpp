@@ -38,7 +38,10 @@ qsizetype readSome(int fd, char* data, qsizetype size)
 
 } // namespace
 
-ListingScanner::ListingScanner(CriteriaMatcher& matcher) : matcher_(matcher), numberSeen_(NumberSlots) {}
+ListingScanner::ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produced)
+    : matcher_(matcher), produced_(produced), numberSeen_(NumberSlots)
+{
+}
 
 void ListingScanner::takeLine(const char* begin, const char* end)
 {
@@ -59,7 +62,7 @@ void ListingScanner::takeLine(const char* begin, const char* end)
     } else if (!otherSeen_.insert(n).second) {
         return;
     }
-    fillHitRecord(line, *entry_, out_->emplace_back());
+    fillHitRecord(line, *entry_, *out_->emplace_back(std::make_unique<DataRecord>()));
 }
 
 void ListingScanner::scanBlock(const char* data, qsizetype size)
@@ -94,7 +97,7 @@ void ListingScanner::scanBlock(const char* data, qsizetype size)
 }
 
 bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-                          std::vector<DataRecord>& out)
+                          RecordList& out)
 {
     entry_ = &entry;
     out_ = &out;
@@ -105,16 +108,21 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
     Descriptor file{::open(QFile::encodeName(entry.logPath).constData(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
         return false;
-    if (buffer_.size() < BlockSize)
-        buffer_.resize(BlockSize);
+    // One block per thread, kept between logs and searches: the reader threads are kept too,
+    // and a block that is freed and mapped anew costs a TLB flush on every core.
+    thread_local QByteArray buffer;
+    if (buffer.size() > 4 * BlockSize)
+        buffer = QByteArray(); // one huge line made it grow: do not keep that much
+    if (buffer.size() < BlockSize)
+        buffer.resize(BlockSize);
     qsizetype kept = 0; // bytes of an unfinished line carried over from the last block
     bool ok = true;
     for (;;) {
         if (stop.load(std::memory_order_relaxed) || static_cast<int>(out.size()) >= limit)
             break;
-        if (kept == buffer_.size())
-            buffer_.resize(buffer_.size() * 2); // one line longer than the block
-        const qsizetype n = readSome(file.fd, buffer_.data() + kept, buffer_.size() - kept);
+        if (kept == buffer.size())
+            buffer.resize(buffer.size() * 2); // one line longer than the block
+        const qsizetype n = readSome(file.fd, buffer.data() + kept, buffer.size() - kept);
         if (n < 0) {
             ok = false;
             break;
@@ -124,19 +132,22 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
         // Whole lines only, except at the end of the file, where the rest is the last line.
         qsizetype usable = filled;
         if (!atEnd) {
-            const void* lastNl = memrchr(buffer_.constData(), '\n', filled);
-            usable = lastNl ? static_cast<const char*>(lastNl) - buffer_.constData() + 1 : 0;
+            const void* lastNl = memrchr(buffer.constData(), '\n', filled);
+            usable = lastNl ? static_cast<const char*>(lastNl) - buffer.constData() + 1 : 0;
         }
         if (usable > 0) {
             // A block ends with a line end, so the last "line" after it is empty: drop it.
-            const qsizetype lines = (!atEnd || buffer_[usable - 1] == '\n') ? usable - 1 : usable;
-            scanBlock(buffer_.constData(), lines);
+            const qsizetype lines = (!atEnd || buffer[usable - 1] == '\n') ? usable - 1 : usable;
+            const size_t before = out.size();
+            scanBlock(buffer.constData(), lines);
+            if (produced_ && out.size() > before)
+                produced_->fetch_add(static_cast<int>(out.size() - before), std::memory_order_relaxed);
         }
         if (atEnd)
             break;
         kept = filled - usable;
         if (kept > 0 && usable > 0)
-            std::memmove(buffer_.data(), buffer_.constData() + usable, kept);
+            std::memmove(buffer.data(), buffer.constData() + usable, kept);
     }
     return ok;
 }

@@ -8,31 +8,38 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 namespace qm {
 
+// Records a reader hands to the merge. Each is allocated by the reader that fills it, so that
+// the merge, which runs on one thread, only moves pointers.
+using RecordList = std::vector<std::unique_ptr<DataRecord>>;
+
 class ListingScanner final {
 public:
-    explicit ListingScanner(CriteriaMatcher& matcher);
+    // `produced`, when given, is raised by the records taken as each block is done, so that
+    // other threads can see how far the readers are ahead of the merge.
+    explicit ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produced = nullptr);
 
     // Reads `entry`'s log and returns, in file order, the records that pass the criteria —
     // only the first of each data number (a later one is a duplicate within the library) and
     // at most `limit` of them. Stops early when `stop` becomes true. False when the log could
     // not be opened or read (the records read before a read error are kept).
     bool scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-              std::vector<DataRecord>& out);
+              RecordList& out);
 
 private:
     void scanBlock(const char* data, qsizetype size);
     void takeLine(const char* begin, const char* end);
 
     CriteriaMatcher& matcher_;
+    std::atomic<int>* produced_;
     const RangeEntry* entry_ = nullptr;
-    std::vector<DataRecord>* out_ = nullptr;
+    RecordList* out_ = nullptr;
     int limit_ = 0;
-    QByteArray buffer_;
     std::vector<bool> numberSeen_;          // per file: numbers 0..9999 already taken
     std::unordered_set<qint32> otherSeen_;  // per file: other numbers already taken
 };

@@ -2,6 +2,7 @@
 
 #include "CriteriaMatcher.h"
 #include "ListingScanner.h"
+#include "ReaderPool.h"
 #include "RegexLibrary.h"
 #include "SearchingDialogHost.h"
 #include "core/ListingLine.h"
@@ -111,14 +112,15 @@ void TSearchExec::searchFast()
     const auto count = static_cast<int>(range_.size());
     if (count == 0)
         return;
-    // By default one thread per core, up to 16: beyond that reading does not get faster.
+    // By default one thread per core, up to 8: on a 15-core machine 8 readers are faster than
+    // 12 or 15, which contend for copying out of the page cache.
     int threads = tuning_.threads > 0
         ? tuning_.threads
-        : std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
+        : std::min(8, static_cast<int>(std::thread::hardware_concurrency()));
     threads = std::clamp(threads, 1, std::min(count, 64));
 
     struct LogResult {
-        std::vector<DataRecord> records;
+        RecordList records;
         bool readable = true;
         bool done = false;
     };
@@ -129,7 +131,9 @@ void TSearchExec::searchFast()
     std::vector<LogResult> results(count);
     int nextLog = 0;       // next log to hand out
     int mergedUpTo = 0;    // logs merged so far
-    int pending = 0;       // records read but not merged yet
+    // Records read but not merged yet, those of logs still being read included; raised by
+    // the readers without the lock.
+    std::atomic<int> pending{0};
     bool stop = false;
     bool mergeWaiting = false;
     std::atomic<bool> abandon{false}; // tells readers in the middle of a log to give up
@@ -138,7 +142,7 @@ void TSearchExec::searchFast()
     const int window = std::max(threads * 4, 32);
     // Record lists are handed back after the merge and used again: large blocks that are
     // freed and mapped anew cost more than the search itself.
-    std::vector<std::vector<DataRecord>> spare;
+    std::vector<RecordList> spare;
 
     // One pattern and matcher per thread: compiled patterns are not shared between threads.
     std::vector<std::unique_ptr<RegexPattern>> patterns(threads);
@@ -148,12 +152,12 @@ void TSearchExec::searchFast()
         if (criteria_.UseRegex && regex_)
             patterns[t] = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
         matchers[t] = std::make_unique<CriteriaMatcher>(criteria_, patterns[t].get());
-        scanners[t] = std::make_unique<ListingScanner>(*matchers[t]);
+        scanners[t] = std::make_unique<ListingScanner>(*matchers[t], &pending);
     }
 
     // Reads log `log` with thread `t`'s scanner; called and returns with `lock` held.
     const auto readLog = [&](std::unique_lock<std::mutex>& lock, int t, int log) {
-        std::vector<DataRecord> records;
+        RecordList records;
         if (!spare.empty()) {
             records = std::move(spare.back());
             spare.pop_back();
@@ -161,7 +165,6 @@ void TSearchExec::searchFast()
         lock.unlock();
         const bool readable = scanners[t]->scan(range_[log], MaxHits, abandon, records);
         lock.lock();
-        pending += static_cast<int>(records.size());
         results[log] = {std::move(records), readable, true};
         if (log == mergedUpTo && mergeWaiting)
             changed.notify_all();
@@ -170,7 +173,7 @@ void TSearchExec::searchFast()
     const auto takeLog = [&]() {
         if (stop || nextLog >= count)
             return -1;
-        if (nextLog > mergedUpTo && (nextLog >= mergedUpTo + window || pending >= MaxHits))
+        if (nextLog > mergedUpTo && (nextLog >= mergedUpTo + window || pending.load(std::memory_order_relaxed) >= MaxHits))
             return -1;
         return nextLog++;
     };
@@ -186,11 +189,9 @@ void TSearchExec::searchFast()
         }
     };
 
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-
+    // Taken before the helpers start, so that they start together once the merge lets go.
     std::unique_lock lock(mutex);
+    ReaderCrew crew(threads - 1, work);
     while (mergedUpTo < count && !hits_.isFull()) {
         if (!results[mergedUpTo].done) {
             // Read a log here rather than wait; wait only when there is none to read.
@@ -203,17 +204,24 @@ void TSearchExec::searchFast()
             }
             continue;
         }
-        LogResult& taken = results[mergedUpTo];
-        if (!taken.readable)
+        // The merge needs no lock: no reader touches a finished log's list, the hits or the
+        // seen table, and readers can hand over their logs meanwhile.
+        RecordList records = std::move(results[mergedUpTo].records);
+        const bool readable = results[mergedUpTo].readable;
+        lock.unlock();
+        if (!readable)
             ++unreadable_;
-        for (DataRecord& record : taken.records) {
-            accept(std::move(record));
+        for (std::unique_ptr<DataRecord>& record : records) {
+            if (MarkSeen(*record))
+                hits_.append(std::move(record));
             if (hits_.isFull())
                 break;
         }
-        pending -= static_cast<int>(taken.records.size());
-        taken.records.clear();
-        spare.push_back(std::move(taken.records));
+        const auto merged = static_cast<int>(records.size());
+        records.clear(); // duplicates and records past the limit are released here
+        lock.lock();
+        pending.fetch_sub(merged, std::memory_order_relaxed);
+        spare.push_back(std::move(records));
         ++mergedUpTo;
         changed.notify_all(); // the window moved
     }
@@ -221,8 +229,7 @@ void TSearchExec::searchFast()
     abandon.store(true);
     changed.notify_all();
     lock.unlock();
-    for (std::thread& thread : pool)
-        thread.join();
+    crew.wait();
 }
 
 } // namespace qm

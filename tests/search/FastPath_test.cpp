@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 using namespace qm;
 using qm::test::describeAll;
@@ -155,6 +156,39 @@ TEST(FastPath, HostileLogsNeitherCrashNorDiffer)
     range.push_back({writeLog("empty.log", {}), "FBIN", 5});
     range.push_back({writeLog("mixed.log", randomLog(rng, 2000) + binary.left(100000) + randomLog(rng, 2000)), "FBIN", 6});
     expectSameEverywhere(range, 2000);
+}
+
+// Searches that run at the same time (the second one cannot have the kept reader threads)
+// each get exactly their own hits.
+TEST(FastPath, SearchesAtTheSameTimeKeepTheirOwnHits)
+{
+    std::mt19937 rng(99);
+    SearchRange range;
+    for (int i = 0; i < 8; ++i)
+        range.push_back({writeLog(QStringLiteral("t%1.log").arg(i), randomLog(rng, 1500)), "FGAL", i});
+    RegexLibrary regex;
+    ASSERT_TRUE(regex.LoadRegexLibrary());
+    const std::vector<SearchCriteria> mix = criteriaMix();
+    std::vector<QList<QByteArray>> reference;
+    for (const SearchCriteria& criteria : mix)
+        reference.push_back(run(criteria, range, regex, {false, 1}));
+    std::vector<QList<QByteArray>> found(mix.size());
+    std::vector<std::thread> searches;
+    for (size_t i = 0; i < mix.size(); ++i) {
+        searches.emplace_back([&, i] {
+            HitList hits;
+            TSearchExec exec(mix[i], range, hits, nullptr, nullptr, {true, 4});
+            exec.Execute();
+            found[i] = describeAll(hits);
+        });
+    }
+    for (std::thread& t : searches)
+        t.join();
+    for (size_t i = 0; i < mix.size(); ++i) {
+        if (mix[i].UseRegex)
+            continue; // no regex library given to the concurrent searches
+        EXPECT_EQ(found[i], reference[i]) << "criteria " << i;
+    }
 }
 
 // The sample archive of the project's generator, searched as a whole tree.
