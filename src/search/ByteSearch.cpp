@@ -35,41 +35,49 @@ qsizetype findScalar(const char* data, qsizetype size, QByteArrayView needle, bo
 }
 
 #if defined(__x86_64__)
-// Upper-cases the bytes a–z of a vector.
-inline __m128i foldVector(__m128i v)
+// Compare the needle's first and last bytes at many positions at once; check the rest of the
+// needle only where both agree. Folded, a letter of the needle is compared with the text's
+// byte OR 0x20, which takes both of its cases (and nothing else) in one comparison; other
+// bytes compare as they are.
+struct EdgeBytes {
+    char first, last;         // the needle's bytes, lower-cased when they are letters
+    char firstOr, lastOr;     // 0x20 for a letter, else 0
+};
+
+EdgeBytes edgeBytes(QByteArrayView needle, bool fold)
 {
-    const __m128i shifted = _mm_xor_si128(_mm_sub_epi8(v, _mm_set1_epi8('a')), _mm_set1_epi8(char(0x80)));
-    const __m128i isLower = _mm_cmplt_epi8(shifted, _mm_set1_epi8(char(26 ^ 0x80)));
-    return _mm_sub_epi8(v, _mm_and_si128(isLower, _mm_set1_epi8('a' - 'A')));
+    const auto edge = [fold](char b, char& value, char& orMask) {
+        const bool letter = fold && b >= 'A' && b <= 'Z';
+        orMask = letter ? 0x20 : 0;
+        value = static_cast<char>(b | orMask);
+    };
+    EdgeBytes e{};
+    edge(needle[0], e.first, e.firstOr);
+    edge(needle[needle.size() - 1], e.last, e.lastOr);
+    return e;
 }
 
-__attribute__((target("avx2"))) inline __m256i foldVector256(__m256i v)
-{
-    const __m256i shifted = _mm256_xor_si256(_mm256_sub_epi8(v, _mm256_set1_epi8('a')), _mm256_set1_epi8(char(0x80)));
-    const __m256i isLower = _mm256_cmpgt_epi8(_mm256_set1_epi8(char(26 ^ 0x80)), shifted);
-    return _mm256_sub_epi8(v, _mm256_and_si256(isLower, _mm256_set1_epi8('a' - 'A')));
-}
-
-// The same first-and-last-byte filter as below, 32 positions at once; returns the offset of
-// a match, or -1 with `i` at the first position it did not look at.
+// The filter 32 positions at once; returns the offset of a match, or -1 with `i` at the first
+// position it did not look at.
 __attribute__((target("avx2"))) qsizetype findAvx2(const char* data, qsizetype size,
                                                    QByteArrayView needle, bool fold, qsizetype& i)
 {
     const qsizetype k = needle.size();
-    const __m256i first = _mm256_set1_epi8(needle[0]);
-    const __m256i last = _mm256_set1_epi8(needle[k - 1]);
+    const EdgeBytes e = edgeBytes(needle, fold);
+    const __m256i first = _mm256_set1_epi8(e.first);
+    const __m256i last = _mm256_set1_epi8(e.last);
+    const __m256i firstOr = _mm256_set1_epi8(e.firstOr);
+    const __m256i lastOr = _mm256_set1_epi8(e.lastOr);
+    // Folded, a needle byte a–z can match nothing, but the filter lets it through: check it.
+    const qsizetype verifyFrom = fold ? 0 : 1;
     for (; i + k - 1 + 32 <= size; i += 32) {
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + k - 1));
-        if (fold) {
-            a = foldVector256(a);
-            b = foldVector256(b);
-        }
+        const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)), firstOr);
+        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + k - 1)), lastOr);
         auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
         while (mask) {
             const int bit = __builtin_ctz(mask);
-            if (equalFrom(data + i + bit, needle, 1, fold))
+            if (equalFrom(data + i + bit, needle, verifyFrom, fold))
                 return i + bit;
             mask &= mask - 1;
         }
@@ -102,22 +110,21 @@ qsizetype findNeedle(const char* data, qsizetype size, QByteArrayView needle, bo
         if (const qsizetype at = findAvx2(data, size, needle, foldBlock, i); at >= 0)
             return at;
     }
-    // Compare the needle's first and last bytes at 16 positions at once; check the rest of
-    // the needle only where both agree.
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[k - 1]);
+    // The same filter 16 positions at once.
+    const EdgeBytes e = edgeBytes(needle, foldBlock);
+    const __m128i first = _mm_set1_epi8(e.first);
+    const __m128i last = _mm_set1_epi8(e.last);
+    const __m128i firstOr = _mm_set1_epi8(e.firstOr);
+    const __m128i lastOr = _mm_set1_epi8(e.lastOr);
+    const qsizetype verifyFrom = foldBlock ? 0 : 1;
     for (; i + k - 1 + 16 <= size; i += 16) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k - 1));
-        if (foldBlock) {
-            a = foldVector(a);
-            b = foldVector(b);
-        }
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), firstOr);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k - 1)), lastOr);
         unsigned mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         while (mask) {
             const int bit = __builtin_ctz(mask);
-            if (equalFrom(data + i + bit, needle, 1, foldBlock))
+            if (equalFrom(data + i + bit, needle, verifyFrom, foldBlock))
                 return i + bit;
             mask &= mask - 1;
         }

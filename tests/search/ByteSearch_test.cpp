@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"first and last agree, middle differs", QByteArray(20, 'A') + "AXA" + "ABA", "ABA", false, 23},
         FindCase{"high bytes are never folded", QByteArray("\x83\x41\x83\x61", 4), QByteArray("\x83\x41", 2), true, 0},
         FindCase{"trail byte folded alike", QByteArray(30, ' ') + QByteArray("\x83\x74", 2), QByteArray("\x83\x54", 2), true, 30},
+        FindCase{"folded last letter in either case", QByteArray(40, '-') + "XyZz", "YZ", true, 41},
+        FindCase{"folded lower-case needle byte matches nothing", QByteArray(40, 'a'), "aa", true, -1},
         FindCase{"long needle", QByteArray(50, 'q') + QByteArray(40, 'r'), QByteArray(40, 'r'), false, 50}));
 
 } // namespace
