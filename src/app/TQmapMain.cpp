@@ -373,6 +373,8 @@ void TQmapMain::buildToolbar()
         auto mute = fileTray_->muteChange();
         fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
     };
+    // The settings dialog changes FullChangeMode: each toggle takes it as it is then.
+    hooks.fullChangeMode = [this] { return FullChangeMode; };
     panes_ = new PaneToggles(widgets, std::move(hooks), own_, services_.prompt, this);
 }
 

@@ -576,8 +576,7 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
     EXPECT_EQ(tray.height(), w->findChild<QWidget*>(QStringLiteral("FileSplitter"))->height());
 
     // In full-switch mode the list is not there to move in: Space stops at the end of the text.
-    w->FullChangeMode = true;
-    w->findChild<PaneToggles*>()->setFullChangeMode(true);
+    w->FullChangeMode = true; // as the settings dialog leaves it
     w->Open1Click();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
