@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -26,73 +28,139 @@ constexpr qint64 BatchMilliseconds = 25;
 // just below it is still read whole.
 constexpr qint64 CopySlack = 1 << 20;
 
-// Chunk of one in-kernel copy call: small enough that a stop request is seen quickly.
-constexpr qint64 KernelCopyChunk = 8 << 20;
+// Bytes per copy step: the scan may read each step's bytes as soon as they are in the copy.
+constexpr qint64 CopyChunk = 1 << 20;
 
-// Copies [copied, wanted) of `in` to `out` inside the kernel, which saves the round trip of
-// every byte through a user-space buffer. False when the kernel cannot do it for these files
-// (another file system, an old kernel); `copied` then tells how far it got, and the caller
-// goes on with read and write.
-bool kernelCopy(QFile& in, QFileDevice& out, qint64 wanted, const std::atomic<bool>& stop,
-                qint64& copied)
+// One step of an in-kernel copy from `in` at `from` to the end of `out`, which saves the
+// round trip of every byte through a user-space buffer: the bytes copied (0 at the end of
+// `in`), or −1 when the kernel cannot do it for these files (another file system, an old
+// kernel).
+qint64 kernelCopyStep(QFile& in, QFileDevice& out, qint64 from, qint64 length)
 {
 #ifdef Q_OS_LINUX
-    loff_t from = copied;
-    while (copied < wanted && !stop.load(std::memory_order_relaxed)) {
-        const ssize_t n = ::copy_file_range(in.handle(), &from, out.handle(), nullptr,
-                                            size_t(std::min(KernelCopyChunk, wanted - copied)), 0);
+    loff_t offset = from;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in.handle(), &offset, out.handle(), nullptr,
+                                            size_t(length), 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break; // shrank while being copied
-        copied += n;
+        return n;
     }
-    return true;
 #else
     Q_UNUSED(in);
     Q_UNUSED(out);
-    Q_UNUSED(wanted);
-    Q_UNUSED(stop);
-    Q_UNUSED(copied);
-    return false;
+    Q_UNUSED(from);
+    Q_UNUSED(length);
+    return -1;
 #endif
 }
 
-// Copies at most `limit` bytes of `source` into `copy`; false when the copy could not be
-// written (the caller then reads the file itself). An unreadable source throws FileError.
-// A stop request ends the copy early (the caller checks the flag).
-bool copyExplanation(const QString& source, QTemporaryFile& copy, qint64 limit,
-                     const std::atomic<bool>& stop, qint64& copied)
-{
-    // Unbuffered on both sides: the kernel copy works on the descriptors, and the loop below
-    // reads and writes in large blocks anyway.
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileError::cannotOpen(source, in.errorString());
-    if (!copy.open())
-        return false;
-    // The size when the reading starts: what Tidewire appends meanwhile is read next time.
-    const qint64 wanted = std::min(in.size(), limit);
-    copied = 0;
-    if (kernelCopy(in, copy, wanted, stop, copied))
-        return true;
-    if (!in.seek(copied) || !copy.seek(copied))
-        return false;
-    std::vector<char> buffer(1 << 20);
-    while (copied < wanted && !stop.load(std::memory_order_relaxed)) {
-        const qint64 n = in.read(buffer.data(), std::min<qint64>(qint64(buffer.size()), wanted - copied));
-        if (n < 0)
-            throw FileError::cannotRead(source, in.errorString());
-        if (n == 0)
-            break; // shrank while being copied
-        if (copy.write(buffer.data(), n) != n)
-            return false;
-        copied += n;
+// The private copy, made on its own thread while the scan reads the bytes already copied.
+// The scan waits in available() only when it has caught up with the copy.
+class BackgroundCopy final {
+public:
+    // `in` and `out` are open; the first `wanted` bytes of `in` are copied (fewer when it
+    // shrinks). Both files belong to the copying thread until finish().
+    BackgroundCopy(QFile& in, QFileDevice& out, qint64 wanted, const std::atomic<bool>& stop)
+        : in_(in), out_(out), wanted_(wanted), stop_(stop), thread_([this] { run(); })
+    {
     }
-    return copy.flush();
-}
+    ~BackgroundCopy() { finish(); }
+    BackgroundCopy(const BackgroundCopy&) = delete;
+    BackgroundCopy& operator=(const BackgroundCopy&) = delete;
+
+    // Bytes of the copy readable from `offset` on, waiting until there are some; 0 when the
+    // copy ends at `offset`.
+    qint64 available(qint64 offset)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return copied_ > offset || done_; });
+        return std::max<qint64>(0, copied_ - offset);
+    }
+    // Ends the copy early (when the scan ended first) and waits for its thread.
+    void finish()
+    {
+        abandon_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // After finish(): the bytes in the copy, and whether writing it failed.
+    qint64 copied() const { return copied_; }
+    bool writeFailed() const { return writeFailed_; }
+    // After finish(): the read error that ended the copy (empty when none).
+    const QString& error() const { return error_; }
+
+private:
+    bool goOn() const
+    {
+        return !stop_.load(std::memory_order_relaxed) && !abandon_.load(std::memory_order_relaxed);
+    }
+    void publish(qint64 copied)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            copied_ = copied;
+        }
+        changed_.notify_all();
+    }
+    void run()
+    {
+        try {
+            writeFailed_ = !copy();
+        } catch (const CommandError& e) {
+            error_ = e.text();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+    // False when the copy could not be written. An unreadable source throws FileError.
+    bool copy()
+    {
+        qint64 copied = 0;
+        bool kernel = true;
+        std::vector<char> buffer;
+        while (copied < wanted_ && goOn()) {
+            const qint64 step = std::min(CopyChunk, wanted_ - copied);
+            qint64 n = kernel ? kernelCopyStep(in_, out_, copied, step) : -1;
+            if (n < 0 && kernel) {
+                // Read and write from here on; both files are positioned where the kernel
+                // copy left off.
+                kernel = false;
+                if (!in_.seek(copied) || !out_.seek(copied))
+                    return false;
+                buffer.resize(size_t(CopyChunk));
+            }
+            if (!kernel) {
+                n = in_.read(buffer.data(), step);
+                if (n < 0)
+                    throw FileError::cannotRead(in_.fileName(), in_.errorString());
+                if (n > 0 && (out_.write(buffer.data(), n) != n || !out_.flush()))
+                    return false;
+            }
+            if (n == 0)
+                break; // shrank while being copied
+            copied += n;
+            publish(copied);
+        }
+        return true;
+    }
+
+    QFile& in_;
+    QFileDevice& out_;
+    const qint64 wanted_;
+    const std::atomic<bool>& stop_;
+    std::atomic<bool> abandon_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    qint64 copied_ = 0;
+    bool done_ = false;
+    bool writeFailed_ = false;
+    QString error_;
+    std::thread thread_; // last: starts when everything above is set up
+};
 
 } // namespace
 
@@ -179,36 +247,62 @@ void TReadLfd::run()
 
 void TReadLfd::read(ExplanationReadResult& result, Batch& batch)
 {
-    QTemporaryFile copy(tempFolder_ + QStringLiteral("/lfd-XXXXXX.tmp"));
-    qint64 total = 0;
-    result.fromCopy = copyExplanation(path_, copy, offsetLimit_ + CopySlack, stop_, total);
-    if (stop_.load(std::memory_order_relaxed)) {
-        result.stopped = true;
-        return;
-    }
-    TextReader in(result.fromCopy ? copy.fileName() : path_);
-    if (!result.fromCopy)
-        total = in.size();
+    QFile source(path_);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw FileError::cannotOpen(path_, source.errorString());
+    // The size when the reading starts: what Tidewire appends meanwhile is read next time.
+    const qint64 wanted = std::min(source.size(), offsetLimit_ + CopySlack);
 
-    ExplanationScanOptions options;
-    options.total = total;
-    options.offsetLimit = offsetLimit_;
-    options.stop = &stop_;
     QElapsedTimer since;
     since.start();
-    const ExplanationScanResult scan = scanExplanations(
-        in, index_, options, [&](int percent) { batch.percent = percent; },
-        [&](const ExplanationBlock& block) {
-            batch.blocks.push_back(block);
-            if (since.elapsed() >= BatchMilliseconds) {
-                handOver(batch);
-                since.restart();
-            }
-        });
-    result.blocks = scan.blocks;
-    result.offsetLimitReached = scan.offsetLimitReached;
-    result.stopped = scan.stopped;
-    // The copy is closed and deleted on return, before the completion runs.
+    const auto scan = [&](TextReader& in, qint64 total) {
+        ExplanationScanOptions options;
+        options.total = total;
+        options.offsetLimit = offsetLimit_;
+        options.stop = &stop_;
+        const ExplanationScanResult r = scanExplanations(
+            in, index_, options, [&](int percent) { batch.percent = percent; },
+            [&](const ExplanationBlock& block) {
+                batch.blocks.push_back(block);
+                if (since.elapsed() >= BatchMilliseconds) {
+                    handOver(batch);
+                    since.restart();
+                }
+            });
+        result.blocks = r.blocks;
+        result.offsetLimitReached = r.offsetLimitReached;
+        result.stopped = r.stopped || stop_.load(std::memory_order_relaxed);
+    };
+    const auto scanSource = [&] {
+        result.fromCopy = false;
+        TextReader in(path_);
+        scan(in, in.size());
+    };
+
+    // Deleted on return, before the completion runs.
+    QTemporaryFile copy(tempFolder_ + QStringLiteral("/lfd-XXXXXX.tmp"));
+    if (!copy.open()) {
+        scanSource();
+        return;
+    }
+    result.fromCopy = true;
+    const QString copyName = copy.fileName();
+    BackgroundCopy copier(source, copy, wanted, stop_);
+    {
+        TextReader in(copyName);
+        in.setSupply([&](qint64 offset) { return copier.available(offset); });
+        scan(in, wanted);
+    }
+    copier.finish();
+    if (!copier.error().isEmpty()) {
+        result.error = copier.error();
+    } else if (copier.writeFailed()) {
+        if (copier.copied() == 0 && !result.stopped) {
+            scanSource(); // nothing was read from the copy yet
+        } else {
+            result.error = FileError::cannotWrite(copyName, copy.errorString()).text();
+        }
+    }
 }
 
 void TReadLfd::handOver(Batch& batch)

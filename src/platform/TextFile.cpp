@@ -1,5 +1,6 @@
 #include "TextFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -83,6 +84,7 @@ void TextReader::close()
         file_.close();
     buffer_.clear();
     spill_.clear();
+    supply_ = nullptr;
     bufferPos_ = 0;
     bufferStart_ = 0;
 }
@@ -93,8 +95,16 @@ bool TextReader::fill()
         return false;
     bufferStart_ += buffer_.size();
     bufferPos_ = 0;
+    qint64 wanted = TextBufferSize;
+    if (supply_) {
+        wanted = std::min(wanted, supply_(bufferStart_));
+        if (wanted <= 0) {
+            buffer_.resize(0);
+            return false;
+        }
+    }
     buffer_.resize(TextBufferSize);
-    const qint64 n = file_.read(buffer_.data(), TextBufferSize);
+    const qint64 n = file_.read(buffer_.data(), wanted);
     if (n < 0) {
         buffer_.resize(0);
         throw FileError::cannotRead(file_.fileName(), file_.errorString());

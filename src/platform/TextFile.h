@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace qm {
@@ -54,9 +55,14 @@ public:
     void SeekText(qint64 offset);
     qint64 size() const;
     QString path() const { return file_.fileName(); }
+    // For a file that another thread is still writing: before each read, `supply(offset)`
+    // gives how many bytes from `offset` on may be read, waiting until there are some; 0 (or
+    // less) ends the file at `offset`. Reads never go past what it allows. Set after open().
+    void setSupply(std::function<qint64(qint64 offset)> supply) { supply_ = std::move(supply); }
 private:
     bool fill(); // false at end of file
     QFile file_;
+    std::function<qint64(qint64)> supply_;
     QByteArray buffer_;
     QByteArray spill_; // a line that crosses the end of buffer_, gathered whole
     qsizetype bufferPos_ = 0;

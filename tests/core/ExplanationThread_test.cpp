@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -276,6 +279,68 @@ TEST_F(ExplanationThreadTest, CopyOnAnotherFileSystemReadsTheSame)
         }
     }
     EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Files of this process may not grow past `bytes` while it lives (the test's own files are
+// written before).
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool ok() const { return ok_; }
+private:
+    struct rlimit saved_ {};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(ExplanationThreadTest, CopyThatCannotBeWrittenReadsTheFileItself)
+{
+    const int n = 200;
+    makeListing(n);
+    FileSizeLimit limit(0);
+    ASSERT_TRUE(limit.ok());
+    auto reader = makeReader();
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
+    EXPECT_FALSE(result.fromCopy);
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    for (int i = 1; i <= n; ++i)
+        EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// The scan reads the copy while it is made: when writing it fails part way, the blocks read
+// so far stay, whole, and the failure is reported.
+TEST_F(ExplanationThreadTest, CopyFailingPartWayKeepsWhatWasReadAndSaysSo)
+{
+    const int n = 3000;
+    const auto last = makeListing(n, 2);
+    ASSERT_GT(QFileInfo(lfdPath()).size(), 2 * 128 * 1024);
+    FileSizeLimit limit(128 * 1024);
+    ASSERT_TRUE(limit.ok());
+    auto reader = makeReader();
+    reader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+    EXPECT_TRUE(result.fromCopy);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_GT(result.blocks, 0);
+    EXPECT_LT(result.blocks, 2 * (n / 2));
+    expectWholeOrUntouched(last, n);
+    for (int i = 1; i <= n; ++i)
+        EXPECT_LE(table.at(i)->ExplEnd, 128 * 1024) << i;
+    EXPECT_TRUE(tempFiles().isEmpty());
 }
 
 TEST_F(ExplanationThreadTest, NoHeaderLineLeavesRecordsAndDeletesTheCopy)
