@@ -232,6 +232,40 @@ TEST_F(TextFileTest, LineViewsPointIntoTheBufferOrAWholeLongLine)
     EXPECT_TRUE(view.isEmpty());
 }
 
+// A file still being written: the reader takes only the bytes the supply allows, in steps
+// that end anywhere (inside a CR LF, inside a line, past a buffer), and ends where it says.
+TEST_F(TextFileTest, SupplyLimitsWhatIsRead)
+{
+    QByteArray content;
+    QList<QByteArray> lines;
+    for (int i = 0; content.size() < 3 * TextBufferSize; ++i) {
+        lines.append(makeLine(i * 37 % 900, i));
+        content += lines.back() + "\r\n";
+    }
+    const qint64 end = content.size();
+    content += "beyond the supply\r\n"; // in the file, never offered
+    const QString p = writeFile(QStringLiteral("g.txt"), content);
+    for (const qint64 step : {qint64(1), qint64(7), qint64(1000), qint64(TextBufferSize + 3)}) {
+        SCOPED_TRACE(step);
+        TextReader reader(p);
+        QList<qint64> asked;
+        reader.setSupply([&](qint64 offset) {
+            asked.append(offset);
+            return std::min(step, end - offset);
+        });
+        QList<QByteArray> got;
+        QByteArrayView line;
+        while (reader.readLineView(line))
+            got.append(line.toByteArray());
+        EXPECT_EQ(got, lines);
+        EXPECT_EQ(reader.TextPosition(), end);
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.back(), end);
+        for (qsizetype i = 1; i < asked.size(); ++i)
+            ASSERT_LE(asked[i] - asked[i - 1], std::min(step, TextBufferSize));
+    }
+}
+
 TEST_F(TextFileTest, SeekingOutsideTheFile)
 {
     const QString p = writeFile(QStringLiteral("s.txt"), "one\r\ntwo\r\n");
