@@ -75,17 +75,47 @@ empty_log=$(mktemp)
 start_ms=$(median_ms "$find_bin" --count --log "$empty_log:F:1")
 rm -f "$empty_log"
 echo "wc -l: $wc_ms ms; quillmap-find start-up alone (one empty log): $start_ms ms"
-printf '\n%-34s %9s %9s %9s\n' "search" "ms" "/ wc -l" "/ other"
+printf '\n%-40s %9s %9s %9s\n' "search" "ms" "/ wc -l" "/ other"
+echo "(/ other: the median of run-by-run ratios, each quillmap-find run paired with one of the other)"
 
-# row LABEL OTHER_MS CMD...: one line of the table.
+# pair_ms REF CMD...: runs CMD and the command in the array named REF in turn, $runs times
+# (after one warm-up each), and prints CMD's median wall time in milliseconds and the median of
+# the run-by-run ratios CMD / REF. Taken in pairs, the ratio holds while the machine's speed
+# drifts (other work on a shared machine moves single medians more than it moves a pair).
+pair_ms() {
+    local -n ref=$1
+    shift
+    local own=() ratios=() i s m e
+    "$@" > "$out_file" 2>&1 || true
+    "${ref[@]}" > "$out_file" 2>&1 || true
+    for ((i = 0; i < runs; i++)); do
+        s=$(date +%s%N)
+        "$@" > "$out_file" 2>&1 || true
+        m=$(date +%s%N)
+        "${ref[@]}" > "$out_file" 2>&1 || true
+        e=$(date +%s%N)
+        own+=($(((m - s) / 1000)))
+        ratios+=("$(awk -v a=$((m - s)) -v b=$((e - m)) 'BEGIN {printf "%.4f", a / b}')")
+    done
+    local own_ms ratio
+    own_ms=$(printf '%s\n' "${own[@]}" | sort -n | awk '{a[NR] = $1} END {printf "%.1f", a[int((NR + 1) / 2)] / 1000}')
+    ratio=$(printf '%s\n' "${ratios[@]}" | sort -g | awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}')
+    echo "$own_ms $ratio"
+}
+
+# row LABEL REF CMD...: one line of the table; REF names an array holding the command CMD is
+# compared with (run in turn with it), or is empty.
 row() {
-    local label=$1 other=$2
+    local label=$1 ref=$2
     shift 2
-    local ms
-    ms=$(median_ms "$@")
-    awk -v l="$label" -v m="$ms" -v w="$wc_ms" -v o="$other" \
-        'BEGIN {printf "%-34s %9.1f %9.2f %9s\n", l, m, m / w, (o == "" ? "" : sprintf("%.2f", m / o))}'
-    last_ms=$ms
+    local ms ratio=""
+    if [[ -n $ref ]]; then
+        read -r ms ratio < <(pair_ms "$ref" "$@")
+    else
+        ms=$(median_ms "$@")
+    fi
+    awk -v l="$label" -v m="$ms" -v w="$wc_ms" -v o="$ratio" \
+        'BEGIN {printf "%-40s %9.1f %9.2f %9s\n", l, m, m / w, o}'
 }
 
 section() {
@@ -93,40 +123,62 @@ section() {
     echo "-- $1 (matching lines: $2)"
 }
 
+wc_cmd=(wc -l "${logs[@]}")
+
 section "literal in ~1% of lines: $literal" "$(cat "${logs[@]}" | grep -F -c "$literal")"
-row "grep -F -c" "" grep -F -c "$literal" "${logs[@]}"; grep_ms=$last_ms
-row "rg -F -c" "" rg -F -c "$literal" "${logs[@]}"; rg_ms=$last_ms
-row "rg -j1 -F -c" "" rg -j1 -F -c "$literal" "${logs[@]}"; rg1_ms=$last_ms
-row "quillmap-find -s (vs rg -F)" "$rg_ms" qf -s -n "$literal"
-row "quillmap-find -s --threads 1 (vs grep)" "$grep_ms" qf -s -n "$literal" --threads 1
-row "  (same, vs rg -j1)" "$rg1_ms" qf -s -n "$literal" --threads 1
+grep_cmd=(grep -F -c "$literal" "${logs[@]}")
+rg_cmd=(rg -F -c "$literal" "${logs[@]}")
+rg1_cmd=(rg -j1 -F -c "$literal" "${logs[@]}")
+row "grep -F -c" "" "${grep_cmd[@]}"
+row "rg -F -c" "" "${rg_cmd[@]}"
+row "rg -j1 -F -c" "" "${rg1_cmd[@]}"
+row "quillmap-find -s (vs rg -F)" rg_cmd qf -s -n "$literal"
+row "quillmap-find -s (vs rg -j1 -F)" rg1_cmd qf -s -n "$literal"
+row "quillmap-find -s (vs grep -F)" grep_cmd qf -s -n "$literal"
+row "quillmap-find -s --threads 1 (vs grep)" grep_cmd qf -s -n "$literal" --threads 1
+row "  (same, vs rg -j1)" rg1_cmd qf -s -n "$literal" --threads 1
 
 section "literal found nowhere: $nowhere" "0"
-row "grep -F -c" "" grep -F -c "$nowhere" "${logs[@]}"; grep_ms=$last_ms
-row "rg -F -c" "" rg -F -c "$nowhere" "${logs[@]}"; rg_ms=$last_ms
-row "quillmap-find -s (vs rg -F)" "$rg_ms" qf -s -n "$nowhere"
-row "quillmap-find -s --threads 1 (vs grep)" "$grep_ms" qf -s -n "$nowhere" --threads 1
+grep_cmd=(grep -F -c "$nowhere" "${logs[@]}")
+rg_cmd=(rg -F -c "$nowhere" "${logs[@]}")
+rg1_cmd=(rg -j1 -F -c "$nowhere" "${logs[@]}")
+row "grep -F -c" "" "${grep_cmd[@]}"
+row "rg -F -c" "" "${rg_cmd[@]}"
+row "quillmap-find -s (vs rg -F)" rg_cmd qf -s -n "$nowhere"
+row "quillmap-find -s (vs rg -j1 -F)" rg1_cmd qf -s -n "$nowhere"
+row "quillmap-find -s (vs grep -F)" grep_cmd qf -s -n "$nowhere"
+row "quillmap-find -s --threads 1 (vs grep)" grep_cmd qf -s -n "$nowhere" --threads 1
 
 section "case-blind literal: $blind" "$(cat "${logs[@]}" | grep -i -F -c "$blind")"
-row "grep -i -F -c" "" grep -i -F -c "$blind" "${logs[@]}"; grep_ms=$last_ms
-row "rg -i -F -c" "" rg -i -F -c "$blind" "${logs[@]}"; rg_ms=$last_ms
-row "quillmap-find (vs rg -i -F)" "$rg_ms" qf -n "$blind"
-row "quillmap-find --threads 1 (vs grep -i)" "$grep_ms" qf -n "$blind" --threads 1
+grep_cmd=(grep -i -F -c "$blind" "${logs[@]}")
+rg_cmd=(rg -i -F -c "$blind" "${logs[@]}")
+rg1_cmd=(rg -j1 -i -F -c "$blind" "${logs[@]}")
+row "grep -i -F -c" "" "${grep_cmd[@]}"
+row "rg -i -F -c" "" "${rg_cmd[@]}"
+row "quillmap-find (vs rg -i -F)" rg_cmd qf -n "$blind"
+row "quillmap-find (vs rg -j1 -i -F)" rg1_cmd qf -n "$blind"
+row "quillmap-find (vs grep -i -F)" grep_cmd qf -n "$blind"
+row "quillmap-find --threads 1 (vs grep -i)" grep_cmd qf -n "$blind" --threads 1
 
 section "regular expression: $regex" "$(cat "${logs[@]}" | grep -E -c "$regex")"
-row "grep -E -c" "" grep -E -c "$regex" "${logs[@]}"; grep_ms=$last_ms
-row "rg -c" "" rg -c "$regex" "${logs[@]}"; rg_ms=$last_ms
-row "quillmap-find -e (vs rg)" "$rg_ms" qf -e -n "$regex"
-row "quillmap-find -e --threads 1 (vs grep -E)" "$grep_ms" qf -e -n "$regex" --threads 1
+grep_cmd=(grep -E -c "$regex" "${logs[@]}")
+rg_cmd=(rg -c "$regex" "${logs[@]}")
+rg1_cmd=(rg -j1 -c "$regex" "${logs[@]}")
+row "grep -E -c" "" "${grep_cmd[@]}"
+row "rg -c" "" "${rg_cmd[@]}"
+row "quillmap-find -e (vs rg)" rg_cmd qf -e -n "$regex"
+row "quillmap-find -e (vs rg -j1)" rg1_cmd qf -e -n "$regex"
+row "quillmap-find -e (vs grep -E)" grep_cmd qf -e -n "$regex"
+row "quillmap-find -e --threads 1 (vs grep -E)" grep_cmd qf -e -n "$regex" --threads 1
 
 section "match everything, stopped at 10000 hits" "$lines"
-row "quillmap-find (vs wc -l)" "$wc_ms" qf
-row "quillmap-find --threads 1" "$wc_ms" qf --threads 1
+row "quillmap-find (vs wc -l)" wc_cmd qf
+row "quillmap-find --threads 1 (vs wc -l)" wc_cmd qf --threads 1
 
 section "date only, reads and parses every line (none pass)" "-"
 row "awk date column" "" awk '$3 >= "49/01/01" && $3 <= "50/12/31" {n++} END {print n + 0}' "${logs[@]}"
-row "quillmap-find -d 2049/01/01 (vs wc -l)" "$wc_ms" qf -d 2049/01/01
-row "quillmap-find ... --threads 1" "$wc_ms" qf -d 2049/01/01 --threads 1
+row "quillmap-find -d 2049/01/01 (vs wc -l)" wc_cmd qf -d 2049/01/01
+row "quillmap-find ... --threads 1 (vs wc -l)" wc_cmd qf -d 2049/01/01 --threads 1
 
 echo
 echo "hits: literal $(qf -s -n "$literal"), case-blind $(qf -n "$blind"), regex $(qf -e -n "$regex")," \
