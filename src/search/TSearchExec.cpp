@@ -192,44 +192,55 @@ void TSearchExec::searchFast()
     // Taken before the helpers start, so that they start together once the merge lets go.
     std::unique_lock lock(mutex);
     ReaderCrew crew(threads - 1, work);
-    while (mergedUpTo < count && !hits_.isFull()) {
-        if (!results[mergedUpTo].done) {
-            // Read a log here rather than wait; wait only when there is none to read.
-            if (const int log = takeLog(); log >= 0) {
-                readLog(lock, 0, log);
-            } else {
-                mergeWaiting = true;
-                changed.wait(lock, [&] { return results[mergedUpTo].done; });
-                mergeWaiting = false;
-            }
-            continue;
-        }
-        // The merge needs no lock: no reader touches a finished log's list, the hits or the
-        // seen table, and readers can hand over their logs meanwhile.
-        RecordList records = std::move(results[mergedUpTo].records);
-        const bool readable = results[mergedUpTo].readable;
+    // Ends the readers, also when the merge throws (they would otherwise wait for ever).
+    const auto endReaders = [&] {
+        if (!lock.owns_lock())
+            lock.lock();
+        stop = true;
+        abandon.store(true);
+        changed.notify_all();
         lock.unlock();
-        if (!readable)
-            ++unreadable_;
-        for (std::unique_ptr<DataRecord>& record : records) {
-            if (MarkSeen(*record))
-                hits_.append(std::move(record));
-            if (hits_.isFull())
-                break;
+        crew.wait();
+    };
+    try {
+        while (mergedUpTo < count && !hits_.isFull()) {
+            if (!results[mergedUpTo].done) {
+                // Read a log here rather than wait; wait only when there is none to read.
+                if (const int log = takeLog(); log >= 0) {
+                    readLog(lock, 0, log);
+                } else {
+                    mergeWaiting = true;
+                    changed.wait(lock, [&] { return results[mergedUpTo].done; });
+                    mergeWaiting = false;
+                }
+                continue;
+            }
+            // The merge needs no lock: no reader touches a finished log's list, the hits or
+            // the seen table, and readers can hand over their logs meanwhile.
+            RecordList records = std::move(results[mergedUpTo].records);
+            const bool readable = results[mergedUpTo].readable;
+            lock.unlock();
+            if (!readable)
+                ++unreadable_;
+            for (std::unique_ptr<DataRecord>& record : records) {
+                if (MarkSeen(*record))
+                    hits_.append(std::move(record));
+                if (hits_.isFull())
+                    break;
+            }
+            const auto merged = static_cast<int>(records.size());
+            records.clear(); // duplicates and records past the limit are released here
+            lock.lock();
+            pending.fetch_sub(merged, std::memory_order_relaxed);
+            spare.push_back(std::move(records));
+            ++mergedUpTo;
+            changed.notify_all(); // the window moved
         }
-        const auto merged = static_cast<int>(records.size());
-        records.clear(); // duplicates and records past the limit are released here
-        lock.lock();
-        pending.fetch_sub(merged, std::memory_order_relaxed);
-        spare.push_back(std::move(records));
-        ++mergedUpTo;
-        changed.notify_all(); // the window moved
+    } catch (...) {
+        endReaders();
+        throw;
     }
-    stop = true;
-    abandon.store(true);
-    changed.notify_all();
-    lock.unlock();
-    crew.wait();
+    endReaders();
 }
 
 } // namespace qm
