@@ -125,51 +125,35 @@ section() {
 
 wc_cmd=(wc -l "${logs[@]}")
 
-section "literal in ~1% of lines: $literal" "$(cat "${logs[@]}" | grep -F -c "$literal")"
-grep_cmd=(grep -F -c "$literal" "${logs[@]}")
-rg_cmd=(rg -F -c "$literal" "${logs[@]}")
-rg1_cmd=(rg -j1 -F -c "$literal" "${logs[@]}")
-row "grep -F -c" "" "${grep_cmd[@]}"
-row "rg -F -c" "" "${rg_cmd[@]}"
-row "rg -j1 -F -c" "" "${rg1_cmd[@]}"
-row "quillmap-find -s (vs rg -F)" rg_cmd qf -s -n "$literal"
-row "quillmap-find -s (vs rg -j1 -F)" rg1_cmd qf -s -n "$literal"
-row "quillmap-find -s (vs grep -F)" grep_cmd qf -s -n "$literal"
-row "quillmap-find -s --threads 1 (vs grep)" grep_cmd qf -s -n "$literal" --threads 1
-row "  (same, vs rg -j1)" rg1_cmd qf -s -n "$literal" --threads 1
+# compare TITLE TEXT "GREP AND RG FLAGS" QUILLMAP-FIND FLAGS...: one search against grep,
+# rg and rg -j1 with the same flags, and on one thread against grep and rg -j1.
+compare() {
+    local title=$1 text=$2 flags=$3
+    shift 3
+    local rg_flags=${flags/-E/} matching
+    # shellcheck disable=SC2086 # the flags are words
+    matching=$(cat "${logs[@]}" | grep $flags -c -- "$text" || true)
+    section "$title: $text" "$matching"
+    # shellcheck disable=SC2206
+    grep_cmd=(grep $flags -c -- "$text" "${logs[@]}")
+    # shellcheck disable=SC2206
+    rg_cmd=(rg $rg_flags -c -- "$text" "${logs[@]}")
+    # shellcheck disable=SC2206
+    rg1_cmd=(rg -j1 $rg_flags -c -- "$text" "${logs[@]}")
+    row "grep $flags -c" "" "${grep_cmd[@]}"
+    row "rg ${rg_flags:+$rg_flags }-c" "" "${rg_cmd[@]}"
+    row "rg -j1 ${rg_flags:+$rg_flags }-c" "" "${rg1_cmd[@]}"
+    row "quillmap-find $* (vs rg)" rg_cmd qf "$@" -n "$text"
+    row "quillmap-find $* (vs rg -j1)" rg1_cmd qf "$@" -n "$text"
+    row "quillmap-find $* (vs grep)" grep_cmd qf "$@" -n "$text"
+    row "quillmap-find $* --threads 1 (vs grep)" grep_cmd qf "$@" -n "$text" --threads 1
+    row "  (same, vs rg -j1)" rg1_cmd qf "$@" -n "$text" --threads 1
+}
 
-section "literal found nowhere: $nowhere" "0"
-grep_cmd=(grep -F -c "$nowhere" "${logs[@]}")
-rg_cmd=(rg -F -c "$nowhere" "${logs[@]}")
-rg1_cmd=(rg -j1 -F -c "$nowhere" "${logs[@]}")
-row "grep -F -c" "" "${grep_cmd[@]}"
-row "rg -F -c" "" "${rg_cmd[@]}"
-row "quillmap-find -s (vs rg -F)" rg_cmd qf -s -n "$nowhere"
-row "quillmap-find -s (vs rg -j1 -F)" rg1_cmd qf -s -n "$nowhere"
-row "quillmap-find -s (vs grep -F)" grep_cmd qf -s -n "$nowhere"
-row "quillmap-find -s --threads 1 (vs grep)" grep_cmd qf -s -n "$nowhere" --threads 1
-
-section "case-blind literal: $blind" "$(cat "${logs[@]}" | grep -i -F -c "$blind")"
-grep_cmd=(grep -i -F -c "$blind" "${logs[@]}")
-rg_cmd=(rg -i -F -c "$blind" "${logs[@]}")
-rg1_cmd=(rg -j1 -i -F -c "$blind" "${logs[@]}")
-row "grep -i -F -c" "" "${grep_cmd[@]}"
-row "rg -i -F -c" "" "${rg_cmd[@]}"
-row "quillmap-find (vs rg -i -F)" rg_cmd qf -n "$blind"
-row "quillmap-find (vs rg -j1 -i -F)" rg1_cmd qf -n "$blind"
-row "quillmap-find (vs grep -i -F)" grep_cmd qf -n "$blind"
-row "quillmap-find --threads 1 (vs grep -i)" grep_cmd qf -n "$blind" --threads 1
-
-section "regular expression: $regex" "$(cat "${logs[@]}" | grep -E -c "$regex")"
-grep_cmd=(grep -E -c "$regex" "${logs[@]}")
-rg_cmd=(rg -c "$regex" "${logs[@]}")
-rg1_cmd=(rg -j1 -c "$regex" "${logs[@]}")
-row "grep -E -c" "" "${grep_cmd[@]}"
-row "rg -c" "" "${rg_cmd[@]}"
-row "quillmap-find -e (vs rg)" rg_cmd qf -e -n "$regex"
-row "quillmap-find -e (vs rg -j1)" rg1_cmd qf -e -n "$regex"
-row "quillmap-find -e (vs grep -E)" grep_cmd qf -e -n "$regex"
-row "quillmap-find -e --threads 1 (vs grep -E)" grep_cmd qf -e -n "$regex" --threads 1
+compare "literal in ~1% of lines" "$literal" "-F" -s
+compare "literal found nowhere" "$nowhere" "-F" -s
+compare "case-blind literal" "$blind" "-i -F"
+compare "regular expression" "$regex" "-E" -e
 
 section "match everything, stopped at 10000 hits" "$lines"
 row "quillmap-find (vs wc -l)" wc_cmd qf
