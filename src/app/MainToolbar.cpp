@@ -1,4 +1,5 @@
 #include "MainToolbar.h"
+#include "platform/ui/IconPainting.h"
 
 #include <QAction>
 #include <QPainter>
@@ -96,28 +97,14 @@ void drawIcon(QPainter& p, const QString& name)
         drawPage(p, QRectF(1.5, 1.5, 10, 13));
         p.setPen(QPen(Ink, 1));
         p.setBrush(QColor(0xF0, 0xC0, 0x30));
-        QPainterPath pencil;
-        pencil.moveTo(7, 14);
-        pencil.lineTo(8, 11);
-        pencil.lineTo(14, 5);
-        pencil.lineTo(16, 7);
-        pencil.lineTo(10, 13);
-        pencil.closeSubpath();
+        const QPainterPath pencil = polygon({{7, 14}, {8, 11}, {14, 5}, {16, 7}, {10, 13}});
         p.drawPath(pencil);
     } else if (name == u"ToolbarButton974") {
         // Writing the script out: a page with an arrow into it.
         drawPage(p, QRectF(5.5, 1.5, 9, 13));
         p.setPen(Qt::NoPen);
         p.setBrush(Green);
-        QPainterPath arrow;
-        arrow.moveTo(10, 9);
-        arrow.lineTo(6, 5);
-        arrow.lineTo(6, 7.5);
-        arrow.lineTo(1, 7.5);
-        arrow.lineTo(1, 10.5);
-        arrow.lineTo(6, 10.5);
-        arrow.lineTo(6, 13);
-        arrow.closeSubpath();
+        const QPainterPath arrow = polygon({{10, 9}, {6, 5}, {6, 7.5}, {1, 7.5}, {1, 10.5}, {6, 10.5}, {6, 13}});
         p.drawPath(arrow);
     } else if (name == u"ToolbarButton975") {
         // Copying the introduction: two pages.
@@ -158,8 +145,7 @@ void drawIcon(QPainter& p, const QString& name)
 
 QIcon iconOf(const QString& name)
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = iconCanvas();
     {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);

@@ -1,4 +1,5 @@
 #include "SmallIcon.h"
+#include "platform/ui/IconPainting.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -42,12 +43,7 @@ void drawBox(QPainter& p)
     p.setBrush(QColor(0xD8, 0xA8, 0x60));
     p.drawRect(QRectF(2.5, 5.5, 11, 8));
     p.setBrush(QColor(0xF0, 0xC8, 0x80));
-    QPainterPath lid;
-    lid.moveTo(2.5, 5.5);
-    lid.lineTo(5.5, 2.5);
-    lid.lineTo(15.5, 2.5);
-    lid.lineTo(13.5, 5.5);
-    lid.closeSubpath();
+    const QPainterPath lid = polygon({{2.5, 5.5}, {5.5, 2.5}, {15.5, 2.5}, {13.5, 5.5}});
     p.drawPath(lid);
     p.drawLine(QPointF(13.5, 13.5), QPointF(15.5, 10.5));
     p.drawLine(QPointF(15.5, 2.5), QPointF(15.5, 10.5));
@@ -57,11 +53,7 @@ void drawHouse(QPainter& p)
 {
     p.setPen(QColor(0x60, 0x20, 0x20));
     p.setBrush(QColor(0xC8, 0x30, 0x30));
-    QPainterPath roof;
-    roof.moveTo(0.5, 8);
-    roof.lineTo(8, 1.5);
-    roof.lineTo(15.5, 8);
-    roof.closeSubpath();
+    const QPainterPath roof = polygon({{0.5, 8}, {8, 1.5}, {15.5, 8}});
     p.drawPath(roof);
     p.setBrush(QColor(0xF4, 0xEC, 0xD0));
     p.drawRect(QRectF(3, 8, 10, 6.5));
@@ -77,20 +69,14 @@ void drawFolder(QPainter& p, bool open)
     p.drawRect(QRectF(1.5, 5, 13, 9));
     if (open) {
         p.setBrush(QColor(0xFF, 0xE8, 0x90));
-        QPainterPath front;
-        front.moveTo(1.5, 14);
-        front.lineTo(4, 8);
-        front.lineTo(15.5, 8);
-        front.lineTo(13.5, 14);
-        front.closeSubpath();
+        const QPainterPath front = polygon({{1.5, 14}, {4, 8}, {15.5, 8}, {13.5, 14}});
         p.drawPath(front);
     }
 }
 
 QPixmap draw(int index)
 {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
+    QPixmap pm = iconCanvas();
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (index) {

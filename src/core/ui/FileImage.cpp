@@ -1,4 +1,5 @@
 #include "FileImage.h"
+#include "platform/ui/IconPainting.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,11 +19,7 @@ void drawPencil(QPainter& p, const QColor& body, const QColor& dark)
     p.rotate(-45);
     const QColor outline(40, 40, 40);
     // Tip: bare wood with a graphite point.
-    QPainterPath tip;
-    tip.moveTo(0, 0);
-    tip.lineTo(3.5, -2);
-    tip.lineTo(3.5, 2);
-    tip.closeSubpath();
+    const QPainterPath tip = polygon({{0, 0}, {3.5, -2}, {3.5, 2}});
     p.setPen(QPen(outline, 0.8));
     p.setBrush(QColor(235, 200, 150));
     p.drawPath(tip);
@@ -59,13 +56,7 @@ void drawRaysSheet(QPainter& p)
         const QPointF dir(std::cos(a), std::sin(a));
         p.drawLine(centre + dir * 5.2, centre + dir * 7.4);
     }
-    QPainterPath sheet;
-    sheet.moveTo(4.5, 3.5);
-    sheet.lineTo(9.5, 3.5);
-    sheet.lineTo(11.5, 5.5);
-    sheet.lineTo(11.5, 12.5);
-    sheet.lineTo(4.5, 12.5);
-    sheet.closeSubpath();
+    const QPainterPath sheet = polygon({{4.5, 3.5}, {9.5, 3.5}, {11.5, 5.5}, {11.5, 12.5}, {4.5, 12.5}});
     p.setPen(QColor(90, 90, 90));
     p.setBrush(Qt::white);
     p.drawPath(sheet);
@@ -107,23 +98,10 @@ void drawGreenBox(QPainter& p)
     p.setBrush(QColor(30, 160, 50));
     p.drawRect(QRectF(2.5, 9.5, 11, 5));
     p.setBrush(QColor(90, 200, 100));
-    QPainterPath lid;
-    lid.moveTo(2.5, 9.5);
-    lid.lineTo(4.5, 7.5);
-    lid.lineTo(15.0, 7.5);
-    lid.lineTo(13.5, 9.5);
-    lid.closeSubpath();
+    const QPainterPath lid = polygon({{2.5, 9.5}, {4.5, 7.5}, {15.0, 7.5}, {13.5, 9.5}});
     p.drawPath(lid);
     // Arrow pointing down into the box.
-    QPainterPath arrow;
-    arrow.moveTo(6.5, 0.5);
-    arrow.lineTo(9.5, 0.5);
-    arrow.lineTo(9.5, 3.5);
-    arrow.lineTo(12.0, 3.5);
-    arrow.lineTo(8.0, 7.5);
-    arrow.lineTo(4.0, 3.5);
-    arrow.lineTo(6.5, 3.5);
-    arrow.closeSubpath();
+    const QPainterPath arrow = polygon({{6.5, 0.5}, {9.5, 0.5}, {9.5, 3.5}, {12.0, 3.5}, {8.0, 7.5}, {4.0, 3.5}, {6.5, 3.5}});
     p.setPen(QColor(110, 0, 0));
     p.setBrush(QColor(225, 30, 30));
     p.drawPath(arrow);
@@ -135,8 +113,7 @@ QPixmap FileImage::draw(int index)
 {
     if (index < 0 || index >= Count)
         return {};
-    QPixmap pm(Size, Size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = iconCanvas(Size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (index) {
