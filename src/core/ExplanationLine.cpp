@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 
 #include <array>
+#include <bitset>
 #include <cstring>
 
 namespace qm {
@@ -25,15 +26,11 @@ struct Texts {
         cp932::fromUnicode(u"処理 (1:ダウンロード  S:次データ  E:終了)"),
     };
     // The first two bytes of every text above: no fixed line starts otherwise.
-    std::array<quint16, 10> leads = [this] {
-        std::array<quint16, 10> out{};
-        const QByteArray* all[] = {&header, &forum, &library, &dataNumber, &note, &colon,
-                                   &prompts[0], &prompts[1], &prompts[2]};
-        size_t n = 0;
-        for (const QByteArray* t : all)
-            out[n++] = lead(*t);
-        while (n < out.size())
-            out[n++] = out[0]; // pad with a repeat
+    std::bitset<65536> leads = [this] {
+        std::bitset<65536> out;
+        for (const QByteArray* t : {&header, &forum, &library, &dataNumber, &note, &colon,
+                                    &prompts[0], &prompts[1], &prompts[2]})
+            out.set(lead(*t));
         return out;
     }();
     static quint16 lead(QByteArrayView s)
@@ -96,12 +93,7 @@ bool mayBeExplanationFixedLine(QByteArrayView line)
 {
     if (line.size() < 2) // the shortest fixed text is "："
         return false;
-    const quint16 key = Texts::lead(line);
-    for (const quint16 l : texts().leads) {
-        if (l == key)
-            return true;
-    }
-    return false;
+    return texts().leads.test(Texts::lead(line));
 }
 
 bool isExplanationHeaderLine(QByteArrayView line) { return hasPrefix(line, texts().header); }
