@@ -1,6 +1,7 @@
 #pragma once
 // The explanation reader thread: reads a private copy of a listing's explanation file and
-// links its blocks to the records of the open listing.
+// links its blocks to the records of the open listing. The copy is made on a thread of its
+// own while the reader follows it, so the file's bytes are read about once.
 //
 // Contract with the window (all calls on the user-interface thread, which owns the table):
 // - The worker never writes a record itself. It hands each batch of finished blocks to the
@@ -37,7 +38,9 @@ struct ExplanationReadResult {
     bool fromCopy = false;           // read from the private copy (else from the file itself)
     bool offsetLimitReached = false; // the file goes past 2 GiB; the blocks beyond were not read
     bool stopped = false;            // ended early by requestStop()
-    QString error;                   // a read error ended the reading (FileError text)
+    // A read error ended the reading, or the private copy could not be written past the
+    // blocks read so far (FileError text); the records keep what was read.
+    QString error;
 };
 
 // The window's side of the reader; each runs on the user-interface thread.
