@@ -123,8 +123,14 @@ void PaneToggles::setFileTrayHeight(int height)
     const int viewer = s->indexOf(w_.viewer);
     const int handle = w_.fileTray->isHidden() || w_.viewer->isHidden() ? 0 : s->handleWidth();
     sizes[tray] = std::max(0, height);
+    hiddenTrayHeight_ = sizes[tray];
     sizes[viewer] = std::max(1, s->height() - handle - sizes[tray]);
     s->setSizes(sizes);
+}
+
+int PaneToggles::fileTrayHeight() const
+{
+    return w_.fileTray->isHidden() ? hiddenTrayHeight_ : w_.fileTray->height();
 }
 
 void PaneToggles::ExplEditDispMenuItemClick()
@@ -135,8 +141,11 @@ void PaneToggles::ExplEditDispMenuItemClick()
     const bool full = fullChangeMode();
 
     if (v) {
-        if (full)
+        if (full) {
+            if (!w_.fileTray->isHidden())
+                hiddenTrayHeight_ = w_.fileTray->height();
             w_.fileTray->hide();
+        }
         else
             w_.fileTray->show(); // on top, the viewer below it
     }

@@ -84,6 +84,9 @@ public:
     int inspectorWidth() const { return paneWidth_; }
     // Sets the data list's height in the file panel (the viewer takes the rest).
     void setFileTrayHeight(int height);
+    // The data list's height; while the full switch hides it, the height it keeps for when it
+    // shows again (the splitter collapses a hidden widget to nothing).
+    int fileTrayHeight() const;
 
 private:
     bool paneShown() const;
@@ -99,6 +102,7 @@ private:
     Prompt& prompt_;
     bool fullChangeMode_ = true;
     int paneWidth_ = 0;
+    int hiddenTrayHeight_ = 0;
 };
 
 } // namespace qm

@@ -566,7 +566,7 @@ void TQmapMain::FormDestroy()
 
         const bool viewerShown = !explEdit_->isHidden();
         if (viewerShown)
-            own.write(FileTrayHeight, fileTray_->height());
+            own.write(FileTrayHeight, panes_->fileTrayHeight());
         own.write(ExplEditDisp, viewerShown);
 
         const auto widths = fileTray_->columnWidths();

@@ -281,3 +281,25 @@ TEST(TQmapMainLifecycle, DuringAutomaticBrowsingCloseHidesTheWindow)
     w->show();
     EXPECT_TRUE(w->close());
 }
+
+TEST(TQmapMainLifecycle, ClosingWithTheFullSwitchViewerOpenKeepsTheListHeight)
+{
+    // The full switch hides the list while the viewer shows; what is stored is the height the
+    // list takes again in split mode, not the nothing a hidden list has in the splitter.
+    int expected = 0;
+    {
+        TestWindow w;
+        ASSERT_TRUE(w.showAndSettle());
+        ASSERT_TRUE(w->FullChangeMode);
+        w->ExplEditDispMenuItemClick();
+        ASSERT_TRUE(w->explEdit().isVisible());
+        ASSERT_FALSE(w.tray().isVisible());
+        const QWidget* panel = w->findChild<QWidget*>(QStringLiteral("FilePanel"));
+        ASSERT_NE(panel, nullptr);
+        expected = std::min(200, panel->height() - 50);
+        ASSERT_GT(expected, 50);
+    }
+    const Registry own(QStringLiteral("Quillmap"));
+    EXPECT_EQ(env(own, "ExplEditDisp"), "1");
+    EXPECT_EQ(env(own, "FileTrayHeight"), QString::number(expected));
+}
