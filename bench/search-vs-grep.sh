@@ -143,10 +143,10 @@ compare() {
     row "grep $flags -c" "" "${grep_cmd[@]}"
     row "rg ${rg_flags:+$rg_flags }-c" "" "${rg_cmd[@]}"
     row "rg -j1 ${rg_flags:+$rg_flags }-c" "" "${rg1_cmd[@]}"
-    row "quillmap-find $* (vs rg)" rg_cmd qf "$@" -n "$text"
-    row "quillmap-find $* (vs rg -j1)" rg1_cmd qf "$@" -n "$text"
-    row "quillmap-find $* (vs grep)" grep_cmd qf "$@" -n "$text"
-    row "quillmap-find $* --threads 1 (vs grep)" grep_cmd qf "$@" -n "$text" --threads 1
+    row "quillmap-find${*:+ $*} (vs rg)" rg_cmd qf "$@" -n "$text"
+    row "quillmap-find${*:+ $*} (vs rg -j1)" rg1_cmd qf "$@" -n "$text"
+    row "quillmap-find${*:+ $*} (vs grep)" grep_cmd qf "$@" -n "$text"
+    row "quillmap-find${*:+ $*} --threads 1 (vs grep)" grep_cmd qf "$@" -n "$text" --threads 1
     row "  (same, vs rg -j1)" rg1_cmd qf "$@" -n "$text" --threads 1
 }
 
