@@ -202,6 +202,11 @@ bool ToolbarPlacement::eventFilter(QObject* watched, QEvent* event)
     if (watched == &toolbar_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && toolbar_.isFloating())
         kept_.setFloatRect(toolbar_.geometry());
+    // Closing the main window takes its floating tool window down with it (on X11 the bar is
+    // hidden after the window is): the bar still counts as shown, and comes back with the window.
+    if (watched == &window_ && event->type() == QEvent::Hide && !event->spontaneous()
+        && toolbar_.isFloating() && !toolbar_.isHidden())
+        showWithWindow_ = true;
     if (watched == &window_ && event->type() == QEvent::Show && showWithWindow_) {
         showWithWindow_ = false;
         if (toolbar_.isFloating())

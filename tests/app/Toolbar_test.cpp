@@ -267,6 +267,33 @@ TEST(ToolbarPlacement, RightDockHiddenAndFloatingPlacesComeBack)
     EXPECT_EQ(r.registry.readInteger(Subkey, QStringLiteral("FloatTop"), -1), floating.top());
 }
 
+TEST(ToolbarPlacement, AFloatingToolbarClosedWithTheWindowIsStoredVisible)
+{
+    // Closing the main window hides its floating tool window with it; the place saved at
+    // destruction is still a visible toolbar.
+    FreshRegistry r;
+    ToolbarWindow w(r.registry);
+    w.show();
+    ToolbarPlace p;
+    p.dock = ToolbarPlace::Dock::Floating;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    p.setFloatRect(QRect(screen.topLeft() + QPoint(50, 50), w.toolbar->sizeHint()));
+    w.placement->apply(p);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.toolbar->isVisible());
+    w.window.close();
+    // What the X11 platform does to the main window's tool windows once it has closed.
+    w.toolbar->hide();
+    QApplication::processEvents();
+    w.placement->save();
+    EXPECT_EQ(r.registry.readString(Subkey, QStringLiteral("DockedTo")), QStringLiteral("nil"));
+    EXPECT_EQ(r.registry.readInteger(Subkey, QStringLiteral("Visible"), -1), 1);
+
+    // Shown again (as after automatic browsing), the window brings the bar back with it.
+    w.show();
+    EXPECT_TRUE(w.toolbar->isVisible());
+}
+
 TEST(ToolbarPlacement, AFloatingPlaceOnNoScreenComesBesideTheWindow)
 {
     FreshRegistry r;
