@@ -484,6 +484,7 @@ void TQmapMain::FormShow()
     // The listing opens once the window is on the screen, so its boxes have a parent to sit on.
     QMetaObject::invokeMethod(this, [this] {
         runCommand([this] { firstShowContext(); });
+        firstShowDone_ = true;
         emit firstShowFinished();
         if (!screenshotPath_.isEmpty())
             QTimer::singleShot(300, this, [this] { takeScreenshot(); });

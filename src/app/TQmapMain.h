@@ -115,6 +115,8 @@ public:
     // ---- state for tests and the parts plugged in later ------------------------------------
     ListingContext& context() { return context_; }
     DataTable& dataTable() { return table_; }
+    // The first show has run to its end (firstShowFinished has been emitted).
+    bool isFirstShowDone() const { return firstShowDone_; }
     FileTray& fileTray() const { return *fileTray_; }
     ExplanationViewer& explEdit() const { return *explEdit_; }
     NIFTYInspector& inspector() const { return *inspector_; }
@@ -220,6 +222,7 @@ private:
     ObjectTree objectTree_;
     WindowEndpoint* endpoint_ = nullptr;
     bool firstShow_ = true;
+    bool firstShowDone_ = false;
     bool destroyed_ = false;
     std::array<int, 3> statusWidths_{}; // status panel widths
     std::unique_ptr<TReadLfd> reader_; // the explanation reader of the open listing

@@ -2,6 +2,8 @@
 // message and ends without a window of its own.
 #include "QuillmapApplication.h"
 #include "TQmapMain.h"
+
+#include <QApplication>
 #include "TerminationSignals.h"
 
 #include "comms/CommsMessages.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/QtShell.h"
 #include "settings/WindowStyle.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 
@@ -67,8 +70,18 @@ int main(int argc, char** argv)
 
         qm::TerminationSignals terminations;
         QObject::connect(&terminations, &qm::TerminationSignals::terminationRequested, &window, [&window](int) {
+            // A box open when the signal comes would hold the close up: it takes its Esc answer.
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
             // The normal close path: reservations flushed, listing written back, settings kept.
-            window.close();
+            // Inside the first show (a box of its own shows before the event loop runs) the close
+            // waits until the first show has opened its listing; closing at once would hide the
+            // window for good and leave the process running with the listing held.
+            if (window.isFirstShowDone())
+                window.close();
+            else
+                QObject::connect(&window, &qm::TQmapMain::firstShowFinished, &window, [&window] { window.close(); },
+                                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         });
         window.show();
         result = QApplication::exec();

@@ -117,3 +117,21 @@ TEST(QuillmapProcess, ScreenshotOptionWritesAPictureAndCloses)
     EXPECT_EQ(image.width(), 500);
     EXPECT_EQ(readAll(path), canonical()); // closed the normal way
 }
+
+TEST(QuillmapProcess, TerminationSignalDuringTheFirstShowsBoxStillClosesThroughTheClosePath)
+{
+    // The inspector is to open at start and no Tidewire runs: the first show stops at the box
+    // "Tidewireが起動していません" before its listing opens. The signal answers the box and
+    // closes the window once the listing is open, so it is written back and the process ends.
+    Registry(QStringLiteral("Quillmap")).writeBool(QStringLiteral("Env"), QStringLiteral("InspectorDisp"), true);
+    const QString path = unusualListing(QStringLiteral("logs/termbox.log"));
+    Program program({path});
+    ASSERT_TRUE(waitFor(windowRuns, StartTimeoutMs));
+    ASSERT_TRUE(waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
+                        StartTimeoutMs));
+    QTest::qWait(500);
+    program.process.terminate(); // SIGTERM
+    ASSERT_TRUE(program.process.waitForFinished(20000)) << "the process kept running after the signal";
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_EQ(readAll(path), canonical());
+}
