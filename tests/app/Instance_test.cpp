@@ -4,8 +4,8 @@
 
 #include "comms/CommsMessages.h"
 #include "platform/WindowBus.h"
+#include "support/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -30,17 +30,7 @@ QByteArray canonical()
     return listingLine(2, "TWO.LZH") + "\r\n" + listingLine(1, QStringLiteral("ワン.LZH")) + "\r\n";
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
+using test::waitFor;
 
 bool windowRuns() { return WindowBus::findWindow(comms::QuillmapWindowClass).has_value(); }
 

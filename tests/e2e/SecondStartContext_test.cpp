@@ -2,9 +2,9 @@
 // to another library: the running instance writes its listing back, takes Tidewire's new
 // context and opens that library's listing.
 #include "comms/TidewireFixture.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,17 +14,7 @@ namespace {
 
 constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
+using test::waitFor;
 
 QByteArray readAll(const QString& path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qm::test {
 
@@ -13,5 +14,8 @@ QString programPath(const QString& name);
 
 // Path of a hand-made file under tests/fixtures/.
 QString fixturePath(const QString& name);
+
+// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
+bool waitFor(const std::function<bool()>& done, int timeoutMs);
 
 } // namespace qm::test
