@@ -1,7 +1,12 @@
 #include "ListingLine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+
+// The search runs this once per line of every listing in its range, so it walks the line once
+// with plain pointers and reads the fixed columns in place.
 
 namespace qm {
 
@@ -11,65 +16,174 @@ constexpr char Blank = ' ';
 
 bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-QByteArrayView trimLeadingControls(QByteArrayView s)
+const char* skipControls(const char* p, const char* end)
 {
-    qsizetype i = 0;
-    while (i < s.size() && isControlOrBlank(s[i]))
-        ++i;
-    return s.sliced(i);
+    while (p != end && isControlOrBlank(*p))
+        ++p;
+    return p;
 }
 
-QByteArrayView trimTrailingControls(QByteArrayView s)
+// Eight bytes at a time where the machine allows: the fields are short and vary in width,
+// and a byte loop over them mispredicts its exit on nearly every field.
+constexpr bool Wide = std::endian::native == std::endian::little;
+constexpr std::uint64_t Ones = 0x0101010101010101;
+constexpr std::uint64_t Blanks = Ones * ' ';
+constexpr std::uint64_t Zeros = Ones * '0';
+
+std::uint64_t load8(const char* p)
 {
-    qsizetype n = s.size();
-    while (n > 0 && isControlOrBlank(s[n - 1]))
-        --n;
-    return s.first(n);
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
 }
 
-QByteArrayView trimLeadingBlanks(QByteArrayView s)
+// Bit 7 of each byte of x that is a blank; exact up to the lowest one, which is all we use.
+std::uint64_t blankBits(std::uint64_t x)
 {
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == Blank)
-        ++i;
-    return s.sliced(i);
+    const std::uint64_t t = x ^ Blanks;
+    return (t - Ones) & ~t & (Ones * 0x80);
 }
 
-// Bytes [pos, pos + len) of s; whatever lies beyond the end is empty.
-QByteArrayView field(QByteArrayView s, qsizetype pos, qsizetype len)
+// True when all eight bytes of y are ASCII digits.
+bool allDigits(std::uint64_t y)
 {
-    if (pos >= s.size())
-        return {};
-    return s.sliced(pos, std::min(len, s.size() - pos));
+    constexpr std::uint64_t High = Ones * 0xF0;
+    return ((y & High) | (((y + Ones * 6) & High) >> 4)) == Ones * 0x33;
 }
 
-// True when s[pos] is a blank or lies beyond the end of s.
-bool blankOrEnd(QByteArrayView s, qsizetype pos) { return pos >= s.size() || s[pos] == Blank; }
-
-qsizetype indexOfBlank(QByteArrayView s, qsizetype from)
+// The value of eight ASCII digits, the first byte the most significant.
+qint32 eightDigits(std::uint64_t y)
 {
-    for (qsizetype i = from; i < s.size(); ++i) {
-        if (s[i] == Blank)
-            return i;
+    y -= Zeros;
+    y = y * 10 + (y >> 8);
+    y = (((y & 0x000000FF000000FF) * (100 + (1000000ULL << 32)))
+         + (((y >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))))
+        >> 32;
+    return static_cast<qint32>(y);
+}
+
+// The first n (1..7) bytes of x as digits only (no sign); false when they are not.
+bool shortDigits(std::uint64_t x, int n, qint32& value)
+{
+    const std::uint64_t y = (x << (8 * (8 - n))) | (Zeros >> (8 * n));
+    if (!allDigits(y))
+        return false;
+    value = eightDigits(y);
+    return true;
+}
+
+// The first blank in [p, end), or end.
+const char* findBlank(const char* p, const char* end)
+{
+    if constexpr (Wide) {
+        for (; end - p >= 8; p += 8) {
+            if (const std::uint64_t bits = blankBits(load8(p)))
+                return p + std::countr_zero(bits) / 8;
+        }
     }
-    return -1;
+    while (p != end && *p != Blank)
+        ++p;
+    return p;
+}
+
+// The part of a line from its date on; positions are relative to the start of the date.
+struct Columns {
+    const char* at;
+    qsizetype size; // may be zero
+
+    // Bytes [pos, pos + len); whatever lies beyond the end is empty.
+    QByteArrayView field(qsizetype pos, qsizetype len) const
+    {
+        if (pos >= size)
+            return {};
+        return QByteArrayView(at + pos, std::min(len, size - pos));
+    }
+    // From pos to the end, without trailing bytes 0..32.
+    QByteArrayView tail(qsizetype pos) const
+    {
+        if (pos >= size)
+            return {};
+        qsizetype n = size;
+        while (n > pos && isControlOrBlank(at[n - 1]))
+            --n;
+        return QByteArrayView(at + pos, n - pos);
+    }
+    // True when the byte at pos is a blank or lies beyond the end.
+    bool blankOrEnd(qsizetype pos) const { return pos >= size || at[pos] == Blank; }
+    // A right-aligned number in [pos, pos + len): the column's bytes without leading blanks.
+    template <int Len>
+    bool number(qsizetype pos, qint32& value) const
+    {
+        static_assert(Len >= 1 && Len <= 7);
+        if constexpr (Wide) {
+            // Blanks then digits only, read at once; anything else (a sign, a stray byte, an
+            // empty column, the line's end) goes the byte-wise way below.
+            if (pos + 8 <= size) {
+                std::uint64_t x = load8(at + pos) & ((std::uint64_t(1) << (8 * Len)) - 1);
+                const int lead = std::countr_zero(x ^ Blanks) / 8; // the bytes past Len are not blank
+                if (lead < Len) {
+                    x += (Ones * ('0' - ' ')) & ((std::uint64_t(1) << (8 * lead)) - 1);
+                    if (shortDigits(x, Len, value))
+                        return true;
+                }
+            }
+        }
+        return bytewiseNumber(pos, Len, value);
+    }
+    // number() for any column, byte by byte.
+    bool bytewiseNumber(qsizetype pos, qsizetype len, qint32& value) const
+    {
+        if (pos >= size)
+            return false; // an empty column is no number
+        const char* p = at + pos;
+        const char* const end = at + std::min(pos + len, size);
+        while (p != end && *p == Blank)
+            ++p;
+        return parseListingInteger(QByteArrayView(p, end - p), value);
+    }
+};
+
+// Fixed columns: size 9..15, reference count 17..20, kind 22, name from 24.
+bool readFixed(const Columns& c, ListingLine& out)
+{
+    if (!c.number<7>(9, out.size) || !c.number<4>(17, out.refCount))
+        return false;
+    out.kind = c.field(22, 1);
+    out.name = c.tail(24);
+    return true;
+}
+
+// A number wider than its column (written in full on the way back) pushes the following
+// columns right: then the numbers are the words between blanks, and kind and name keep their
+// places relative to the end of the reference count.
+bool readWords(const Columns& c, ListingLine& out)
+{
+    const char* const end = c.at + c.size;
+    const char* p = c.at + std::min<qsizetype>(8, c.size);
+    const auto nextWord = [&](qint32& value) {
+        while (p != end && *p == Blank)
+            ++p;
+        const char* const start = p;
+        p = findBlank(p, end);
+        return parseListingInteger(QByteArrayView(start, p - start), value);
+    };
+    if (!nextWord(out.size) || !nextWord(out.refCount))
+        return false;
+    const qsizetype pos = p - c.at;
+    out.kind = c.field(pos + 1, 1);
+    out.name = c.tail(pos + 3);
+    return true;
 }
 
 } // namespace
 
-bool parseListingInteger(QByteArrayView text, qint32& value)
+namespace detail {
+
+bool parseLongListingInteger(const char* digits, const char* end, bool negative, qint32& value)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return false;
     qint64 v = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
+    for (const char* p = digits; p != end; ++p) {
+        const char c = *p;
         if (c < '0' || c > '9')
             return false;
         v = v * 10 + (c - '0');
@@ -84,68 +198,46 @@ bool parseListingInteger(QByteArrayView text, qint32& value)
     return true;
 }
 
+} // namespace detail
+
 ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out)
 {
+    const char* p = line.data();
+    const char* const end = p + line.size();
     // A quoted line ("＞" in CP932) reads like the line itself.
-    if (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0x81
-        && static_cast<unsigned char>(line[1]) == 0x84)
-        line = line.sliced(2);
-    line = trimLeadingControls(line);
-    if (line.isEmpty())
+    if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x81
+        && static_cast<unsigned char>(p[1]) == 0x84)
+        p += 2;
+    p = skipControls(p, end);
+    if (p == end)
         return ListingLineResult::Blank;
 
-    const qsizetype numberEnd = indexOfBlank(line, 0);
-    if (numberEnd < 0)
+    const char* const numberEnd = findBlank(p, end);
+    if (numberEnd == end)
         return ListingLineResult::FormatError;
-    QByteArrayView numberText = line.first(numberEnd);
-    out.starred = numberText.endsWith('*');
-    if (out.starred)
-        numberText.chop(1);
-    if (!parseListingInteger(numberText, out.number))
+    // p is not a blank, so the number text holds at least one byte.
+    out.starred = numberEnd[-1] == '*';
+    const qsizetype numberSize = numberEnd - p - (out.starred ? 1 : 0);
+    bool numberRead = false;
+    if constexpr (Wide) {
+        if (numberSize >= 1 && numberSize <= 7 && end - p >= 8)
+            numberRead = shortDigits(load8(p), int(numberSize), out.number);
+    }
+    if (!numberRead && !parseListingInteger(QByteArrayView(p, numberSize), out.number))
         return ListingLineResult::FormatError;
 
-    const QByteArrayView r = trimLeadingControls(line.sliced(numberEnd));
-    const qsizetype idEnd = indexOfBlank(r, 0);
-    if (idEnd < 0)
+    const char* const id = skipControls(numberEnd, end);
+    const char* const idEnd = findBlank(id, end);
+    if (idEnd == end)
         return ListingLineResult::FormatError;
     // An ID shorter than its 8 columns ends at the blank; taking 8 bytes would swallow the date.
-    out.uploaderID = r.first(std::min<qsizetype>(idEnd, 8));
-    const qsizetype d = idEnd + 1; // start of the date; the columns below are relative to it
-    out.date = field(r, d, 8);
+    out.uploaderID = QByteArrayView(id, std::min<qsizetype>(idEnd - id, 8));
+    const Columns c{idEnd + 1, end - (idEnd + 1)};
+    out.date = c.field(0, 8);
 
-    // Fixed columns: size d+9..d+15, reference count d+17..d+20, kind d+22, name from d+24.
-    const auto readFixed = [&](ListingLine& o) {
-        if (!parseListingInteger(trimLeadingBlanks(field(r, d + 9, 7)), o.size)
-            || !parseListingInteger(trimLeadingBlanks(field(r, d + 17, 4)), o.refCount))
-            return false;
-        o.kind = field(r, d + 22, 1);
-        o.name = trimTrailingControls(field(r, d + 24, r.size()));
-        return true;
-    };
-    // A number wider than its column (written in full on the way back) pushes the following
-    // columns right: then the numbers are the words between blanks, and kind and name keep
-    // their places relative to the end of the reference count.
-    const auto readWords = [&](ListingLine& o) {
-        qsizetype pos = d + 8;
-        const auto nextWord = [&](qint32& value) {
-            while (pos < r.size() && r[pos] == Blank)
-                ++pos;
-            const qsizetype start = pos;
-            const qsizetype end = indexOfBlank(r, pos);
-            pos = end < 0 ? r.size() : end;
-            return parseListingInteger(r.sliced(start, pos - start), value);
-        };
-        if (!nextWord(o.size) || !nextWord(o.refCount))
-            return false;
-        o.kind = field(r, pos + 1, 1);
-        o.name = trimTrailingControls(field(r, pos + 3, r.size()));
-        return true;
-    };
-
-    const bool usualLayout = blankOrEnd(r, d + 16) && blankOrEnd(r, d + 21);
-    if (usualLayout)
-        return readFixed(out) ? ListingLineResult::Item : ListingLineResult::FormatError;
-    if (readWords(out) || readFixed(out))
+    if (c.blankOrEnd(16) && c.blankOrEnd(21))
+        return readFixed(c, out) ? ListingLineResult::Item : ListingLineResult::FormatError;
+    if (readWords(c, out) || readFixed(c, out))
         return ListingLineResult::Item;
     return ListingLineResult::FormatError;
 }

@@ -34,9 +34,38 @@ enum class ListingLineResult {
 // On FormatError the contents of `out` are unspecified.
 ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out);
 
+namespace detail {
+// parseListingInteger for more than 9 digits, where the value may leave 32 bits.
+bool parseLongListingInteger(const char* digits, const char* end, bool negative, qint32& value);
+} // namespace detail
+
 // The integers of a listing: an optional "+" or "-", then one or more ASCII digits, nothing
 // else (no blanks, no hexadecimal), within 32 bits. False leaves `value` unchanged.
-bool parseListingInteger(QByteArrayView text, qint32& value);
+// Inline: the search reads two or three of these per line.
+inline bool parseListingInteger(QByteArrayView text, qint32& value)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end)
+        return false;
+    if (end - p > 9)
+        return detail::parseLongListingInteger(p, end, negative, value);
+    // Nine digits stay below 10^9: no overflow check per digit.
+    qint32 v = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned('0');
+        if (digit > 9)
+            return false;
+        v = v * 10 + static_cast<qint32>(digit);
+    }
+    value = negative ? -v : v;
+    return true;
+}
 
 // Stores the listed fields (number, uploader ID, date, size, reference count, kind, name) in
 // `record`, each cut to its capacity; other fields are left as they are.
