@@ -77,15 +77,23 @@ TEST(QuillmapProcess, SecondStartActivatesTheRunningInstanceAndExits)
     EXPECT_FALSE(windowRuns());
 }
 
+// The window answers and its settings are written; the first show then needs a moment more.
+bool waitForFirstShow()
+{
+    if (!waitFor(windowRuns, StartTimeoutMs))
+        return false;
+    if (!waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
+                 StartTimeoutMs))
+        return false;
+    QTest::qWait(500);
+    return true;
+}
+
 TEST(QuillmapProcess, TerminationSignalClosesThroughTheClosePath)
 {
     const QString path = unusualListing(QStringLiteral("logs/term.log"));
     Program program({path});
-    ASSERT_TRUE(waitFor(windowRuns, StartTimeoutMs));
-    // The listing is open once the first show has run; give it the moment it needs.
-    ASSERT_TRUE(waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
-                        StartTimeoutMs));
-    QTest::qWait(500);
+    ASSERT_TRUE(waitForFirstShow()); // the listing is open once the first show has run
     program.process.terminate(); // SIGTERM
     ASSERT_TRUE(program.process.waitForFinished(StartTimeoutMs));
     EXPECT_EQ(program.process.exitCode(), 0);
@@ -116,10 +124,7 @@ TEST(QuillmapProcess, TerminationSignalDuringTheFirstShowsBoxStillClosesThroughT
     Registry(QStringLiteral("Quillmap")).writeBool(QStringLiteral("Env"), QStringLiteral("InspectorDisp"), true);
     const QString path = unusualListing(QStringLiteral("logs/termbox.log"));
     Program program({path});
-    ASSERT_TRUE(waitFor(windowRuns, StartTimeoutMs));
-    ASSERT_TRUE(waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
-                        StartTimeoutMs));
-    QTest::qWait(500);
+    ASSERT_TRUE(waitForFirstShow());
     program.process.terminate(); // SIGTERM
     ASSERT_TRUE(program.process.waitForFinished(20000)) << "the process kept running after the signal";
     EXPECT_EQ(program.process.exitCode(), 0);
