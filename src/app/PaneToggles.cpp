@@ -204,7 +204,8 @@ void PaneToggles::restoreLayout(const QSize& screenSize)
 
     setFileTrayHeight(settings_.read(FileTrayHeight));
 
-    // In full-switch mode the viewer always starts closed.
+    // In full-switch mode the viewer always starts closed: it would hide the list, and the item
+    // being read is not kept across a restart, so the list is where reading goes on from.
     w_.viewerItem->setChecked(!settings_.read(ExplEditDisp) || fullChangeMode());
     ExplEditDispMenuItemClick();
 

@@ -596,8 +596,15 @@ void TQmapMain::ActivateMessage()
     const ListingContext before = context_;
     ActivateMessageHandler(*this);
     if (context_.CurrentLogFile != before.CurrentLogFile || context_.CurrentForumName != before.CurrentForumName
-        || context_.CurrentLibraryNo != before.CurrentLibraryNo || context_.IsFileFindContext != before.IsFileFindContext)
+        || context_.CurrentLibraryNo != before.CurrentLibraryNo || context_.IsFileFindContext != before.IsFileFindContext) {
         markContextInInspector();
+        // The selection follows without opening anything, so that a click on the library left
+        // behind is a change of selection and opens it.
+        const InspectorObject* current = objectTree_.CurrentLibraryObject;
+        inspector_->selectQuietly(current ? current->TreeItem : nullptr);
+    } else if (!listingOpen()) {
+        inspector_->selectQuietly(nullptr); // closed without a new one: a click reopens it
+    }
 }
 
 void TQmapMain::CloseMenuItemClick() { close(); }

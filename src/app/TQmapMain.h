@@ -63,10 +63,11 @@ public:
     // ---- the listing ---------------------------------------------------------------------
     // Opens context().CurrentLogFile: reads it, fills the list, starts the explanation reader.
     void OpenListing();
-    // Rebuilds the data list from the DataTable (wait cursor, notifications muted).
+    // Rebuilds the data list from the DataTable (wait cursor, notifications muted); the viewer
+    // keeps its state and loses its text.
     void FillDataList();
     // The closing order: flush reservations, write back (when open), empty the list, release
-    // the table, clear the viewer. Errors propagate.
+    // the table, clear the viewer and the status texts. Errors propagate.
     void CloseListing();
 
     // ---- data list handlers ---------------------------------------------------------------

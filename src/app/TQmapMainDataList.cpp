@@ -110,8 +110,9 @@ void TQmapMain::FillDataList()
     // The rows handled before are gone.
     LastChangedItem = nullptr;
 
-    if (!explEdit_->isHidden())
-        ExplEditDispMenuItemClick();
+    // The viewer stays as the user left it (the first show restores it as stored); its text
+    // belonged to a row that is gone. Switches that mean to close it do so themselves.
+    explEdit_->clear();
     pageContPanel_->hide();
     {
         const QSignalBlocker block(tabControl_);
@@ -148,6 +149,9 @@ void TQmapMain::CloseListing()
         WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
     releaseDataTable();
     explEdit_->clear();
+    // The status texts describe the listing: they go with it.
+    for (int panel = 0; panel < 3; ++panel)
+        setStatusText(panel, {});
 }
 
 // ---- data list handlers --------------------------------------------------------------------
@@ -220,7 +224,10 @@ bool TQmapMain::FileTrayKeyDown(int key, Qt::KeyboardModifiers modifiers)
         const bool down = modifiers == Qt::NoModifier;
         if (ScrollViewerPage(down))
             return true;
-        if (fileTray_->isVisible() && fileTray_->selectedCount() == 1) {
+        // The viewer stands in for the list in full-switch mode: a listing reads with Space
+        // alone in either mode.
+        const bool listShown = fileTray_->isVisible() || explEdit_->isVisible();
+        if (listShown && fileTray_->selectedCount() == 1) {
             const int row = fileTray_->firstSelectedRow();
             const int to = down ? row + 1 : row - 1;
             if (to >= 0 && to < fileTray_->rowCount())

@@ -65,8 +65,18 @@ void TQmapMain::UpdateRecordRow(int slot)
 {
     FileTrayModel& model = fileTray_->trayModel();
     const int row = model.rowOf(table_.at(slot));
-    if (row >= 0)
-        model.updateRecordRow(row);
+    if (row < 0)
+        return;
+    model.updateRecordRow(row);
+    // The row's change notification: the selected record's explanation, forum download and
+    // status show as soon as the reader has marked it, not only when the reader ends. Other
+    // rows' updates leave the selected record's display alone.
+    if (fileTray_->isChangeMuted() || !fileTray_->isRowSelected(row) || fileTray_->selectedCount() != 1)
+        return;
+    runCommand([this, row] {
+        ForceSelectionChange = true;
+        FileTrayChange(row);
+    });
 }
 
 void TQmapMain::ReaderFinished()

@@ -31,7 +31,8 @@ public:
     virtual bool listingOpen() const = 0;
     // Closes the open listing in the fixed order: flush the reservations into the script,
     // write the listing back to CurrentLogFile, release the data table, empty the data list
-    // with its selection handling suspended, clear the explanation viewer.
+    // with its selection handling suspended, clear the explanation viewer and the status texts
+    // of the listing.
     virtual void closeOpenListing() = 0;
     // Clears the texts of status bar panels 0 and 1.
     virtual void clearStatusPanels() = 0;

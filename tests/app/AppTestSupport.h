@@ -49,6 +49,31 @@ inline QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// One explanation block as Tidewire captures it: header, number, data number, `textLines`
+// lines of text, the download prompt. CP932, lines ended by CR LF; no answer line.
+inline QByteArray explanationBlock(const QString& name, int slot, int textLines)
+{
+    QByteArray block;
+    const auto line = [&block](const QString& text) { block += cp932::fromUnicode(text) + "\r\n"; };
+    line(QStringLiteral("データ名：") + name);
+    line(QString::number(slot));
+    line(QStringLiteral("    データ番号：%1").arg(slot));
+    for (int i = 1; i <= textLines; ++i)
+        line(QStringLiteral("%1 の説明 %2 行目").arg(name).arg(i));
+    line(QStringLiteral("処理 (1:ダウンロード  E:終了)"));
+    return block;
+}
+
+// What the viewer shows for a record: its bytes of the explanation file, lines as text lines.
+inline QString shownText(const QByteArray& file, const DataRecord& record)
+{
+    const QByteArray range = file.mid(record.ExplStart, record.ExplEnd - record.ExplStart);
+    return cp932::toUnicode(range).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// Starts the process's settings of the program afresh (a test binary runs many windows).
+inline void freshOwnSettings() { Registry(QStringLiteral("Quillmap")).deleteKey(); }
+
 struct TestWindow {
     RecordingPrompt prompt;
     RecordingShell shell;

@@ -1,6 +1,7 @@
 // The display toggles and the first show's layout over plain widgets arranged as the main
 // window arranges its own.
 #include "AppTestSupport.h"
+#include "support/StandinProcess.h"
 #include "app/PaneToggles.h"
 #include "core/ui/ExplanationViewer.h"
 #include "platform/RecordingPrompt.h"
@@ -486,26 +487,6 @@ namespace {
 
 using namespace qm::test;
 
-QByteArray explanationBlock(const QString& name, int slot, int textLines)
-{
-    QByteArray block;
-    const auto line = [&block](const QString& text) { block += cp932::fromUnicode(text) + "\r\n"; };
-    line(QStringLiteral("データ名：") + name);
-    line(QString::number(slot));
-    line(QStringLiteral("    データ番号：%1").arg(slot));
-    for (int i = 1; i <= textLines; ++i)
-        line(QStringLiteral("%1 の説明 %2 行目").arg(name).arg(i));
-    line(QStringLiteral("処理 (1:ダウンロード  E:終了)"));
-    return block;
-}
-
-// What the viewer shows for a record: its bytes of the explanation file, lines as text lines.
-QString shownText(const QByteArray& file, const DataRecord& record)
-{
-    const QByteArray range = file.mid(record.ExplStart, record.ExplEnd - record.ExplStart);
-    return cp932::toUnicode(range).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
 {
     const QString path = writeListing(QStringLiteral("logs/read.log"),
@@ -518,9 +499,11 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
         ASSERT_TRUE(lfd.open(QIODevice::WriteOnly));
         lfd.write(file);
     }
+    freshOwnSettings();
     {
         Registry own(QStringLiteral("Quillmap"));
         own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), false);
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("ExplEditDisp"), false);
     }
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
@@ -575,19 +558,80 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
     EXPECT_TRUE(tray.isVisible());
     EXPECT_EQ(tray.height(), w->findChild<QWidget*>(QStringLiteral("FileSplitter"))->height());
 
-    // In full-switch mode the list is not there to move in: Space stops at the end of the text.
-    w->FullChangeMode = true; // as the settings dialog leaves it
+    EXPECT_TRUE(w.prompt.events().empty());
+}
+
+TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheFullSwitchViewer)
+{
+    const QString path = writeListing(QStringLiteral("logs/full.log"),
+                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH"), listingLine(3, "THREE.LZH")});
+    const QByteArray answer = cp932::fromUnicode(QStringLiteral("：2")) + "\r\n";
+    const QByteArray file = explanationBlock(QStringLiteral("ONE.LZH"), 1, 3) + answer
+        + explanationBlock(QStringLiteral("TWO.LZH"), 2, 300) + answer
+        + explanationBlock(QStringLiteral("THREE.LZH"), 3, 5) + answer;
+    writeSandboxFile(QStringLiteral("logs/full.lfd"), file);
+    freshOwnSettings(); // the default: full switch
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    ASSERT_TRUE(w->FullChangeMode);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    FileTray& tray = w.tray();
+    ExplanationViewer& viewer = w->explEdit();
+    ASSERT_EQ(tray.rowCount(), 3); // THREE, TWO, ONE
+    const DataRecord& three = *tray.trayModel().recordAt(0);
+    const DataRecord& two = *tray.trayModel().recordAt(1);
+    const DataRecord& one = *tray.trayModel().recordAt(2);
+
     w->Open1Click();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
-    EXPECT_FALSE(tray.isVisible());
-    EXPECT_EQ(viewer.toPlainText(), shownText(file, two));
+    ASSERT_FALSE(tray.isVisible());
     viewer.setFocus();
-    for (int i = 0; i < 100; ++i)
+    ASSERT_TRUE(viewer.hasFocus());
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, three));
+
+    // Space at the end of a text goes on to the next item and shows its text, in the viewer
+    // that stands in for the list.
+    QTest::keyClick(&viewer, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, two));
+    int pages = 0;
+    while (tray.selectedRows() == QList<int>({1}) && pages < 100) {
         QTest::keyClick(&viewer, Qt::Key_Space);
-    EXPECT_EQ(tray.selectedRows(), QList<int>({0}));
-    EXPECT_EQ(viewer.verticalScrollBar()->value(), viewer.textEndPosition());
+        ++pages;
+    }
+    EXPECT_GT(pages, 2); // the long text was paged through first
+    EXPECT_EQ(tray.selectedRows(), QList<int>({2}));
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, one));
+    EXPECT_EQ(viewer.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_FALSE(tray.isVisible());
+    // The last item: Space changes nothing more.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&viewer, Qt::Key_Space);
+    EXPECT_EQ(tray.selectedRows(), QList<int>({2}));
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, one));
+
+    // Shift+Space goes back the same way.
+    int backPages = 0;
+    while (tray.selectedRows() == QList<int>({2}) && backPages < 100) {
+        QTest::keyClick(&viewer, Qt::Key_Space, Qt::ShiftModifier);
+        ++backPages;
+    }
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, two));
+
+    // Enter gives the panel back to the list, on the item reached.
+    QTest::keyClick(&viewer, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer.isVisible());
+    EXPECT_TRUE(tray.isVisible());
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
     EXPECT_TRUE(w.prompt.events().empty());
+    w.window.reset();
+    freshOwnSettings();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Opening listings into the data list, and the list's sorting, keyboard and mouse handling.
 #include "AppTestSupport.h"
+#include "support/StandinProcess.h"
 
 #include <QAction>
 #include "platform/Errors.h"
@@ -161,6 +162,7 @@ TEST(TQmapMainDataList, SpaceMovesTheSelectionThroughTheList)
 
 TEST(TQmapMainDataList, SpacePagesTheOpenViewerFirst)
 {
+    freshOwnSettings();
     {
         Registry own(QStringLiteral("Quillmap"));
         own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), false);
@@ -168,8 +170,7 @@ TEST(TQmapMainDataList, SpacePagesTheOpenViewerFirst)
     }
     TestWindow w({sampleListing()});
     ASSERT_TRUE(w.showAndSettle());
-    // Filling the list closed the viewer; open it again beside the list.
-    w->ExplEditDispMenuItemClick();
+    // The viewer opened as stored, beside the list.
     QTextEdit& viewer = w->explEdit();
     ASSERT_TRUE(viewer.isVisible());
     QStringList text;
@@ -251,6 +252,7 @@ TEST(TQmapMainDataList, APressRightOfTheLastColumnSelectsThatRow)
 
 TEST(TQmapMainDataList, OpenDoesNothingForARecordWithoutExplanation)
 {
+    freshOwnSettings(); // the default: full switch
     TestWindow w({sampleListing()});
     ASSERT_TRUE(w.showAndSettle());
     w->Open1Click();
@@ -363,4 +365,109 @@ TEST(TQmapMainDataList, FilesThatAreNotListingsGiveTheErrorBoxAndNothingElse)
             EXPECT_EQ(readAll(path), before) << c.label;
         }
     }
+}
+
+TEST(TQmapMainDataList, TheViewerComesBackAfterARestartAsItWasLeft)
+{
+    // Split mode: as stored, also after the first show has opened its listing. Full switch:
+    // the list, since the item being read is not kept and the list is where to find it again.
+    struct Case {
+        const char* name;
+        bool fullChange;
+        bool leftOpen;
+        bool reopened;
+    } cases[] = {
+        {"split, left open", false, true, true},
+        {"split, left closed", false, false, false},
+        {"full switch, left open", true, true, false},
+    };
+    const QString path = sampleListing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshOwnSettings();
+        {
+            Registry own(QStringLiteral("Quillmap"));
+            own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), c.fullChange);
+            own.writeBool(QStringLiteral("Env"), QStringLiteral("ExplEditDisp"), false);
+        }
+        {
+            TestWindow first({path});
+            ASSERT_TRUE(first.showAndSettle());
+            ASSERT_FALSE(first->explEdit().isVisible());
+            first.tray().trayModel().recordAt(0)->ExplStart = 0; // Open1Click opens on an explanation
+            if (c.leftOpen)
+                first->Open1Click();
+            ASSERT_EQ(first->explEdit().isVisible(), c.leftOpen);
+            ASSERT_TRUE(first->close());
+        }
+        TestWindow second({path});
+        ASSERT_TRUE(second.showAndSettle());
+        ASSERT_GT(second.tray().rowCount(), 0);
+        EXPECT_EQ(second->explEdit().isVisible(), c.reopened);
+        EXPECT_EQ(second->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked(), c.reopened);
+        EXPECT_TRUE(second.tray().isVisible());
+        EXPECT_TRUE(second.prompt.events().empty());
+    }
+    freshOwnSettings();
+}
+
+TEST(TQmapMainDataList, TheSelectedRecordShowsAsSoonAsTheReaderMarksIt)
+{
+    // A file-find listing of 40 items, each with a block; the selected first item's block comes
+    // first, the others' follow.
+    QList<QByteArray> lines;
+    QByteArray file;
+    const QByteArray answer = cp932::fromUnicode(QStringLiteral("：2")) + "\r\n";
+    for (int slot = 1; slot <= 40; ++slot) {
+        const QString name = QStringLiteral("F%1.LZH").arg(slot, 2, 10, QLatin1Char('0'));
+        lines << listingLine(slot, name);
+        file += explanationBlock(name, slot, 3) + answer;
+    }
+    const QString path = writeListing(QStringLiteral("logs/marks.log"), lines);
+    writeSandboxFile(QStringLiteral("logs/marks.lfd"), file);
+    freshOwnSettings();
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), false);
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("ExplEditDisp"), true);
+    }
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    ExplanationViewer& viewer = w->explEdit();
+    ASSERT_TRUE(viewer.isVisible());
+    QAction* padf1 = w->action(QStringLiteral("PADF1"));
+
+    // Each time the viewer's text turns into an explanation: was the reader still running,
+    // and was the forum download offered?
+    struct Shown {
+        bool readerRunning;
+        bool forumDownload;
+    };
+    std::vector<Shown> shown;
+    QString last;
+    QObject::connect(&viewer, &QTextEdit::textChanged, &viewer, [&] {
+        const QString text = viewer.toPlainText();
+        if (text == last)
+            return;
+        last = text;
+        if (!text.isEmpty())
+            shown.push_back({w->ReaderRunning, padf1->isVisible()});
+    });
+
+    w->context().IsFileFindContext = true;
+    w->context().CurrentLogFile = path;
+    w->OpenListing();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    ASSERT_EQ(w.tray().selectedRows(), QList<int>({0}));
+    const DataRecord& first = *w.tray().trayModel().recordAt(0);
+    ASSERT_NE(first.ExplStart, -1);
+    EXPECT_EQ(viewer.toPlainText(), shownText(file, first));
+    // Shown once, while the reader still ran: not again for each record read after it.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].readerRunning);
+    EXPECT_TRUE(shown[0].forumDownload);
+    EXPECT_TRUE(padf1->isVisible());
+    EXPECT_TRUE(w.prompt.events().empty());
+    w.window.reset();
+    freshOwnSettings();
 }

@@ -24,6 +24,7 @@ class MainInspector : public testing::Test {
 protected:
     void SetUp() override
     {
+        freshOwnSettings();
         archive = sandboxDir() + QStringLiteral("/archive");
         QProcess generator;
         generator.start(programPath(QStringLiteral("quillmap-sample-archive")), {QStringLiteral("--out"), archive});
@@ -37,6 +38,12 @@ protected:
             ASSERT_TRUE(f.open(QIODevice::Append));
             f.write("\r\n");
         }
+    }
+
+    void TearDown() override
+    {
+        w.reset();
+        freshOwnSettings();
     }
 
     // Own settings before the window is made: the pane's stored state.
@@ -243,6 +250,51 @@ TEST_F(MainInspector, TheActivationMovesTheOpenFolderToTidewiresNewLibrary)
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::ClosedFolder);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::OpenFolder);
     EXPECT_EQ((*w)->objectTree().CurrentLibraryObject, ObjectItem::entry(library(QStringLiteral("LIB(2)"))));
+}
+
+TEST_F(MainInspector, TheSelectionFollowsTheActivationSoThatTheLibraryLeftBehindOpensOnAClick)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
+    const auto click = [&](QTreeWidgetItem* item) {
+        ASSERT_NE(item, nullptr);
+        view().scrollToItem(item);
+        QTest::mouseClick(view().viewport(), Qt::LeftButton, {}, view().visualItemRect(item).center());
+        ASSERT_NO_FATAL_FAILURE(waitForReader());
+    };
+    ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
+    ASSERT_EQ((*w)->context().CurrentLogFile, lib2);
+
+    // Tidewire moves the listing back to library 1: the selection goes with it and opens nothing.
+    ASSERT_TRUE(standin->control(QStringLiteral("context=FSAMPLE,1")));
+    (*w)->ActivateMessage();
+    ASSERT_NO_FATAL_FAILURE(waitForReader());
+    ASSERT_EQ((*w)->context().CurrentLogFile, lib1);
+    EXPECT_EQ(view().selectedItems(), QList<QTreeWidgetItem*>({library(QStringLiteral("LIB(1)"))}));
+    EXPECT_EQ(view().currentItem(), library(QStringLiteral("LIB(1)")));
+
+    ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
+    EXPECT_EQ((*w)->context().CurrentLogFile, lib2);
+    EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::OpenFolder);
+
+    // A file-find listing has no library in the tree: nothing stays selected.
+    ASSERT_TRUE(standin->control(QStringLiteral("context=filefind")));
+    (*w)->ActivateMessage();
+    ASSERT_NO_FATAL_FAILURE(waitForReader());
+    ASSERT_EQ((*w)->context().CurrentLogFile, findLog);
+    EXPECT_TRUE(view().selectedItems().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
+    EXPECT_EQ((*w)->context().CurrentLogFile, lib2);
+
+    // An activation that closes the listing without a new context leaves nothing selected
+    // either: the library it closed opens again on a click.
+    ASSERT_TRUE(standin->control(QStringLiteral("context.kind=5")));
+    (*w)->ActivateMessage();
+    ASSERT_EQ(w->tray().rowCount(), 0);
+    ASSERT_EQ((*w)->context().CurrentLogFile, lib2);
+    EXPECT_TRUE(view().selectedItems().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
+    EXPECT_GT(w->tray().rowCount(), 0);
+    EXPECT_TRUE(w->prompt.boxes().empty());
 }
 
 } // namespace

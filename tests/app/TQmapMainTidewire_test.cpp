@@ -38,6 +38,7 @@ TEST(TQmapMainTidewire, CreationAnnouncesTheWindowAndReadsTidewiresFolders)
 TEST(TQmapMainTidewire, FirstShowOpensTidewiresListingRatherThanTheArgument)
 {
     const QString tidewiresLog = writeListing(QStringLiteral("logs/tidewire.log"), {listingLine(7, "SEVEN.LZH")});
+    freshOwnSettings();
     const QString argument = writeListing(QStringLiteral("logs/argument.log"),
                                           {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     FakeTidewire tidewire;
@@ -58,5 +59,25 @@ TEST(TQmapMainTidewire, FirstShowOpensTidewiresListingRatherThanTheArgument)
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::ForumColumn), "FGAME");
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::LibraryColumn), "12");
     EXPECT_EQ(w->statusText(0), "ゲームフォーラム LIB 12 パズル");
+    EXPECT_TRUE(w.prompt.events().empty());
+}
+
+TEST(TQmapMainTidewire, AnActivationWithoutTidewireEmptiesTheListAndItsStatusTexts)
+{
+    const QString path = writeListing(QStringLiteral("logs/left.log"),
+                                      {listingLine(3, "THREE.LZH"), listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    freshOwnSettings();
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w.tray().rowCount(), 3);
+    ASSERT_EQ(w->statusText(1), QStringLiteral("ﾌｧｲﾙの数 3個"));
+    ASSERT_FALSE(w->statusText(0).isEmpty());
+    w->setStatusText(2, QStringLiteral("THREE.LZH")); // as the selected record's download name
+
+    w->ActivateMessage();
+    EXPECT_EQ(w.tray().rowCount(), 0);
+    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    for (int panel = 0; panel < 3; ++panel)
+        EXPECT_EQ(w->statusText(panel), QString()) << "panel " << panel;
     EXPECT_TRUE(w.prompt.events().empty());
 }

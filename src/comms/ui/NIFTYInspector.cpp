@@ -153,6 +153,17 @@ void NIFTYInspector::expandWithAncestors(InspectorObject* entry)
     }
 }
 
+void NIFTYInspector::selectQuietly(QTreeWidgetItem* item)
+{
+    const QScopedValueRollback<bool> mute(selectionMuted_, true);
+    if (item) {
+        setCurrentItem(item);
+        return;
+    }
+    clearSelection();
+    setCurrentItem(nullptr);
+}
+
 void NIFTYInspector::NIFTYInspectorExpanding(QTreeWidgetItem* item)
 {
     InspectorObject* e = ObjectItem::entry(item);

@@ -36,6 +36,8 @@ public:
     // Expands the entry's item and those of its ancestors up to the root, skipping entries
     // without an item.
     void expandWithAncestors(InspectorObject* entry);
+    // Selects the item (none: clears the selection) without opening anything.
+    void selectQuietly(QTreeWidgetItem* item);
 
 private:
     // The expanding handler: a forum whose first child is the placeholder gets its libraries.

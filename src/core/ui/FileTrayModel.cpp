@@ -162,8 +162,8 @@ QString FileTrayModel::text(int row, int column) const
     case RefCountColumn: return QString::number(d.RefCount);
     case NumberColumn: return QString::number(r.number);
     case ForumColumn: return displayText(r.forum.view());
-    case LibraryColumn:
-        return r.libraryNo == 0 && !r.libraryZeroShown ? QString() : QString::number(r.libraryNo);
+    // One text per value, whoever set it last: library 0 is no library.
+    case LibraryColumn: return r.libraryNo == 0 ? QString() : QString::number(r.libraryNo);
     default: return {};
     }
 }
@@ -220,7 +220,6 @@ void FileTrayModel::updateRecordRow(int row)
         keys_[textKeyIndex(ForumColumn)].reset();
     }
     r.libraryNo = r.record->LibraryNo;
-    r.libraryZeroShown = true;
     emitRowChanged(row);
 }
 

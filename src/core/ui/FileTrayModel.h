@@ -22,7 +22,6 @@ struct FileTrayRow {
     int overlay = -1;          // 0 … 2, -1 none
     FixedText<10> forum;       // "ﾌｫｰﾗﾑ" as last set
     quint16 libraryNo = 0;     // "LIB" as last set
-    bool libraryZeroShown = false; // "LIB" shows a 0 (after the explanation reader set it)
     int id = 0;                // position in fill order; indexes the collation keys
 };
 
@@ -73,7 +72,8 @@ public:
     void setImage(int row, int image);
     void setOverlay(int row, int overlay);
     // After the explanation reader changed the record: image by StateIcon when it differs
-    // (the overlay stays), "ﾌｫｰﾗﾑ" from ForumName, "LIB" from LibraryNo (also when 0).
+    // (the overlay stays), "ﾌｫｰﾗﾑ" from ForumName, "LIB" from LibraryNo (empty when 0, as a
+    // fill shows it).
     void updateRecordRow(int row);
     // Tells the view that every row may have changed (one notification for the whole range).
     void notifyAllRowsChanged();

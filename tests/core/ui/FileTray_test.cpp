@@ -101,7 +101,7 @@ TEST(FileTrayModel, CaptionsAlignmentsAndTexts)
     EXPECT_FALSE(m.data(m.index(0, 0), Qt::DecorationRole).value<QIcon>().isNull());
 }
 
-TEST(FileTrayModel, UpdateRecordRowKeepsOverlayAndShowsLibraryZero)
+TEST(FileTrayModel, UpdateRecordRowKeepsOverlayAndSetsTheForumAndLibrary)
 {
     Records recs;
     recs.add({"A", "U", "97/01/01", 1, 1, 1, State::Marked});
@@ -110,13 +110,30 @@ TEST(FileTrayModel, UpdateRecordRowKeepsOverlayAndShowsLibraryZero)
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
     recs[0].State = State::MarkedExplYes;
     recs[0].ForumName = QByteArray("FGOWORD");
-    recs[0].LibraryNo = 0;
+    recs[0].LibraryNo = 12;
     m.updateRecordRow(0);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(m.rowAt(0).image, 6);
     EXPECT_EQ(m.rowAt(0).overlay, 2);
     EXPECT_EQ(m.text(0, FileTrayModel::ForumColumn), "FGOWORD");
-    EXPECT_EQ(m.text(0, FileTrayModel::LibraryColumn), "0");
+    EXPECT_EQ(m.text(0, FileTrayModel::LibraryColumn), "12");
+}
+
+TEST(FileTrayModel, TheLibraryColumnShowsOneTextPerValueWhoeverSetIt)
+{
+    // A row the explanation reader updated reads as a row filled with the same record.
+    for (const quint16 library : {quint16(0), quint16(1), quint16(65535)}) {
+        SCOPED_TRACE(library);
+        Records recs;
+        recs.add({"FILLED", "U", "97/01/01", 1, 1, 2, State::Listed, "FGO", library});
+        recs.add({"UPDATED", "U", "97/01/01", 1, 1, 1, State::Listed, "FGO", 7});
+        FileTrayModel m;
+        m.setRows(recs.rows());
+        recs[1].LibraryNo = library;
+        m.updateRecordRow(1);
+        EXPECT_EQ(m.text(1, FileTrayModel::LibraryColumn), m.text(0, FileTrayModel::LibraryColumn));
+        EXPECT_EQ(m.text(1, FileTrayModel::LibraryColumn), library == 0 ? QString() : QString::number(library));
+    }
 }
 
 TEST(FileTrayModel, ClearAndRefillResetListItems)
