@@ -113,109 +113,141 @@ QByteArray dateCriterion(const QString& text)
     return text.toLatin1();
 }
 
+// The options the tool knows, parsed.
+struct CommandLine {
+    QCommandLineParser parser;
+    const QCommandLineOption log{QStringLiteral("log"), {}, QStringLiteral("PATH:GO:NUMBER")};
+    const QCommandLineOption rangeFile{QStringLiteral("range-file"), {}, QStringLiteral("FILE")};
+    const QCommandLineOption name{{QStringLiteral("n"), QStringLiteral("name")}, {}, QStringLiteral("TEXT")};
+    const QCommandLineOption caseSensitive{{QStringLiteral("s"), QStringLiteral("case-sensitive")}, {}};
+    const QCommandLineOption regex{{QStringLiteral("e"), QStringLiteral("regex")}, {}};
+    const QCommandLineOption fuzzy{{QStringLiteral("z"), QStringLiteral("fuzzy")}, {}};
+    const QCommandLineOption uploader{{QStringLiteral("u"), QStringLiteral("uploader")}, {}, QStringLiteral("ID")};
+    const QCommandLineOption date{{QStringLiteral("d"), QStringLiteral("date")}, {}, QStringLiteral("DATE")};
+    const QCommandLineOption onOrBefore{QStringLiteral("on-or-before"), {}};
+    const QCommandLineOption refs{{QStringLiteral("r"), QStringLiteral("refs")}, {}, QStringLiteral("N")};
+    const QCommandLineOption refsAtMost{QStringLiteral("refs-at-most"), {}};
+    const QCommandLineOption sizeKb{{QStringLiteral("k"), QStringLiteral("size-kb")}, {}, QStringLiteral("N")};
+    const QCommandLineOption sizeAtMost{QStringLiteral("size-at-most"), {}};
+    const QCommandLineOption count{{QStringLiteral("c"), QStringLiteral("count")}, {}};
+    const QCommandLineOption raw{QStringLiteral("raw"), {}};
+    const QCommandLineOption json{QStringLiteral("json"), {}};
+    const QCommandLineOption threads{QStringLiteral("threads"), {}, QStringLiteral("N")};
+    const QCommandLineOption lineByLine{QStringLiteral("line-by-line"), {}};
+    const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, {}};
+
+    explicit CommandLine(const QStringList& arguments)
+    {
+        parser.addOptions({log, rangeFile, name, caseSensitive, regex, fuzzy, uploader, date, onOrBefore,
+                           refs, refsAtMost, sizeKb, sizeAtMost, count, raw, json, threads, lineByLine, help});
+        if (!parser.parse(arguments))
+            throw UsageError(parser.errorText());
+    }
+    bool isSet(const QCommandLineOption& option) const { return parser.isSet(option); }
+    QString value(const QCommandLineOption& option) const { return parser.value(option); }
+
+    // Refuses what would be lost: stray arguments, a second value that would replace the first.
+    void checkNothingIsIgnored() const
+    {
+        if (!parser.positionalArguments().isEmpty())
+            throw UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        for (const QCommandLineOption* single : {&name, &uploader, &date, &refs, &sizeKb, &threads}) {
+            if (parser.values(*single).size() > 1)
+                throw UsageError(QStringLiteral("--%1 is given more than once").arg(single->names().last()));
+        }
+    }
+    // Refuses a flag that only qualifies another option when that one is not given.
+    void requireFor(const QCommandLineOption& flag, bool given, const char* needed) const
+    {
+        if (isSet(flag) && !given)
+            throw UsageError(QStringLiteral("--%1 needs %2").arg(flag.names().last(), QLatin1String(needed)));
+    }
+};
+
+SearchRange rangeOf(const CommandLine& line)
+{
+    SearchRange range;
+    for (const QString& spec : line.parser.values(line.log))
+        range.push_back(logEntry(spec));
+    for (const QString& file : line.parser.values(line.rangeFile))
+        readRangeFile(file, range);
+    if (range.empty())
+        throw UsageError(QStringLiteral("no listing log given (--log or --range-file)"));
+    checkOneLogPerLibrary(range);
+    return range;
+}
+
+SearchCriteria criteriaOf(const CommandLine& line)
+{
+    SearchCriteria criteria;
+    criteria.Substring = toCp932(line.value(line.name), QStringLiteral("the name"));
+    if (criteria.Substring.size() > MaxSubstringBytes)
+        throw UsageError(QStringLiteral("the name is longer than %1 bytes").arg(MaxSubstringBytes));
+    const bool name = !criteria.Substring.isEmpty();
+    line.requireFor(line.caseSensitive, name, "--name");
+    line.requireFor(line.regex, name, "--name");
+    line.requireFor(line.fuzzy, name, "--name");
+    if (line.isSet(line.caseSensitive) && line.isSet(line.fuzzy))
+        throw UsageError(QStringLiteral("--case-sensitive cannot be used with --fuzzy, which ignores letter case"));
+    criteria.Fuzzy = line.isSet(line.fuzzy);
+    criteria.UseRegex = line.isSet(line.regex) || criteria.Fuzzy;
+    criteria.CaseSensitive = line.isSet(line.caseSensitive) || criteria.UseRegex;
+
+    if (line.isSet(line.uploader)) {
+        criteria.UploaderId = toCp932(line.value(line.uploader), QStringLiteral("the uploader ID"));
+        if (criteria.UploaderId.size() > MaxUploaderIdBytes)
+            throw UsageError(QStringLiteral("an uploader ID has at most %1 bytes").arg(MaxUploaderIdBytes));
+    }
+
+    line.requireFor(line.onOrBefore, line.isSet(line.date), "--date");
+    if (line.isSet(line.date)) {
+        criteria.Date = dateCriterion(line.value(line.date));
+        criteria.DateAlwaysTested = true; // also the day that means "no date" in the dialog
+    }
+    criteria.DateOnOrAfter = !line.isSet(line.onOrBefore);
+
+    line.requireFor(line.refsAtMost, line.isSet(line.refs), "--refs");
+    if (line.isSet(line.refs))
+        criteria.RefCountLimit = positiveNumber(line.value(line.refs), "--refs");
+    criteria.RefCountAtLeast = !line.isSet(line.refsAtMost);
+
+    line.requireFor(line.sizeAtMost, line.isSet(line.sizeKb), "--size-kb");
+    if (line.isSet(line.sizeKb))
+        criteria.SizeLimit = positiveNumber(line.value(line.sizeKb), "--size-kb", INT32_MAX / 1024) * 1024;
+    criteria.SizeAtLeast = !line.isSet(line.sizeAtMost);
+    return criteria;
+}
+
+HitFormat formatOf(const CommandLine& line)
+{
+    if (line.isSet(line.raw) && line.isSet(line.json))
+        throw UsageError(QStringLiteral("--raw and --json cannot be used together"));
+    for (const QCommandLineOption* format : {&line.raw, &line.json}) {
+        if (line.isSet(line.count) && line.isSet(*format))
+            throw UsageError(QStringLiteral("--%1 cannot be used with --count, which prints no hits")
+                                 .arg(format->names().last()));
+    }
+    return line.isSet(line.json) ? HitFormat::Json : line.isSet(line.raw) ? HitFormat::Raw : HitFormat::Terminal;
+}
+
 } // namespace
 
 FindOptions parseFindOptions(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption logOpt(QStringLiteral("log"), {}, QStringLiteral("PATH:GO:NUMBER"));
-    const QCommandLineOption rangeFileOpt(QStringLiteral("range-file"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption nameOpt({QStringLiteral("n"), QStringLiteral("name")}, {}, QStringLiteral("TEXT"));
-    const QCommandLineOption caseOpt({QStringLiteral("s"), QStringLiteral("case-sensitive")}, {});
-    const QCommandLineOption regexOpt({QStringLiteral("e"), QStringLiteral("regex")}, {});
-    const QCommandLineOption fuzzyOpt({QStringLiteral("z"), QStringLiteral("fuzzy")}, {});
-    const QCommandLineOption uploaderOpt({QStringLiteral("u"), QStringLiteral("uploader")}, {}, QStringLiteral("ID"));
-    const QCommandLineOption dateOpt({QStringLiteral("d"), QStringLiteral("date")}, {}, QStringLiteral("DATE"));
-    const QCommandLineOption beforeOpt(QStringLiteral("on-or-before"), {});
-    const QCommandLineOption refsOpt({QStringLiteral("r"), QStringLiteral("refs")}, {}, QStringLiteral("N"));
-    const QCommandLineOption refsMostOpt(QStringLiteral("refs-at-most"), {});
-    const QCommandLineOption sizeOpt({QStringLiteral("k"), QStringLiteral("size-kb")}, {}, QStringLiteral("N"));
-    const QCommandLineOption sizeMostOpt(QStringLiteral("size-at-most"), {});
-    const QCommandLineOption countOpt({QStringLiteral("c"), QStringLiteral("count")}, {});
-    const QCommandLineOption rawOpt(QStringLiteral("raw"), {});
-    const QCommandLineOption jsonOpt(QStringLiteral("json"), {});
-    const QCommandLineOption threadsOpt(QStringLiteral("threads"), {}, QStringLiteral("N"));
-    const QCommandLineOption slowOpt(QStringLiteral("line-by-line"), {});
-    const QCommandLineOption helpOpt({QStringLiteral("h"), QStringLiteral("help")}, {});
-    parser.addOptions({logOpt, rangeFileOpt, nameOpt, caseOpt, regexOpt, fuzzyOpt, uploaderOpt,
-                       dateOpt, beforeOpt, refsOpt, refsMostOpt, sizeOpt, sizeMostOpt, countOpt,
-                       rawOpt, jsonOpt, threadsOpt, slowOpt, helpOpt});
-    if (!parser.parse(arguments))
-        throw UsageError(parser.errorText());
+    const CommandLine line(arguments);
     FindOptions options;
-    if (parser.isSet(helpOpt)) {
+    if (line.isSet(line.help)) {
         options.help = true;
         return options;
     }
-    if (!parser.positionalArguments().isEmpty())
-        throw UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-    // A second value would silently replace the first.
-    for (const QCommandLineOption* single : {&nameOpt, &uploaderOpt, &dateOpt, &refsOpt, &sizeOpt, &threadsOpt}) {
-        if (parser.values(*single).size() > 1)
-            throw UsageError(QStringLiteral("--%1 is given more than once").arg(single->names().last()));
-    }
-    // Flags that only qualify another option would otherwise be ignored.
-    const auto requireFor = [&](const QCommandLineOption& flag, bool given, const char* needed) {
-        if (parser.isSet(flag) && !given)
-            throw UsageError(QStringLiteral("--%1 needs %2").arg(flag.names().last(), QLatin1String(needed)));
-    };
-
-    for (const QString& spec : parser.values(logOpt))
-        options.range.push_back(logEntry(spec));
-    for (const QString& file : parser.values(rangeFileOpt))
-        readRangeFile(file, options.range);
-    if (options.range.empty())
-        throw UsageError(QStringLiteral("no listing log given (--log or --range-file)"));
-    checkOneLogPerLibrary(options.range);
-
-    SearchCriteria& criteria = options.criteria;
-    criteria.Substring = toCp932(parser.value(nameOpt), QStringLiteral("the name"));
-    if (criteria.Substring.size() > MaxSubstringBytes)
-        throw UsageError(QStringLiteral("the name is longer than %1 bytes").arg(MaxSubstringBytes));
-    const bool name = !criteria.Substring.isEmpty();
-    requireFor(caseOpt, name, "--name");
-    requireFor(regexOpt, name, "--name");
-    requireFor(fuzzyOpt, name, "--name");
-    if (parser.isSet(caseOpt) && parser.isSet(fuzzyOpt))
-        throw UsageError(QStringLiteral("--case-sensitive cannot be used with --fuzzy, which ignores letter case"));
-    criteria.Fuzzy = parser.isSet(fuzzyOpt);
-    criteria.UseRegex = parser.isSet(regexOpt) || criteria.Fuzzy;
-    criteria.CaseSensitive = parser.isSet(caseOpt) || criteria.UseRegex;
-    if (parser.isSet(uploaderOpt)) {
-        criteria.UploaderId = toCp932(parser.value(uploaderOpt), QStringLiteral("the uploader ID"));
-        if (criteria.UploaderId.size() > MaxUploaderIdBytes)
-            throw UsageError(QStringLiteral("an uploader ID has at most %1 bytes").arg(MaxUploaderIdBytes));
-    }
-    requireFor(beforeOpt, parser.isSet(dateOpt), "--date");
-    if (parser.isSet(dateOpt)) {
-        criteria.Date = dateCriterion(parser.value(dateOpt));
-        criteria.DateAlwaysTested = true; // also the day that means "no date" in the dialog
-    }
-    criteria.DateOnOrAfter = !parser.isSet(beforeOpt);
-    requireFor(refsMostOpt, parser.isSet(refsOpt), "--refs");
-    if (parser.isSet(refsOpt))
-        criteria.RefCountLimit = positiveNumber(parser.value(refsOpt), "--refs");
-    criteria.RefCountAtLeast = !parser.isSet(refsMostOpt);
-    requireFor(sizeMostOpt, parser.isSet(sizeOpt), "--size-kb");
-    if (parser.isSet(sizeOpt))
-        criteria.SizeLimit = positiveNumber(parser.value(sizeOpt), "--size-kb", INT32_MAX / 1024) * 1024;
-    criteria.SizeAtLeast = !parser.isSet(sizeMostOpt);
-
-    options.countOnly = parser.isSet(countOpt);
-    if (parser.isSet(rawOpt) && parser.isSet(jsonOpt))
-        throw UsageError(QStringLiteral("--raw and --json cannot be used together"));
-    for (const QCommandLineOption* format : {&rawOpt, &jsonOpt}) {
-        if (options.countOnly && parser.isSet(*format))
-            throw UsageError(QStringLiteral("--%1 cannot be used with --count, which prints no hits")
-                                 .arg(format->names().last()));
-    }
-    options.format = parser.isSet(jsonOpt) ? HitFormat::Json
-        : parser.isSet(rawOpt)             ? HitFormat::Raw
-                                           : HitFormat::Terminal;
-
-    options.tuning.fastPath = !parser.isSet(slowOpt);
-    if (parser.isSet(threadsOpt))
-        options.tuning.threads = positiveNumber(parser.value(threadsOpt), "--threads", 64);
+    line.checkNothingIsIgnored();
+    options.range = rangeOf(line);
+    options.criteria = criteriaOf(line);
+    options.countOnly = line.isSet(line.count);
+    options.format = formatOf(line);
+    options.tuning.fastPath = !line.isSet(line.lineByLine);
+    if (line.isSet(line.threads))
+        options.tuning.threads = positiveNumber(line.value(line.threads), "--threads", 64);
     return options;
 }
 
