@@ -136,7 +136,7 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* p
       pattern_(pattern),
       testName_(!criteria.Substring.isEmpty()),
       testUploader_(!criteria.UploaderId.isEmpty()),
-      testDate_(criteria.Date != NoDateCriterion)
+      testDate_(criteria.DateAlwaysTested || criteria.Date != NoDateCriterion)
 {
     if (testName_ && !criteria.UseRegex && !criteria.CaseSensitive)
         upperSubstring_ = cp932::upperAscii(criteria.Substring);
@@ -170,10 +170,8 @@ bool CriteriaMatcher::nameTest(QByteArrayView name)
 
 bool CriteriaMatcher::dateTest(QByteArrayView date) const
 {
-    // Two-digit years: 00..50 are 2000..2050, 51..99 are 1951..1999.
-    const QByteArrayView year = date.first(std::min<qsizetype>(2, date.size()));
     char full[10];
-    std::memcpy(full, compareBytes(year, "50") <= 0 ? "20" : "19", 2);
+    std::memcpy(full, listedDateCentury(date).data(), 2);
     const qsizetype rest = std::min<qsizetype>(date.size(), 8);
     std::memcpy(full + 2, date.data(), rest);
     const int c = compareBytes(QByteArrayView(full, 2 + rest), criteria_.Date);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 
 namespace qm {
 
@@ -49,6 +50,13 @@ private:
 // The longest run of literal characters that every match of a regular expression (Ruby syntax,
 // CP932) contains, or empty when the pattern guarantees none that can be told simply.
 QByteArray requiredRegexLiteral(QByteArrayView pattern);
+
+// The century of a listed date's two-digit year, as the date test reads it: "20" for 00..50,
+// "19" for 51..99.
+inline QByteArrayView listedDateCentury(QByteArrayView listedDate)
+{
+    return listedDate.first(std::min<qsizetype>(2, listedDate.size())) <= QByteArrayView("50") ? "20" : "19";
+}
 
 // Fills a hit's fields from a listing line of `entry`'s log (State 1, no explanation).
 void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record);

@@ -97,7 +97,7 @@ void ListingScanner::scanBlock(const char* data, qsizetype size)
 }
 
 bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-                          RecordList& out)
+                          RecordList& out, QString* error)
 {
     entry_ = &entry;
     out_ = &out;
@@ -106,8 +106,11 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
     otherSeen_.clear();
 
     Descriptor file{::open(QFile::encodeName(entry.logPath).constData(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0)
+    if (file.fd < 0) {
+        if (error)
+            *error = qt_error_string(errno);
         return false;
+    }
     // One block per thread, kept between logs and searches: the reader threads are kept too,
     // and a block that is freed and mapped anew costs a TLB flush on every core.
     thread_local QByteArray buffer;
@@ -124,6 +127,8 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
             buffer.resize(buffer.size() * 2); // one line longer than the block
         const qsizetype n = readSome(file.fd, buffer.data() + kept, buffer.size() - kept);
         if (n < 0) {
+            if (error)
+                *error = qt_error_string(errno); // a folder fails here, not at open
             ok = false;
             break;
         }

@@ -7,6 +7,7 @@
 #include "core/DataRecord.h"
 
 #include <QByteArray>
+#include <QString>
 #include <atomic>
 #include <memory>
 #include <unordered_set>
@@ -27,9 +28,10 @@ public:
     // Reads `entry`'s log and returns, in file order, the records that pass the criteria —
     // only the first of each data number (a later one is a duplicate within the library) and
     // at most `limit` of them. Stops early when `stop` becomes true. False when the log could
-    // not be opened or read (the records read before a read error are kept).
+    // not be opened or read (the records read before a read error are kept); `error`, when
+    // given, then receives the system's reason.
     bool scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-              RecordList& out);
+              RecordList& out, QString* error = nullptr);
 
 private:
     void scanBlock(const char* data, qsizetype size);

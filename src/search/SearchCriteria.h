@@ -14,7 +14,8 @@ struct SearchCriteria {
     bool Fuzzy = false;          // fuzzy regular expression (only with UseRegex)
     bool UseRegex = false;       // Substring is a regular expression
     QByteArray UploaderId;       // exact uploader ID (at most 8 bytes); empty: no test
-    QByteArray Date = NoDateCriterion; // YYYY/MM/DD; NoDateCriterion: no test
+    QByteArray Date = NoDateCriterion; // YYYY/MM/DD; NoDateCriterion: no test (unless DateAlwaysTested)
+    bool DateAlwaysTested = false; // true: Date is a bound even when it is NoDateCriterion
     bool DateOnOrAfter = true;   // keep items dated on or after Date; false: on or before
     qint32 RefCountLimit = 0;    // 0 or less: no test
     bool RefCountAtLeast = true; // keep counts of at least the bound; false: at most

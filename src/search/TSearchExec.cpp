@@ -42,7 +42,7 @@ bool TSearchExec::MatchCriteria(const DataRecord& record)
 void TSearchExec::Execute()
 {
     stoppedAtLimit_ = false;
-    unreadable_ = 0;
+    unreadable_.clear();
     seen_ = SeenTable(); // each search starts with nothing seen
     if (host_)
         host_->ShowSearchingDialog();
@@ -94,8 +94,9 @@ void TSearchExec::searchLineByLine()
                 if (hits_.isFull())
                     return;
             }
-        } catch (const FileError&) {
-            ++unreadable_; // a log that vanished or cannot be read: the others still count
+        } catch (const FileError& e) {
+            // A log that vanished or cannot be read: the others still count.
+            unreadable_.push_back({entry.logPath, e.text()});
         }
     }
 }
@@ -123,6 +124,7 @@ void TSearchExec::searchFast()
         RecordList records;
         bool readable = true;
         bool done = false;
+        QString error; // why it could not be read
     };
     // Everything below is guarded by `mutex`, except what a reader does between taking a log
     // and handing its result over.
@@ -163,9 +165,10 @@ void TSearchExec::searchFast()
             spare.pop_back();
         }
         lock.unlock();
-        const bool readable = scanners[t]->scan(range_[log], MaxHits, abandon, records);
+        QString error;
+        const bool readable = scanners[t]->scan(range_[log], MaxHits, abandon, records, &error);
         lock.lock();
-        results[log] = {std::move(records), readable, true};
+        results[log] = {std::move(records), readable, true, std::move(error)};
         if (log == mergedUpTo && mergeWaiting)
             changed.notify_all();
     };
@@ -219,9 +222,10 @@ void TSearchExec::searchFast()
             // the seen table, and readers can hand over their logs meanwhile.
             RecordList records = std::move(results[mergedUpTo].records);
             const bool readable = results[mergedUpTo].readable;
+            QString error = std::move(results[mergedUpTo].error);
             lock.unlock();
             if (!readable)
-                ++unreadable_;
+                unreadable_.push_back({range_[mergedUpTo].logPath, std::move(error)});
             for (std::unique_ptr<DataRecord>& record : records) {
                 if (MarkSeen(*record))
                     hits_.append(std::move(record));

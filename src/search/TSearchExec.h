@@ -13,12 +13,19 @@
 
 #include <QThread>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
 class CriteriaMatcher;
 class RegexLibrary;
 class SearchingDialogHost;
+
+// A log of the range that the search could not read, and why (in the reader's words).
+struct UnreadableLog {
+    QString path;
+    QString reason;
+};
 
 // How the worker reads the range. The results are the same for every setting.
 struct SearchTuning {
@@ -47,7 +54,9 @@ public:
     bool MarkSeen(const DataRecord& record) { return seen_.MarkSeen(record); }
 
     // Logs of the range that could not be opened or read (the search went on without them).
-    int unreadableLogs() const { return unreadable_; }
+    int unreadableLogs() const { return static_cast<int>(unreadable_.size()); }
+    // The same logs in range order, each with its reason.
+    const std::vector<UnreadableLog>& unreadableLogList() const { return unreadable_; }
     // True when the last Execute stopped because the hit list reached MaxHits.
     bool stoppedAtLimit() const { return stoppedAtLimit_; }
 
@@ -68,7 +77,7 @@ private:
     SearchTuning tuning_;
     SeenTable seen_;
     std::unique_ptr<CriteriaMatcher> matcher_;
-    int unreadable_ = 0;
+    std::vector<UnreadableLog> unreadable_;
     bool stoppedAtLimit_ = false;
 };
 

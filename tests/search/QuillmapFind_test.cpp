@@ -1,54 +1,36 @@
 // quillmap-find run as a real process.
 #include "search/RegexLibrary.h"
+#include "search/SearchCriteria.h"
 
+#include "QuillmapFindRun.h"
 #include "SearchTestUtil.h"
 #include "support/Printers.h"
 #include "support/TestEnv.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using qm::test::crlf;
+using qm::test::FindRun;
+using qm::test::runFind;
+using qm::test::sampleLog;
 using qm::test::listingLine;
 using qm::test::sj;
 using qm::test::writeLog;
 
 namespace {
 
-struct FindRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
 FindRun find(const QStringList& args, const QByteArray& regexLibrary = {})
 {
-    QProcess p;
-    if (!regexLibrary.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(qm::RegexLibrary::LibraryVariable), QString::fromLatin1(regexLibrary));
-        p.setProcessEnvironment(env);
-    }
-    p.start(qm::test::programPath(QStringLiteral("quillmap-find")), args);
-    if (!p.waitForFinished(60000))
-        ADD_FAILURE() << "quillmap-find did not finish";
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-QString sampleLog()
-{
-    return writeLog(QStringLiteral("LIB01.LOG"),
-                    crlf({sj("ﾗｲﾌﾞﾗﾘ 1"), listingLine(3, "XYZ00001", "97/01/23", 12345, 67, sj("ソフト表示.LZH")),
-                          listingLine(2, "ABC", "96/12/01", 999, 5, "GAME.LZH", "T", true),
-                          listingLine(1, "XYZ00001", "95/01/01", 100, 1, "readme.txt")}));
+    if (regexLibrary.isEmpty())
+        return runFind(args);
+    return runFind(args, {{QString::fromLatin1(qm::RegexLibrary::LibraryVariable), QString::fromLatin1(regexLibrary)}});
 }
 
 TEST(QuillmapFind, PrintsHitsInTheListingLayoutWithForumAndLibrary)
 {
     const QString log = sampleLog();
-    const FindRun r = find({QStringLiteral("--log"), log + QStringLiteral(":FSAMPLE:7")});
+    const FindRun r = find({QStringLiteral("--raw"), QStringLiteral("--log"), log + QStringLiteral(":FSAMPLE:7")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "   3  XYZ00001 97/01/23   12345   67 B " + sj("ソフト表示.LZH") + "\tFSAMPLE\t7\n"
                      "   2       ABC 96/12/01     999    5 T GAME.LZH\tFSAMPLE\t7\n"
@@ -91,7 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
         CriteriaCase{"refs at most", {"-r", "5", "--refs-at-most"}, "2"},
         CriteriaCase{"size at least 1 KB", {"-k", "1"}, "1"},
         CriteriaCase{"size at most 1 KB", {"--size-kb", "1", "--size-at-most"}, "2"},
-        CriteriaCase{"reference reader", {"--line-by-line", "-n", "lzh"}, "2"}));
+        CriteriaCase{"reference reader", {"--line-by-line", "-n", "lzh"}, "2"},
+        // The dialog's "no date" day is an ordinary bound on the command line.
+        CriteriaCase{"on or before the no-date day", {"-d", "1988/12/31", "--on-or-before"}, "0"},
+        CriteriaCase{"on or before the no-date day, reference reader",
+                     {"-d", "1988/12/31", "--on-or-before", "--line-by-line"}, "0"}));
+
+TEST(QuillmapFind, TheNoDateDayIsABoundBothWays)
+{
+    const QString log = writeLog(QStringLiteral("LIB01.LOG"),
+                                 crlf({listingLine(3, "A", "89/01/01", 1, 1, "C"), listingLine(2, "A", "88/12/31", 1, 1, "B"),
+                                       listingLine(1, "A", "88/12/30", 1, 1, "A")}));
+    const QStringList base{QStringLiteral("--raw"), QStringLiteral("--log"), log + QStringLiteral(":F:1"),
+                           QStringLiteral("--date"), QString::fromLatin1(qm::NoDateCriterion)};
+    const FindRun before = find(base + QStringList{QStringLiteral("--on-or-before")});
+    EXPECT_EQ(before.exitCode, 0) << before.err.toStdString();
+    EXPECT_EQ(before.out, listingLine(2, "A", "88/12/31", 1, 1, "B") + "\tF\t1\n"
+                              + listingLine(1, "A", "88/12/30", 1, 1, "A") + "\tF\t1\n");
+    const FindRun after = find(base);
+    EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(after.out, listingLine(3, "A", "89/01/01", 1, 1, "C") + "\tF\t1\n"
+                             + listingLine(2, "A", "88/12/31", 1, 1, "B") + "\tF\t1\n");
+}
 
 struct BadCase {
     const char* label;
@@ -125,7 +128,57 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bound flag without bound", {"--log", "LOG:F:1", "--refs-at-most"}, "needs --refs"},
         BadCase{"name not in CP932", {"--log", "LOG:F:1", "-n", QStringLiteral("\U0001F600")}, "CP932"},
         BadCase{"stray argument", {"--log", "LOG:F:1", "extra"}, "unexpected argument"},
-        BadCase{"pattern that does not compile", {"--log", "LOG:F:1", "-e", "-n", "("}, "regular expression"}));
+        BadCase{"pattern that does not compile", {"--log", "LOG:F:1", "-e", "-n", "("}, "regular expression"},
+        // Values that would be cut or wrapped, or flags that would be ignored.
+        BadCase{"month 13", {"--log", "LOG:F:1", "-d", "2020/13/45"}, "--date"},
+        BadCase{"day 32", {"--log", "LOG:F:1", "-d", "1997/01/32"}, "--date"},
+        BadCase{"29 February of a common year", {"--log", "LOG:F:1", "-d", "1997/02/29"}, "--date"},
+        BadCase{"library over 16 bits", {"--log", "LOG:F:65536"}, "--log"},
+        BadCase{"library far over 16 bits", {"--log", "LOG:F:65537", "--log", "LOG:F:1"}, "65535"},
+        BadCase{"negative library", {"--log", "LOG:F:-1"}, "--log"},
+        BadCase{"GO word of 11 bytes", {"--log", "LOG:FABCDEFGHIJ:1"}, "--log"},
+        BadCase{"GO word of 12 bytes in CP932", {"--log", QStringLiteral("LOG:フォーラム名:1")}, "at most 10 bytes"},
+        BadCase{"uploader ID of 9 bytes", {"--log", "LOG:F:1", "-u", "ABCDEFGHI"}, "uploader ID"},
+        BadCase{"case-sensitive without a name", {"--log", "LOG:F:1", "-s"}, "--case-sensitive needs --name"},
+        BadCase{"regex without a name", {"--log", "LOG:F:1", "--regex"}, "--regex needs --name"},
+        BadCase{"fuzzy without a name", {"--log", "LOG:F:1", "-z", "-u", "ABC"}, "--fuzzy needs --name"},
+        BadCase{"case-sensitive with an empty name", {"--log", "LOG:F:1", "-s", "-n", ""}, "--case-sensitive"},
+        BadCase{"case-sensitive fuzzy", {"--log", "LOG:F:1", "-s", "-z", "-n", "A"}, "--case-sensitive"},
+        BadCase{"on-or-before without a date", {"--log", "LOG:F:1", "--on-or-before"}, "--on-or-before needs --date"},
+        BadCase{"size-at-most without a size", {"--log", "LOG:F:1", "--size-at-most"}, "--size-at-most needs --size-kb"},
+        BadCase{"a name given twice", {"--log", "LOG:F:1", "-n", "A", "--name", "B"}, "--name"},
+        BadCase{"a date given twice", {"--log", "LOG:F:1", "-d", "1997/01/01", "-d", "1998/01/01"}, "--date"},
+        BadCase{"threads over 64", {"--log", "LOG:F:1", "--threads", "65"}, "--threads"},
+        BadCase{"raw and JSON", {"--log", "LOG:F:1", "--raw", "--json"}, "--raw"},
+        BadCase{"count and JSON", {"--log", "LOG:F:1", "--count", "--json"}, "--json"},
+        BadCase{"one library, two logs", {"--log", "LOG:F:1", "--log", "/elsewhere/other:F:1"}, "F:1"}));
+
+TEST(QuillmapFind, RangeFileEntriesAreCheckedAndNamed)
+{
+    const QString log = sampleLog();
+    const struct {
+        QByteArray entry;
+        const char* message;
+    } cases[] = {{"F\t65536\t", "65535"}, {"FABCDEFGHIJ\t1\t", "at most 10 bytes"}};
+    for (const auto& c : cases) {
+        const QString rangeFile = writeLog(QStringLiteral("range.tsv"), "F\t2\t" + QFile::encodeName(log) + "\n"
+                                                                            + c.entry + QFile::encodeName(log) + "\n");
+        const FindRun r = find({QStringLiteral("--range-file"), rangeFile});
+        EXPECT_EQ(r.exitCode, 2) << c.entry.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--range-file %1:2").arg(rangeFile))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+    }
+}
+
+TEST(QuillmapFind, TheSameLogTwiceForOneLibraryIsOneLibrary)
+{
+    const QString log = sampleLog();
+    const FindRun r = find({QStringLiteral("--count"), QStringLiteral("--log"), log + QStringLiteral(":F:1"),
+                            QStringLiteral("--log"), log + QStringLiteral(":F:1")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "3\n");
+}
 
 TEST(QuillmapFind, RegexWithoutTheLibraryIsAnError)
 {
@@ -153,10 +206,10 @@ TEST(QuillmapFind, NotesTheHitLimitAndUnreadableLogs)
     const FindRun r = find({QStringLiteral("--count"), QStringLiteral("--log"), big + QStringLiteral(":F:1"),
                         QStringLiteral("--log"), QStringLiteral("/nonexistent/X.LOG:F:3"),
                         QStringLiteral("--log"), small + QStringLiteral(":F:2")});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "10000\n");
     EXPECT_TRUE(r.err.contains(QLatin1String("stopped at 10000 hits"))) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QLatin1String("could not be read"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("skipped listing log /nonexistent/X.LOG"))) << r.err.toStdString();
 
     const FindRun under = find({QStringLiteral("--count"), QStringLiteral("--log"), small + QStringLiteral(":F:2")});
     EXPECT_TRUE(under.err.isEmpty()) << under.err.toStdString();

@@ -5,6 +5,7 @@
 
 #include "SearchTestUtil.h"
 #include "support/Printers.h"
+#include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <functional>
@@ -145,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"4@FTEST:1", "3@FTEST:1", "1@FTEST:1"}},
         EdgeCase{"no-date criterion switches the date test off", {{DatedItems}},
                  dateCase(NoDateCriterion, true), {"4@FTEST:1", "3@FTEST:1", "2@FTEST:1", "1@FTEST:1"}},
+        EdgeCase{"the no-date day is an ordinary bound when the date is always tested", {{DatedItems}},
+                 [](SearchCriteria& c) { dateCase(NoDateCriterion, false)(c); c.DateAlwaysTested = true; },
+                 {"1@FTEST:1"}},
         EdgeCase{"reference count at least 10", {{RefItems}},
                  [](SearchCriteria& c) { c.RefCountLimit = 10; },
                  {"2@FTEST:1", "1@FTEST:1"}},
@@ -279,7 +283,7 @@ TEST(SearchEngine, RegexAndFuzzyNameTests)
 
 TEST(SearchEngine, RegexNameTestFailsWithoutTheLibrary)
 {
-    qputenv(RegexLibrary::LibraryVariable, "/nonexistent/libonig.so.5");
+    const qm::test::ScopedEnv absent(RegexLibrary::LibraryVariable, "/nonexistent/libonig.so.5");
     RegexLibrary regex;
     ASSERT_FALSE(regex.LoadRegexLibrary());
     const SearchRange range = makeRange({{{item(1, "A.LZH")}}});

@@ -1,0 +1,36 @@
+#include "QuillmapFindRun.h"
+
+#include "SearchTestUtil.h"
+#include "support/TestEnv.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace qm::test {
+
+FindRun runFind(const QStringList& args, const QList<QPair<QString, QString>>& env)
+{
+    QProcess p;
+    if (!env.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : env)
+            e.insert(name, value);
+        p.setProcessEnvironment(e);
+    }
+    p.start(programPath(QStringLiteral("quillmap-find")), args);
+    if (!p.waitForFinished(60000))
+        ADD_FAILURE() << "quillmap-find did not finish";
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QString sampleLog()
+{
+    return writeLog(QStringLiteral("LIB01.LOG"),
+                    crlf({sj("ﾗｲﾌﾞﾗﾘ 1"), listingLine(3, "XYZ00001", "97/01/23", 12345, 67, sj("ソフト表示.LZH")),
+                          listingLine(2, "ABC", "96/12/01", 999, 5, "GAME.LZH", "T", true),
+                          listingLine(1, "XYZ00001", "95/01/01", 100, 1, "readme.txt")}));
+}
+
+} // namespace qm::test
