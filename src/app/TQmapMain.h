@@ -59,6 +59,11 @@ public:
     bool FormCloseQuery();
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
+    // A termination signal: once no command runs and the first show has opened its listing,
+    // the window closes without asking anyone (a listing that cannot be written back goes to a
+    // recovery file, see ListingRescue.h) and terminationDone follows, also when automatic
+    // browsing would keep the program.
+    void terminate();
 
     // ---- the listing ---------------------------------------------------------------------
     // Opens context().CurrentLogFile: reads it, fills the list, starts the explanation reader.
@@ -150,6 +155,8 @@ signals:
     void firstShowFinished();
     // A message 1124 arrived and was handled.
     void activateMessageHandled();
+    // The close asked for by terminate() has run; the program ends.
+    void terminationDone();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -210,6 +217,15 @@ private:
     void releaseDataTable();
     void takeScreenshot();
     void layoutStatusPanels();
+    // The close's write-back; false when the window is to stay open.
+    bool writeBackBeforeClose();
+    // Runs the activation, or defers it while a command waits in a box, a dialog or a message.
+    void takeActivateMessage();
+    void runActivation();
+    // What was deferred until no command runs: the termination's close, else one activation.
+    void runDeferred();
+    // Counts a running command; the last to end has what was deferred run.
+    class CommandScope;
 
     AppServices services_;
     Registry ownRegistry_;
@@ -227,6 +243,11 @@ private:
     std::array<int, 3> statusWidths_{}; // status panel widths
     std::unique_ptr<TReadLfd> reader_; // the explanation reader of the open listing
     QString screenshotPath_;
+    // Commands (and error boxes) running now, nested in each other's event loops.
+    int commandDepth_ = 0;
+    bool activationPending_ = false;
+    bool terminationRequested_ = false;
+    bool closed_ = false; // a close request was granted
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
