@@ -17,12 +17,6 @@ namespace qm {
 
 namespace {
 
-QString errorText(const std::exception& error)
-{
-    const auto* known = dynamic_cast<const CommandError*>(&error);
-    return known ? known->text() : QString::fromLocal8Bit(error.what());
-}
-
 QString logName(const QString& logFile)
 {
     const QString name = QFileInfo(logFile).fileName();
@@ -53,6 +47,12 @@ void makeFolder(const QString& path)
 
 } // namespace
 
+QString failureText(const std::exception& error)
+{
+    const auto* known = dynamic_cast<const CommandError*>(&error);
+    return known ? known->text() : QString::fromLocal8Bit(error.what());
+}
+
 UnwrittenListingChoice askAboutUnwrittenListing(Prompt& prompt, const QString& failure, const QString& logFile,
                                                 const DataTable& table, bool fileFind,
                                                 const std::function<bool()>& stopAsking)
@@ -75,7 +75,7 @@ UnwrittenListingChoice askAboutUnwrittenListing(Prompt& prompt, const QString& f
             WriteListing(*path, table, fileFind);
             return UnwrittenListingChoice::SavedElsewhere;
         } catch (const std::exception& e) {
-            text = boxText(QStringLiteral("ﾗｲﾌﾞﾗﾘﾘｽﾄを別の場所に保存できませんでした。"), errorText(e));
+            text = boxText(QStringLiteral("ﾗｲﾌﾞﾗﾘﾘｽﾄを別の場所に保存できませんでした。"), failureText(e));
         }
     }
     return UnwrittenListingChoice::Stay;

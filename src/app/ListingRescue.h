@@ -5,12 +5,17 @@
 // file in the user's state folder.
 #include <QDateTime>
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace qm {
 
 class DataTable;
 class Prompt;
+
+// The text of an error as the general error report words it: a CommandError's own text, else
+// what() in the locale's encoding.
+QString failureText(const std::exception& error);
 
 // The answer to a failed write-back at close.
 enum class UnwrittenListingChoice { SavedElsewhere, CloseWithoutSaving, Stay };

@@ -568,10 +568,8 @@ bool TQmapMain::writeBackBeforeClose()
     try {
         WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
         return true;
-    } catch (const CommandError& e) {
-        failure = e.text();
     } catch (const std::exception& e) {
-        failure = QString::fromLocal8Bit(e.what());
+        failure = failureText(e);
     }
     if (!terminationRequested_) {
         const auto choice = askAboutUnwrittenListing(services_.prompt, failure, context_.CurrentLogFile, table_,
@@ -589,9 +587,8 @@ bool TQmapMain::writeBackBeforeClose()
         qWarning("quillmap: %s\nquillmap: the listing was kept in %s", qPrintable(failure),
                  qPrintable(QDir::toNativeSeparators(kept)));
     } catch (const std::exception& e) {
-        const auto* known = dynamic_cast<const CommandError*>(&e);
         qWarning("quillmap: %s\nquillmap: nor could it be kept in a recovery file: %s; its changes are lost",
-                 qPrintable(failure), qPrintable(known ? known->text() : QString::fromLocal8Bit(e.what())));
+                 qPrintable(failure), qPrintable(failureText(e)));
     }
     return true;
 }
@@ -707,11 +704,7 @@ void TQmapMain::runCommand(const std::function<void()>& command)
     }
 }
 
-void TQmapMain::reportError(const std::exception& error)
-{
-    const auto* known = dynamic_cast<const CommandError*>(&error);
-    reportError(known ? known->text() : QString::fromLocal8Bit(error.what()));
-}
+void TQmapMain::reportError(const std::exception& error) { reportError(failureText(error)); }
 
 void TQmapMain::reportError(const QString& text)
 {

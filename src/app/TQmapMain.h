@@ -54,8 +54,9 @@ public:
     // show: the automatic-browsing relabelling.
     void FormShow();
     // Flushes the reservations, writes the listing back, releases the table; false while
-    // Tidewire's automatic browsing runs (the window hides instead) or when the listing could
-    // not be written (reported; the listing stays open so nothing is lost).
+    // Tidewire's automatic browsing runs (the window hides instead). A listing that cannot be
+    // written back is saved elsewhere or left as the user chooses, or keeps the window open
+    // when the user stays (see ListingRescue.h).
     bool FormCloseQuery();
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
@@ -153,7 +154,7 @@ public:
 signals:
     // The first show has opened its listing (or found none); the window is settled.
     void firstShowFinished();
-    // A message 1124 arrived and was handled.
+    // A message 1124 was handled: at once, or once the command it waited for had ended.
     void activateMessageHandled();
     // The close asked for by terminate() has run; the program ends.
     void terminationDone();

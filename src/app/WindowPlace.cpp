@@ -33,8 +33,10 @@ QPoint reachablePlace(QPoint stored, QSize size, const QList<QRect>& screens, co
             return stored;
     if (fallback.isEmpty())
         return stored;
+    const int top = fallback.height() - TitleBarAllowance >= size.height() ? fallback.top() + TitleBarAllowance
+                                                                            : fallback.top();
     return {moveInto(stored.x(), size.width(), fallback.left(), fallback.right()),
-            moveInto(stored.y(), size.height(), fallback.top(), fallback.bottom())};
+            moveInto(stored.y(), size.height(), top, fallback.bottom())};
 }
 
 QPoint storedPlace(const QWidget& window) { return window.geometry().topLeft(); }

@@ -16,11 +16,15 @@ namespace qm {
 // menu bar and the frame's title bar above it can then be taken with the mouse.
 inline constexpr int ReachableStripHeight = 30;
 inline constexpr int ReachableStripWidth = 100;
+// Room left above a window moved back onto a screen for the title bar that the window manager
+// puts above the client area (its height is not known before the window is mapped).
+inline constexpr int TitleBarAllowance = 30;
 
 // Where a window of `size` stored at `stored` comes back, given the screens' available areas:
 // as stored while its top strip lies on one of them; otherwise moved into `fallback` (the
-// primary screen's available area) by as little as puts the whole window on it (its top-left
-// corner on it when the window is larger).
+// primary screen's available area, less TitleBarAllowance at its top when the window fits
+// below that) by as little as puts the whole window on it (its top-left corner on it when the
+// window is larger).
 QPoint reachablePlace(QPoint stored, QSize size, const QList<QRect>& screens, const QRect& fallback);
 
 // The client area's top-left corner, as stored.

@@ -2,9 +2,11 @@
 #include "AppTestSupport.h"
 
 #include "app/ListingRescue.h"
+#include "app/WindowPlace.h"
 #include "comms/CommsMessages.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowBus.h"
+#include "support/Printers.h"
 #include "settings/Settings.h"
 
 #include <QAction>
@@ -399,9 +401,9 @@ TEST(TQmapMainLifecycle, APlaceOffEveryScreenComesBackOntoThePrimaryScreen)
     };
     const Case cases[] = {
         {"far right", {screen.right() + 3000, 40}, {screen.right() + 1 - 500, 40}, true},
-        {"above the top", {40, screen.top() - 20}, {40, screen.top()}, true},
+        {"above the top", {40, screen.top() - 20}, {40, screen.top() + TitleBarAllowance}, true},
         {"far below", {40, screen.bottom() + 500}, {40, screen.bottom() + 1 - 400}, true},
-        {"far up and left", {-3000, -3000}, screen.topLeft(), true},
+        {"far up and left", {-3000, -3000}, screen.topLeft() + QPoint(0, TitleBarAllowance), true},
         {"partly off to the left, its top on the screen", {screen.left() - 200, 40}, {screen.left() - 200, 40}, false},
     };
     for (const Case& c : cases) {
@@ -417,7 +419,7 @@ TEST(TQmapMainLifecycle, APlaceOffEveryScreenComesBackOntoThePrimaryScreen)
             ASSERT_TRUE(w.showAndSettle());
             shown = w->geometry().topLeft();
             // The platform may shift the window by its frame to keep that on the screen too.
-            EXPECT_LE((shown - c.expected).manhattanLength(), 8) << shown.x() << "," << shown.y();
+            EXPECT_LE((shown - c.expected).manhattanLength(), 8) << testing::PrintToString(shown);
             if (c.wholly) {
                 EXPECT_TRUE(screen.contains(w->geometry()));
             }

@@ -1,6 +1,7 @@
 // Where a stored window place comes back: as stored while its top strip is on a screen, else
 // onto the primary screen.
 #include "app/WindowPlace.h"
+#include "support/Printers.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,12 @@ TEST(WindowPlace, APlaceOffEveryScreenMovesOntoTheFallbackByAsLittleAsPossible)
         {"across both screens", {-250, 10}, {-250, 10}},
         {"partly off the right edge, top strip on the screen", {1100, 40}, {1100, 40}},
         {"only a sliver of the top strip on the screen", {1200, 40}, {780, 40}},
-        {"above the top, where the menu bar cannot be reached", {40, -20}, {40, 0}},
+        {"above the top, where the menu bar cannot be reached", {40, -20}, {40, TitleBarAllowance}},
         {"below every screen", {40, 1100}, {40, 624}},
         {"the top strip just fits at the bottom", {40, 1024 - ReachableStripHeight}, {40, 1024 - ReachableStripHeight}},
         {"one pixel lower", {40, 1024 - ReachableStripHeight + 1}, {40, 624}},
         {"far left of both", {-5000, 40}, {0, 40}},
-        {"far away on both axes", {9000, -9000}, {780, 0}},
+        {"far away on both axes", {9000, -9000}, {780, TitleBarAllowance}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -36,13 +37,17 @@ TEST(WindowPlace, APlaceOffEveryScreenMovesOntoTheFallbackByAsLittleAsPossible)
     }
 }
 
-TEST(WindowPlace, AWindowLargerThanTheFallbackKeepsItsCornerOnIt)
+TEST(WindowPlace, AWindowLargerThanTheFallbackKeepsItsCornerOnItAndTheTitleBarGetsRoomWhenItFits)
 {
     const QRect primary(0, 0, 800, 600);
     EXPECT_EQ(reachablePlace({3000, 3000}, QSize(1000, 700), {primary}, primary), QPoint(0, 0));
+    // Too high for room above it: the client area's top goes to the screen's top.
+    EXPECT_EQ(reachablePlace({40, -100}, QSize(300, 600 - TitleBarAllowance + 1), {primary}, primary), QPoint(40, 0));
+    EXPECT_EQ(reachablePlace({40, -100}, QSize(300, 600 - TitleBarAllowance), {primary}, primary),
+              QPoint(40, TitleBarAllowance));
     // A fallback that is not at the origin (a panel at the top).
     const QRect available(0, 32, 800, 568);
-    EXPECT_EQ(reachablePlace({100, 0}, QSize(300, 200), {available}, available), QPoint(100, 32));
+    EXPECT_EQ(reachablePlace({100, 0}, QSize(300, 200), {available}, available), QPoint(100, 32 + TitleBarAllowance));
 }
 
 TEST(WindowPlace, NoScreensLeavesThePlaceAsStored)
