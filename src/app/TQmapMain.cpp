@@ -1,8 +1,10 @@
 #include "TQmapMain.h"
 
+#include "ListingRescue.h"
 #include "MainToolbar.h"
 #include "PaneToggles.h"
 #include "ToolbarPlacement.h"
+#include "WindowPlace.h"
 
 #include "comms/CommsContext.h"
 #include "comms/CommsLink.h"
@@ -43,6 +45,21 @@ namespace qm {
 
 using namespace settings;
 
+class TQmapMain::CommandScope final {
+public:
+    explicit CommandScope(TQmapMain& window) : window_(window) { ++window_.commandDepth_; }
+    ~CommandScope()
+    {
+        if (--window_.commandDepth_ == 0 && (window_.activationPending_ || window_.terminationRequested_))
+            QMetaObject::invokeMethod(&window_, [w = &window_] { w->runDeferred(); }, Qt::QueuedConnection);
+    }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    TQmapMain& window_;
+};
+
 TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
@@ -63,8 +80,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     endpoint_->setHandler([this](const BusMessage& message) -> BusAnswer {
         if (message.number != comms::ActivateMessage)
             return {};
-        runCommand([this] { ActivateMessage(); });
-        emit activateMessageHandled();
+        takeActivateMessage();
         return {1, {}};
     });
     if (!endpoint_->listen())
@@ -477,7 +493,9 @@ void TQmapMain::FormShow()
     fileTray_->setColumnWidths(widths);
 
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    panes_->restoreLayout(s ? s->geometry().size() : QSize(1024, 768));
+    const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);
+    panes_->restoreLayout(screenSize);
+    restorePlace(*this, QPoint(own_.read(leftSetting(screenSize.width())), own_.read(topSetting(screenSize.height()))));
 
     firstShow_ = false;
 
@@ -512,6 +530,7 @@ void TQmapMain::closeEvent(QCloseEvent* event)
 {
     bool mayClose = false;
     runCommand([&] { mayClose = FormCloseQuery(); });
+    closed_ = closed_ || mayClose;
     if (mayClose)
         event->accept();
     else
@@ -526,18 +545,12 @@ bool TQmapMain::FormCloseQuery()
     } catch (...) {
         // A failing flush does not keep the window open.
     }
-    if (table_.MaxDataNo() != 0) {
-        try {
-            WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
-        } catch (const std::exception& e) {
-            // The listing stays open: closing now would lose what could not be written.
-            reportError(e);
-            return false;
-        }
-    }
+    if (table_.MaxDataNo() != 0 && !writeBackBeforeClose())
+        return false;
     releaseDataTable();
 
-    if (NamedMutex::exists(comms::AutoBrowseMutex)) {
+    // A termination ends the program also while automatic browsing would keep it.
+    if (!terminationRequested_ && NamedMutex::exists(comms::AutoBrowseMutex)) {
         hide();
         if (context_.NotifyCommsOnClose) {
             if (const auto tidewire = CommsLink::find())
@@ -545,6 +558,37 @@ bool TQmapMain::FormCloseQuery()
         }
         startAutoBrowseWatch();
         return false;
+    }
+    return true;
+}
+
+bool TQmapMain::writeBackBeforeClose()
+{
+    QString failure;
+    try {
+        WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
+        return true;
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!terminationRequested_) {
+        const auto choice = askAboutUnwrittenListing(services_.prompt, failure, context_.CurrentLogFile, table_,
+                                                     context_.IsFileFindContext,
+                                                     [this] { return terminationRequested_; });
+        // A termination that came while the box was open takes the recovery file below.
+        if (choice != UnwrittenListingChoice::Stay)
+            return true;
+        if (!terminationRequested_)
+            return false;
+    }
+    // No one to ask: the listing goes where the user will find it, and the program ends.
+    try {
+        const QString kept = writeRecoveryFile(context_.CurrentLogFile, table_, context_.IsFileFindContext);
+        qWarning("quillmap: %s\nquillmap: the listing was kept in %s", qPrintable(failure),
+                 qPrintable(QDir::toNativeSeparators(kept)));
+    } catch (const std::exception& e) {
+        qWarning("quillmap: %s\nquillmap: nor could it be kept in a recovery file: %s; its changes are lost",
+                 qPrintable(failure), qPrintable(failureText(e)));
     }
     return true;
 }
@@ -561,8 +605,9 @@ void TQmapMain::FormDestroy()
         const int inspectorWidth = inspectorShown ? inspectorPanel_->width() : panes_->inspectorWidth();
         own.write(Width, inspectorShown ? width() - inspectorWidth : width());
         own.write(Height, height());
-        own.write(leftSetting(0), x());
-        own.write(topSetting(0), y());
+        const QPoint place = storedPlace(*this);
+        own.write(leftSetting(0), place.x());
+        own.write(topSetting(0), place.y());
         own.write(InspectorWidth, inspectorWidth);
 
         const bool viewerShown = !explEdit_->isHidden();
@@ -607,10 +652,58 @@ void TQmapMain::ActivateMessage()
     }
 }
 
+void TQmapMain::takeActivateMessage()
+{
+    // A command that waits (in a box, a dialog, a message to Tidewire) lets the event loop run
+    // this handler: answered at once, the activation runs once that command has ended, once
+    // however many arrived meanwhile. Run inside it, it would switch the listing under the
+    // command and keep the second start waiting on the box.
+    if (closed_)
+        return;
+    if (commandDepth_ > 0) {
+        activationPending_ = true;
+        return;
+    }
+    runActivation();
+}
+
+void TQmapMain::runActivation()
+{
+    activationPending_ = false;
+    runCommand([this] { ActivateMessage(); });
+    emit activateMessageHandled();
+}
+
+void TQmapMain::terminate()
+{
+    terminationRequested_ = true;
+    runDeferred();
+}
+
+void TQmapMain::runDeferred()
+{
+    if (commandDepth_ > 0)
+        return; // the end of that command comes back here
+    if (terminationRequested_) {
+        activationPending_ = false;
+        // Inside the first show the close waits until its listing is open: closed earlier, the
+        // window would be hidden for good with the listing held.
+        if (!firstShowDone_)
+            return;
+        if (!closed_)
+            close();
+        emit terminationDone();
+        return;
+    }
+    if (activationPending_ && !closed_)
+        runActivation();
+}
+
 void TQmapMain::CloseMenuItemClick() { close(); }
 
 void TQmapMain::runCommand(const std::function<void()>& command)
 {
+    const CommandScope running(*this);
     try {
         command();
     } catch (const std::exception& e) {
@@ -618,14 +711,16 @@ void TQmapMain::runCommand(const std::function<void()>& command)
     }
 }
 
-void TQmapMain::reportError(const std::exception& error)
-{
-    const auto* known = dynamic_cast<const CommandError*>(&error);
-    reportError(known ? known->text() : QString::fromLocal8Bit(error.what()));
-}
+void TQmapMain::reportError(const std::exception& error) { reportError(failureText(error)); }
 
 void TQmapMain::reportError(const QString& text)
 {
+    // Once the program is ending on a signal, nobody is there to answer a box.
+    if (terminationRequested_) {
+        qWarning("quillmap: %s", qPrintable(text));
+        return;
+    }
+    const CommandScope showing(*this);
     try {
         services_.prompt.alert(BoxKind::Error, text, BoxButtons::Ok);
     } catch (...) {

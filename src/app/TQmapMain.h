@@ -54,11 +54,17 @@ public:
     // show: the automatic-browsing relabelling.
     void FormShow();
     // Flushes the reservations, writes the listing back, releases the table; false while
-    // Tidewire's automatic browsing runs (the window hides instead) or when the listing could
-    // not be written (reported; the listing stays open so nothing is lost).
+    // Tidewire's automatic browsing runs (the window hides instead). A listing that cannot be
+    // written back is saved elsewhere or left as the user chooses, or keeps the window open
+    // when the user stays (see ListingRescue.h).
     bool FormCloseQuery();
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
+    // A termination signal: once no command runs and the first show has opened its listing,
+    // the window closes without asking anyone (a listing that cannot be written back goes to a
+    // recovery file, see ListingRescue.h) and terminationDone follows, also when automatic
+    // browsing would keep the program.
+    void terminate();
 
     // ---- the listing ---------------------------------------------------------------------
     // Opens context().CurrentLogFile: reads it, fills the list, starts the explanation reader.
@@ -149,8 +155,10 @@ public:
 signals:
     // The first show has opened its listing (or found none); the window is settled.
     void firstShowFinished();
-    // A message 1124 arrived and was handled.
+    // A message 1124 was handled: at once, or once the command it waited for had ended.
     void activateMessageHandled();
+    // The close asked for by terminate() has run; the program ends.
+    void terminationDone();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -211,6 +219,15 @@ private:
     void releaseDataTable();
     void takeScreenshot();
     void layoutStatusPanels();
+    // The close's write-back; false when the window is to stay open.
+    bool writeBackBeforeClose();
+    // Runs the activation, or defers it while a command waits in a box, a dialog or a message.
+    void takeActivateMessage();
+    void runActivation();
+    // What was deferred until no command runs: the termination's close, else one activation.
+    void runDeferred();
+    // Counts a running command; the last to end has what was deferred run.
+    class CommandScope;
 
     AppServices services_;
     Registry ownRegistry_;
@@ -228,6 +245,11 @@ private:
     std::array<int, 3> statusWidths_{}; // status panel widths
     std::unique_ptr<TReadLfd> reader_; // the explanation reader of the open listing
     QString screenshotPath_;
+    // Commands (and error boxes) running now, nested in each other's event loops.
+    int commandDepth_ = 0;
+    bool activationPending_ = false;
+    bool terminationRequested_ = false;
+    bool closed_ = false; // a close request was granted
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;

@@ -73,16 +73,12 @@ int main(int argc, char** argv)
             // A box open when the signal comes would hold the close up: it takes its Esc answer.
             if (QWidget* box = QApplication::activeModalWidget())
                 box->close();
-            // The normal close path: reservations flushed, listing written back, settings kept.
-            // Inside the first show (a box of its own shows before the event loop runs) the close
-            // waits until the first show has opened its listing; closing at once would hide the
-            // window for good and leave the process running with the listing held.
-            if (window.isFirstShowDone())
-                window.close();
-            else
-                QObject::connect(&window, &qm::TQmapMain::firstShowFinished, &window, [&window] { window.close(); },
-                                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            // The normal close path: reservations flushed, listing written back (or kept in a
+            // recovery file), settings stored.
+            window.terminate();
         });
+        // Also a window hidden by automatic browsing ends the program.
+        QObject::connect(&window, &qm::TQmapMain::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         window.show();
         result = QApplication::exec();
         app.setMainWindow(nullptr);

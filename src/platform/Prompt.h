@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qm {
@@ -65,11 +66,18 @@ public:
     // An empty title shows the kind's own caption.
     virtual BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons,
                               const QString& title = {}) = 0;
+    // A modal box whose buttons carry `captions` (at least one), in that order; answers the
+    // index of the pressed one, and `escapeIndex` when it is closed without a button.
+    virtual int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,
+                       const QString& title = {}) = 0;
     // A modal one-line input; nothing when cancelled.
     virtual std::optional<QString> inputText(const QString& title, const QString& label,
                                              const QString& initial) = 0;
     // The folder browser; nothing when cancelled.
     virtual std::optional<QString> browseFolder(const QString& title, const QString& start) = 0;
+    // The save-file dialog, starting at `startPath` (a folder, or a file's path that names the
+    // file); asks before replacing a file; nothing when cancelled.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& startPath) = 0;
     // The colour dialog; nothing when cancelled.
     virtual std::optional<QColor> chooseColor(const QColor& initial) = 0;
     // The font dialog; nothing when cancelled.

@@ -130,3 +130,36 @@ TEST(QuillmapProcess, TerminationSignalDuringTheFirstShowsBoxStillClosesThroughT
     EXPECT_EQ(program.process.exitCode(), 0);
     EXPECT_EQ(readAll(path), canonical());
 }
+
+TEST(QuillmapProcess, TerminationSignalKeepsAListingThatCannotBeWrittenBackInARecoveryFile)
+{
+    // The log's folder goes away while the program runs: at the signal the listing goes to the
+    // user's state folder, the path is told on standard error, and the program ends.
+    const QString state = sandboxDir() + QStringLiteral("/state-process");
+    const QString path = unusualListing(QStringLiteral("doomed/LIB07.LOG"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
+    program.setProcessEnvironment(environment);
+    program.start(programPath(QStringLiteral("quillmap")), {path});
+    ASSERT_TRUE(waitForFirstShow());
+    ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
+    program.terminate(); // SIGTERM
+    const bool ended = program.waitForFinished(StartTimeoutMs);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the process kept running after the signal";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    const QStringList files = QDir(state + QStringLiteral("/quillmap")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString kept = state + QStringLiteral("/quillmap/") + files[0];
+    EXPECT_TRUE(files[0].startsWith(QStringLiteral("LIB07.LOG.")) && files[0].endsWith(QStringLiteral(".recovered")))
+        << files[0].toStdString();
+    EXPECT_EQ(readAll(kept), canonical());
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(errors.contains(kept)) << errors.toStdString();
+}

@@ -1,16 +1,24 @@
 // The main window's creation, first show, close and destruction against the settings store.
 #include "AppTestSupport.h"
 
+#include "app/ListingRescue.h"
+#include "app/WindowPlace.h"
+#include "comms/CommsMessages.h"
 #include "platform/NamedMutex.h"
+#include "platform/WindowBus.h"
+#include "support/Printers.h"
 #include "settings/Settings.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -33,8 +41,7 @@ TEST(TQmapMainLifecycle, FirstStartWithoutSettings)
         ASSERT_TRUE(w.showAndSettle());
         EXPECT_EQ(w->width(), 500);
         EXPECT_EQ(w->height(), 400);
-        EXPECT_EQ(w->x(), (screen.width() - 600) / 2);
-        EXPECT_EQ(w->y(), (screen.height() - 400) / 2);
+        EXPECT_EQ(w->geometry().topLeft(), QPoint((screen.width() - 600) / 2, (screen.height() - 400) / 2));
         const std::array<int, 8> widths{300, 100, 100, 50, 50, 50, 100, 50};
         EXPECT_EQ(w.tray().columnWidths(), widths);
         EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->isVisible());
@@ -92,7 +99,7 @@ TEST(TQmapMainLifecycle, StoredValuesAreRestoredAndLimitedByTheScreen)
     ASSERT_TRUE(w.showAndSettle());
     EXPECT_EQ(w->width(), screen.width() - 30);
     EXPECT_EQ(w->height(), screen.height() - 30);
-    EXPECT_EQ(w->pos(), QPoint(7, 9));
+    EXPECT_EQ(w->geometry().topLeft(), QPoint(7, 9));
     EXPECT_EQ(w.tray().columnWidths()[3], 77);
     EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("PrevButton"))->text(), "前の25を表示(&P)");
     EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("NextButton"))->text(), "次の25を表示(&N)");
@@ -165,24 +172,81 @@ TEST(TQmapMainLifecycle, NoSettingIsWrittenOnceTheKeyIsGone)
     EXPECT_TRUE(own.valueNames(QStringLiteral("Env")).isEmpty());
 }
 
-TEST(TQmapMainLifecycle, AFailedWriteBackKeepsTheListingOpen)
+TEST(TQmapMainLifecycle, AFailedWriteBackAtCloseAsksWhereTheListingGoes)
 {
-    const QString path = writeListing(QStringLiteral("gone/keep.log"), {listingLine(1, "ONE.LZH")});
-    TestWindow w({path});
-    ASSERT_TRUE(w.showAndSettle());
-    ASSERT_EQ(w.tray().rowCount(), 1);
-    // The folder disappears: the listing cannot be written back.
-    ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
-    EXPECT_FALSE(w->close());
-    ASSERT_EQ(w.prompt.boxes().size(), 1u);
-    EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Error);
-    EXPECT_FALSE(w.prompt.boxes()[0].text.isEmpty());
-    EXPECT_EQ(w->dataTable().MaxDataNo(), 1);
-    EXPECT_EQ(w.tray().rowCount(), 1);
-    // Once the folder is back, closing writes it.
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
+    const QString elsewhere = sandboxDir() + QStringLiteral("/elsewhere.log");
+    const QString noFolder = sandboxDir() + QStringLiteral("/no/such/folder/x.log");
+    using Choice = std::vector<int>;
+    struct Case {
+        const char* name;
+        Choice choices;             // the answers of the box, in order
+        QStringList saveAnswers;    // the save dialog's answers ("" cancels)
+        bool closes;
+        bool savedElsewhere;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"stay", {2}, {}, false, false, 1},
+        {"close without writing it back", {1}, {}, true, false, 1},
+        {"save elsewhere", {0}, {elsewhere}, true, true, 1},
+        {"a cancelled save dialog asks again", {0, 1}, {QString()}, true, false, 2},
+        {"a failed save elsewhere asks again", {0, 2}, {noFolder}, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(elsewhere);
+        const QString path = writeListing(QStringLiteral("gone/keep.log"), {listingLine(1, "ONE.LZH"), ""});
+        TestWindow w({path});
+        ASSERT_TRUE(w.showAndSettle());
+        ASSERT_EQ(w.tray().rowCount(), 1);
+        // The folder disappears: the listing cannot be written back.
+        ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
+        for (int answer : c.choices)
+            w.prompt.queueChoice(answer);
+        for (const QString& answer : c.saveAnswers)
+            w.prompt.queueSaveFile(answer.isEmpty() ? std::nullopt : std::optional<QString>(answer));
+
+        EXPECT_EQ(w->close(), c.closes);
+        EXPECT_EQ(w.prompt.pendingAnswers(), 0);
+        EXPECT_EQ(w.prompt.invalidAnswers(), 0);
+        EXPECT_EQ(w.prompt.count(RecordingPrompt::EventKind::Choice), c.boxes);
+        EXPECT_EQ(w.prompt.count(RecordingPrompt::EventKind::Box), 0);
+        const auto& first = w.prompt.events().at(1);
+        EXPECT_EQ(w.prompt.events().at(0).beep, BeepKind::Error);
+        ASSERT_EQ(first.kind, RecordingPrompt::EventKind::Choice);
+        EXPECT_EQ(first.box, BoxKind::Error);
+        EXPECT_EQ(first.captions, (QStringList{"別の場所に保存(&S)", "保存せずに終了(&Q)", "ｷｬﾝｾﾙ"}));
+        // The box says what failed and why: the writer's text with the log's path.
+        EXPECT_TRUE(first.text.startsWith("ﾗｲﾌﾞﾗﾘﾘｽﾄを書き戻せませんでした。\n")) << first.text.toStdString();
+        EXPECT_TRUE(first.text.contains(QDir::toNativeSeparators(path))) << first.text.toStdString();
+        if (!c.saveAnswers.isEmpty()) {
+            const auto dialogs = std::count_if(w.prompt.events().begin(), w.prompt.events().end(),
+                                               [](const auto& e) { return e.kind == RecordingPrompt::EventKind::SaveFile; });
+            EXPECT_EQ(dialogs, 1);
+            for (const auto& e : w.prompt.events()) {
+                if (e.kind == RecordingPrompt::EventKind::SaveFile) {
+                    EXPECT_EQ(e.initial, QDir::homePath() + QStringLiteral("/keep.log"));
+                }
+            }
+        }
+        if (c.choices.size() > 1 && !c.saveAnswers.front().isEmpty()) {
+            const auto& again = w.prompt.events().back();
+            EXPECT_TRUE(again.text.startsWith("ﾗｲﾌﾞﾗﾘﾘｽﾄを別の場所に保存できませんでした。\n")) << again.text.toStdString();
+            EXPECT_TRUE(again.text.contains(QDir::toNativeSeparators(noFolder))) << again.text.toStdString();
+        }
+        // Staying keeps the listing open, so nothing is lost; leaving releases it.
+        EXPECT_EQ(w->dataTable().MaxDataNo(), c.closes ? 0 : 1);
+        EXPECT_EQ(w.tray().rowCount(), c.closes ? 0 : 1);
+        EXPECT_EQ(readAll(elsewhere), c.savedElsewhere ? listingLine(1, "ONE.LZH") + "\r\n" : QByteArray());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        if (!c.closes) {
+            // Once the folder is back, closing writes it.
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            EXPECT_TRUE(w->close());
+            EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
+        }
+    }
+    QFile::remove(elsewhere);
 }
 
 TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
@@ -302,4 +366,203 @@ TEST(TQmapMainLifecycle, ClosingWithTheFullSwitchViewerOpenKeepsTheListHeight)
     const Registry own(QStringLiteral("Quillmap"));
     EXPECT_EQ(env(own, "ExplEditDisp"), "1");
     EXPECT_EQ(env(own, "FileTrayHeight"), QString::number(expected));
+}
+
+TEST(TQmapMainLifecycle, TheStoredPlaceIsTheClientAreasAndEveryStartKeepsIt)
+{
+    // The frame belongs to the window manager: what is stored is the client area's corner, and
+    // that is where the next start puts the client area, so the window never creeps.
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Left"), 40);
+        own.writeInteger(QStringLiteral("Env"), QStringLiteral("Top"), 60);
+    }
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        {
+            TestWindow w;
+            ASSERT_TRUE(w.showAndSettle());
+            EXPECT_EQ(w->geometry().topLeft(), QPoint(40, 60));
+        }
+        const Registry own(QStringLiteral("Quillmap"));
+        EXPECT_EQ(env(own, "Left"), "40");
+        EXPECT_EQ(env(own, "Top"), "60");
+    }
+}
+
+TEST(TQmapMainLifecycle, APlaceOffEveryScreenComesBackOntoThePrimaryScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint stored;
+        QPoint expected;
+        bool wholly; // the window comes back wholly on the screen
+    };
+    const Case cases[] = {
+        {"far right", {screen.right() + 3000, 40}, {screen.right() + 1 - 500, 40}, true},
+        {"above the top", {40, screen.top() - 20}, {40, screen.top() + TitleBarAllowance}, true},
+        {"far below", {40, screen.bottom() + 500}, {40, screen.bottom() + 1 - 400}, true},
+        {"far up and left", {-3000, -3000}, screen.topLeft() + QPoint(0, TitleBarAllowance), true},
+        {"partly off to the left, its top on the screen", {screen.left() - 200, 40}, {screen.left() - 200, 40}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Registry own(QStringLiteral("Quillmap"));
+            own.writeInteger(QStringLiteral("Env"), QStringLiteral("Left"), c.stored.x());
+            own.writeInteger(QStringLiteral("Env"), QStringLiteral("Top"), c.stored.y());
+        }
+        QPoint shown;
+        {
+            TestWindow w;
+            ASSERT_TRUE(w.showAndSettle());
+            shown = w->geometry().topLeft();
+            // The platform may shift the window by its frame to keep that on the screen too.
+            EXPECT_LE((shown - c.expected).manhattanLength(), 8) << testing::PrintToString(shown);
+            if (c.wholly) {
+                EXPECT_TRUE(screen.contains(w->geometry()));
+            }
+        }
+        const Registry own(QStringLiteral("Quillmap"));
+        EXPECT_EQ(env(own, "Left"), QString::number(shown.x()));
+        EXPECT_EQ(env(own, "Top"), QString::number(shown.y()));
+    }
+}
+
+TEST(TQmapMainLifecycle, AnActivationWhileABoxIsOpenIsAnsweredAtOnceAndRunsOnceAfterTheBox)
+{
+    const QString path = writeListing(QStringLiteral("busy/busy.log"), {listingLine(1, "ONE.LZH"), ""});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    QSignalSpy handled(w.window.get(), &TQmapMain::activateMessageHandled);
+    // A close whose write-back fails opens the box; two second starts arrive while it is open.
+    ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
+    std::vector<std::optional<BusAnswer>> answers;
+    qsizetype eventsWhileOpen = -1;
+    int handledWhileOpen = -1;
+    w.prompt.queueWhileOpen([&] {
+        const auto target = WindowBus::findWindow(comms::QuillmapWindowClass);
+        ASSERT_TRUE(target.has_value());
+        BusMessage activate;
+        activate.number = comms::ActivateMessage;
+        answers.push_back(WindowBus::send(*target, activate));
+        answers.push_back(WindowBus::send(*target, activate));
+        handledWhileOpen = int(handled.count());
+        eventsWhileOpen = qsizetype(w.prompt.events().size());
+        // The folder is back before the box closes, so the activation can write the listing.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    });
+    w.prompt.queueChoice(StayButton);
+    EXPECT_FALSE(w->close());
+
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(answer.has_value()) << "the second start was kept waiting";
+        EXPECT_EQ(answer->result, 1);
+    }
+    // Nothing ran inside the box: no second box, no switch under it.
+    EXPECT_EQ(handledWhileOpen, 0);
+    EXPECT_EQ(eventsWhileOpen, 2); // the beep and the box itself
+    EXPECT_EQ(w->dataTable().MaxDataNo(), 1);
+
+    // Once the box has closed, the activation runs once: with no Tidewire it closes the listing,
+    // writing it back.
+    ASSERT_TRUE(handled.wait(5000));
+    QTest::qWait(200);
+    EXPECT_EQ(handled.count(), 1);
+    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
+    EXPECT_EQ(w.prompt.events().size(), 2u);
+}
+
+TEST(TQmapMainLifecycle, AnActivationWithNoBoxOpenRunsBeforeItIsAnswered)
+{
+    const QString path = writeListing(QStringLiteral("idle/idle.log"), {listingLine(1, "ONE.LZH"), ""});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    QSignalSpy handled(w.window.get(), &TQmapMain::activateMessageHandled);
+    const auto target = WindowBus::findWindow(comms::QuillmapWindowClass);
+    ASSERT_TRUE(target.has_value());
+    BusMessage activate;
+    activate.number = comms::ActivateMessage;
+    const auto answer = WindowBus::send(*target, activate);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->result, 1);
+    EXPECT_EQ(handled.count(), 1);
+    EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
+}
+
+namespace {
+
+// The permission bits of a file.
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The recovery files in a state folder.
+QStringList recoveredFiles(const QString& stateHome)
+{
+    return QDir(stateHome + QStringLiteral("/quillmap")).entryList(QDir::Files);
+}
+
+} // namespace
+
+TEST(TQmapMainLifecycle, ATerminationKeepsAListingThatCannotBeWrittenBackInARecoveryFile)
+{
+    const QString state = sandboxDir() + QStringLiteral("/state-terminate");
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.toLocal8Bit());
+    const QString path = writeListing(QStringLiteral("lost/LIB01.LOG"), {listingLine(1, "ONE.LZH"), ""});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    QSignalSpy done(w.window.get(), &TQmapMain::terminationDone);
+    ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
+
+    w->terminate();
+    ASSERT_TRUE(done.count() == 1 || done.wait(5000));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w.prompt.events().empty()) << "nobody is there to answer";
+    const QStringList files = recoveredFiles(state);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^LIB01\\.LOG\\.\\d{8}-\\d{6}\\.recovered$")).match(files[0]).hasMatch())
+        << files[0].toStdString();
+    EXPECT_EQ(readAll(state + QStringLiteral("/quillmap/") + files[0]), listingLine(1, "ONE.LZH") + "\r\n");
+    EXPECT_EQ(modeOf(state + QStringLiteral("/quillmap")), 0700);
+}
+
+TEST(TQmapMainLifecycle, ATerminationWhileTheBoxIsOpenEndsTheQuestionsWithARecoveryFile)
+{
+    const QString state = sandboxDir() + QStringLiteral("/state-box");
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.toLocal8Bit());
+    const QString path = writeListing(QStringLiteral("lostbox/LIB02.LOG"), {listingLine(2, "TWO.LZH"), ""});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    QSignalSpy done(w.window.get(), &TQmapMain::terminationDone);
+    ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
+    // The user asks to save elsewhere, but the signal comes while the box is open (main closes
+    // the box, which answers its escape button): no dialog follows.
+    w.prompt.queueWhileOpen([&] { w->terminate(); });
+    w.prompt.queueChoice(SaveElsewhereButton);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(w.prompt.count(RecordingPrompt::EventKind::SaveFile), 0);
+    ASSERT_TRUE(done.count() == 1 || done.wait(5000));
+    const QStringList files = recoveredFiles(state);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(readAll(state + QStringLiteral("/quillmap/") + files[0]), listingLine(2, "TWO.LZH") + "\r\n");
+}
+
+TEST(TQmapMainLifecycle, ATerminationEndsAlsoDuringAutomaticBrowsing)
+{
+    NamedMutex browsing;
+    ASSERT_TRUE(browsing.create(QStringLiteral("hTDWAutoBrowse")));
+    const QString path = writeListing(QStringLiteral("logs/browse-term.log"), {listingLine(1, "ONE.LZH"), ""});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    QSignalSpy done(w.window.get(), &TQmapMain::terminationDone);
+    w->terminate();
+    ASSERT_TRUE(done.count() == 1 || done.wait(5000));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
 }

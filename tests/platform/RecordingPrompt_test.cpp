@@ -118,3 +118,69 @@ TEST(RecordingPrompt, DialogsAnswerFromTheirQueuesAndCancelWhenEmpty)
     EXPECT_EQ(ev[7].kind, Kind::ChooseFont);
     EXPECT_EQ(prompt.count(Kind::Beep), 0);
 }
+
+TEST(RecordingPrompt, ChoicesAnswerFromTheScriptElseTheirEscapeButton)
+{
+    RecordingPrompt prompt;
+    const QStringList captions{QStringLiteral("別の場所に保存(&S)"), QStringLiteral("保存せずに終了(&Q)"),
+                               QStringLiteral("ｷｬﾝｾﾙ")};
+    prompt.queueChoice(1);
+    prompt.queueChoice(3); // not a button
+    EXPECT_EQ(prompt.choose(BoxKind::Error, QStringLiteral("t"), captions, 2, QStringLiteral("T")), 1);
+    EXPECT_EQ(prompt.choose(BoxKind::Error, QStringLiteral("t"), captions, 2), 2);
+    EXPECT_EQ(prompt.invalidAnswers(), 1);
+    EXPECT_EQ(prompt.choose(BoxKind::Warning, QStringLiteral("u"), captions, 0), 0) << "unscripted: the escape button";
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+
+    const auto& ev = prompt.events();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].kind, Kind::Choice);
+    EXPECT_EQ(ev[0].box, BoxKind::Error);
+    EXPECT_EQ(ev[0].text, QStringLiteral("t"));
+    EXPECT_EQ(ev[0].title, QStringLiteral("T"));
+    EXPECT_EQ(ev[0].captions, captions);
+    EXPECT_EQ(ev[0].choice, 1);
+    EXPECT_EQ(ev[1].choice, 2);
+    EXPECT_EQ(ev[2].box, BoxKind::Warning);
+    EXPECT_EQ(ev[2].choice, 0);
+    EXPECT_TRUE(prompt.boxes().empty()) << "a choice is not a message box";
+}
+
+TEST(RecordingPrompt, SaveFileAnswersFromItsQueueAndCancelsWhenEmpty)
+{
+    RecordingPrompt prompt;
+    prompt.queueSaveFile(QStringLiteral("/tmp/LIB01.LOG"));
+    prompt.queueSaveFile(std::nullopt);
+    EXPECT_EQ(prompt.saveFile(QStringLiteral("保存先"), QStringLiteral("/home/u/LIB01.LOG")), QStringLiteral("/tmp/LIB01.LOG"));
+    EXPECT_EQ(prompt.saveFile({}, {}), std::nullopt);
+    EXPECT_EQ(prompt.saveFile({}, {}), std::nullopt);
+    EXPECT_EQ(prompt.count(Kind::SaveFile), 3);
+    EXPECT_EQ(prompt.events()[0].title, QStringLiteral("保存先"));
+    EXPECT_EQ(prompt.events()[0].initial, QStringLiteral("/home/u/LIB01.LOG"));
+}
+
+TEST(RecordingPrompt, AnActionQueuedWhileOpenRunsInsideTheNextQuestion)
+{
+    RecordingPrompt prompt;
+    std::vector<size_t> seen;
+    prompt.queueWhileOpen([&] {
+        seen.push_back(prompt.events().size()); // the box is recorded as it opens
+        prompt.beep(BeepKind::Warning);         // something that happens while it is open
+    });
+    prompt.queueWhileOpen([&] { seen.push_back(prompt.events().size()); });
+    EXPECT_EQ(prompt.pendingAnswers(), 2);
+    prompt.queueAnswer(BoxAnswer::Cancel);
+    EXPECT_EQ(prompt.message(BoxKind::Confirmation, QStringLiteral("q"), BoxButtons::OkCancel), BoxAnswer::Cancel);
+    EXPECT_EQ(prompt.saveFile({}, {}), std::nullopt);
+    EXPECT_EQ(prompt.message(BoxKind::Information, QStringLiteral("i"), BoxButtons::Ok), BoxAnswer::Ok);
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 3}));
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+
+    const auto& ev = prompt.events();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[0].kind, Kind::Box);
+    EXPECT_EQ(ev[0].answer, BoxAnswer::Cancel) << "the answer is filled in when the box closes";
+    EXPECT_EQ(ev[1].kind, Kind::Beep);
+    EXPECT_EQ(ev[2].kind, Kind::SaveFile);
+    EXPECT_EQ(ev[3].kind, Kind::Box);
+}

@@ -1,6 +1,7 @@
 #pragma once
-// Readable failure output for Qt strings: QString as UTF-8, byte strings as hex.
+// Readable failure output for Qt strings: QString as UTF-8, byte strings as hex; points as x,y.
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <ostream>
 
@@ -10,4 +11,5 @@ inline void PrintTo(const QByteArray& b, std::ostream* os)
 {
     *os << "bytes[" << b.size() << "] " << b.toHex(' ').toStdString();
 }
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
 QT_END_NAMESPACE

@@ -112,6 +112,39 @@ BoxAnswer QtPrompt::message(BoxKind kind, const QString& text, BoxButtons button
     return answerOf(*box);
 }
 
+QMessageBox* QtPrompt::makeChoiceBox(QWidget* parent, BoxKind kind, const QString& text,
+                                     const QStringList& captions, int escapeIndex, const QString& title)
+{
+    auto* box = new QMessageBox(parent);
+    box->setIcon(iconOf(kind));
+    box->setWindowTitle(title.isEmpty() ? defaultTitle(kind) : title);
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    // ActionRole keeps the buttons in the order given whatever the platform's button layout.
+    for (const QString& caption : captions)
+        box->addButton(caption, QMessageBox::ActionRole);
+    const auto buttons = box->buttons();
+    if (!buttons.isEmpty())
+        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    if (escapeIndex >= 0 && escapeIndex < buttons.size())
+        box->setEscapeButton(buttons[escapeIndex]);
+    return box;
+}
+
+int QtPrompt::choiceOf(const QMessageBox& box, int escapeIndex)
+{
+    const int index = int(box.buttons().indexOf(box.clickedButton()));
+    return index >= 0 ? index : escapeIndex;
+}
+
+int QtPrompt::choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,
+                     const QString& title)
+{
+    std::unique_ptr<QMessageBox> box(makeChoiceBox(parent_, kind, text, captions, escapeIndex, title));
+    box->exec();
+    return choiceOf(*box, escapeIndex);
+}
+
 std::optional<QString> QtPrompt::inputText(const QString& title, const QString& label,
                                            const QString& initial)
 {
@@ -128,6 +161,14 @@ std::optional<QString> QtPrompt::browseFolder(const QString& title, const QStrin
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
+}
+
+std::optional<QString> QtPrompt::saveFile(const QString& title, const QString& startPath)
+{
+    const QString path = QFileDialog::getSaveFileName(parent_, title, startPath);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 std::optional<QColor> QtPrompt::chooseColor(const QColor& initial)

@@ -26,7 +26,10 @@ public:
                       const QString& title = {}) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial) override;
+    int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,
+               const QString& title = {}) override;
     std::optional<QString> browseFolder(const QString& title, const QString& start) override;
+    std::optional<QString> saveFile(const QString& title, const QString& startPath) override;
     std::optional<QColor> chooseColor(const QColor& initial) override;
     std::optional<QFont> chooseFont(const QFont& initial) override;
 
@@ -38,6 +41,11 @@ public:
                                 BoxButtons buttons, const QString& title = {});
     // The answer of a finished box made by makeBox.
     static BoxAnswer answerOf(const QMessageBox& box);
+    // Builds the box choose() shows: one button per caption, in order, the first the default.
+    static QMessageBox* makeChoiceBox(QWidget* parent, BoxKind kind, const QString& text,
+                                      const QStringList& captions, int escapeIndex, const QString& title = {});
+    // The index answered by a finished box made by makeChoiceBox.
+    static int choiceOf(const QMessageBox& box, int escapeIndex);
 
 private:
     QPointer<QWidget> parent_;

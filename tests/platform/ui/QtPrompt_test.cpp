@@ -163,3 +163,48 @@ TEST(QtPrompt, BrowseFolderReturnsTheChosenFolder)
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(prompt.browseFolder({}, start), std::nullopt);
 }
+
+TEST(QtPrompt, ChoiceBoxesKeepTheCaptionsInOrderAndAnswerTheirIndex)
+{
+    const QStringList captions{QStringLiteral("別の場所に保存(&S)"), QStringLiteral("保存せずに終了(&Q)"),
+                               QStringLiteral("ｷｬﾝｾﾙ")};
+    std::unique_ptr<QMessageBox> box(QtPrompt::makeChoiceBox(nullptr, BoxKind::Error, QStringLiteral("本文"), captions, 2));
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("ｴﾗｰ"));
+    QStringList shown;
+    for (auto* b : box->buttons())
+        shown << b->text();
+    EXPECT_EQ(shown, captions);
+    EXPECT_EQ(box->defaultButton(), box->buttons().front());
+    EXPECT_EQ(box->escapeButton(), box->buttons().back());
+
+    QWidget parent;
+    QtPrompt prompt(&parent);
+    whenModalShows([](QWidget* w) {
+        auto* shownBox = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(shownBox, nullptr);
+        shownBox->buttons().at(1)->click();
+    });
+    EXPECT_EQ(prompt.choose(BoxKind::Error, QStringLiteral("q"), captions, 2), 1);
+    whenModalShows([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(prompt.choose(BoxKind::Error, QStringLiteral("q"), captions, 2), 2);
+}
+
+TEST(QtPrompt, SaveFileReturnsTheChosenPathOrNothing)
+{
+    const QString folder = qm::test::sandboxDir() + QStringLiteral("/保存先");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString chosen = folder + QStringLiteral("/LIB01.LOG");
+    QtPrompt prompt;
+    whenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ﾗｲﾌﾞﾗﾘﾘｽﾄの保存先"));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(prompt.saveFile(QStringLiteral("ﾗｲﾌﾞﾗﾘﾘｽﾄの保存先"), folder + QStringLiteral("/LIB01.LOG")), chosen);
+    whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(prompt.saveFile({}, folder), std::nullopt);
+}
