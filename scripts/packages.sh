@@ -3,7 +3,7 @@ QM_PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libonig5 libonig-dev
-  xvfb xauth x11-utils xdotool imagemagick fonts-ipafont-gothic ripgrep)
+  xvfb xauth x11-utils xdotool openbox imagemagick fonts-ipafont-gothic ripgrep)
 
 qm_install_packages() {
   local missing=()
