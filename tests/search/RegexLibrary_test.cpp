@@ -3,6 +3,7 @@
 
 #include "SearchTestUtil.h"
 #include "support/Printers.h"
+#include "support/ScopedEnv.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ class RegexLibraryAbsent : public ::testing::TestWithParam<AbsentCase> {};
 
 TEST_P(RegexLibraryAbsent, LeavesEveryMatchFalse)
 {
-    qputenv(RegexLibrary::LibraryVariable, GetParam().library);
+    const qm::test::ScopedEnv library(RegexLibrary::LibraryVariable, GetParam().library);
     RegexLibrary regex;
     EXPECT_FALSE(regex.LoadRegexLibrary());
     EXPECT_FALSE(regex.isLoaded());

@@ -5,6 +5,7 @@
 
 #include "SearchTestUtil.h"
 #include "support/Printers.h"
+#include "support/ScopedEnv.h"
 
 #include <QFile>
 #include <functional>
@@ -279,7 +280,7 @@ TEST(SearchEngine, RegexAndFuzzyNameTests)
 
 TEST(SearchEngine, RegexNameTestFailsWithoutTheLibrary)
 {
-    qputenv(RegexLibrary::LibraryVariable, "/nonexistent/libonig.so.5");
+    const qm::test::ScopedEnv library(RegexLibrary::LibraryVariable, "/nonexistent/libonig.so.5");
     RegexLibrary regex;
     ASSERT_FALSE(regex.LoadRegexLibrary());
     const SearchRange range = makeRange({{{item(1, "A.LZH")}}});
