@@ -1,7 +1,8 @@
 #pragma once
 // A fresh sandbox for every test: its own home, settings, window-bus, cache, data and state
 // folders, pointed at through the environment (so child processes share them), and afterwards
-// the environment as it was before the test.
+// the environment as it was before the test. A new folder also gives each test new settings
+// paths, so QSettings' per-file cache cannot carry one test's settings into the next.
 #include "EnvironmentSnapshot.h"
 
 #include <QString>
