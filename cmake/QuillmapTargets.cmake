@@ -1,6 +1,7 @@
 # qm_folder_libraries(<folder> LOGIC_DEPS <libs...> UI_DEPS <libs...>)
-# Globs <folder>/*.cpp into qm_<folder> and <folder>/ui/*.cpp into qm_<folder>_ui.
-# The logic library may not link Qt::Widgets; that is what keeps it testable without a window.
+# Globs <folder>/*.cpp into qm_<folder> and <folder>/ui/*.cpp into qm_<folder>_ui (the latter
+# only with QM_WIDGETS). The logic library may not link Qt::Widgets, which keeps it testable
+# without a window; qm_check_widget_free() holds it to that.
 function(qm_folder_libraries folder)
   cmake_parse_arguments(ARG "" "" "LOGIC_DEPS;UI_DEPS" ${ARGN})
   file(GLOB logic_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -20,6 +21,10 @@ function(qm_folder_libraries folder)
   else()
     target_include_directories(qm_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(qm_${folder} PUBLIC Qt6::Core ${ARG_LOGIC_DEPS})
+  endif()
+  qm_widget_free(qm_${folder})
+  if(NOT QM_WIDGETS)
+    return()
   endif()
   set(ui_cpp ${ui_src})
   list(FILTER ui_cpp INCLUDE REGEX "\\.cpp$")

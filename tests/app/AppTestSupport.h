@@ -97,31 +97,4 @@ struct TestWindow {
     FileTray& tray() { return window->fileTray(); }
 };
 
-// Sets (or, with nothing, unsets) an environment variable for the scope and restores it after.
-class ScopedEnvironment final {
-public:
-    ScopedEnvironment(const char* name, const std::optional<QByteArray>& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 } // namespace qm::test

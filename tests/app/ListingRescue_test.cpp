@@ -1,6 +1,7 @@
 // The recovery file of a listing that cannot be written back at a termination: its folder,
 // its name, its content.
 #include "AppTestSupport.h"
+#include "support/ScopedEnv.h"
 
 #include "app/ListingRescue.h"
 #include "core/ListingFile.h"
@@ -31,7 +32,7 @@ TEST(ListingRescue, TheRecoveryFolderHonoursAnAbsoluteXdgStateHome)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScopedEnvironment state("XDG_STATE_HOME", c.value);
+        const ScopedEnv state("XDG_STATE_HOME", c.value);
         EXPECT_EQ(recoveryFolder(), c.expected);
     }
 }
@@ -53,7 +54,7 @@ TEST(ListingRescue, TheRecoveryFileIsNamedAfterTheLogAndTheTimeAndNeverReplacesO
 TEST(ListingRescue, WritingTheRecoveryFileMakesAPrivateFolderAndWritesTheListing)
 {
     const QString state = sandboxDir() + QStringLiteral("/fresh/state");
-    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.toLocal8Bit());
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toLocal8Bit());
     const QString log = writeListing(QStringLiteral("rescue/LIB03.LOG"), {listingLine(3, "THREE.LZH"), "",
                                                                           listingLine(1, QStringLiteral("ワン.LZH"))});
     DataTable table;
@@ -78,7 +79,7 @@ TEST(ListingRescue, ARecoveryFolderThatCannotBeMadeThrowsAFileError)
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    const ScopedEnvironment stateHome("XDG_STATE_HOME", blocker.toLocal8Bit());
+    const ScopedEnv stateHome("XDG_STATE_HOME", blocker.toLocal8Bit());
     const QString log = writeListing(QStringLiteral("rescue/LIB04.LOG"), {listingLine(4, "FOUR.LZH")});
     DataTable table;
     ASSERT_FALSE(ReadListing(log, table, {}).formatError);

@@ -1,5 +1,6 @@
 // The main window's creation, first show, close and destruction against the settings store.
 #include "AppTestSupport.h"
+#include "support/ScopedEnv.h"
 
 #include "app/ListingRescue.h"
 #include "app/WindowPlace.h"
@@ -513,7 +514,7 @@ QStringList recoveredFiles(const QString& stateHome)
 TEST(TQmapMainLifecycle, ATerminationKeepsAListingThatCannotBeWrittenBackInARecoveryFile)
 {
     const QString state = sandboxDir() + QStringLiteral("/state-terminate");
-    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.toLocal8Bit());
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toLocal8Bit());
     const QString path = writeListing(QStringLiteral("lost/LIB01.LOG"), {listingLine(1, "ONE.LZH"), ""});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
@@ -535,7 +536,7 @@ TEST(TQmapMainLifecycle, ATerminationKeepsAListingThatCannotBeWrittenBackInAReco
 TEST(TQmapMainLifecycle, ATerminationWhileTheBoxIsOpenEndsTheQuestionsWithARecoveryFile)
 {
     const QString state = sandboxDir() + QStringLiteral("/state-box");
-    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.toLocal8Bit());
+    const ScopedEnv stateHome("XDG_STATE_HOME", state.toLocal8Bit());
     const QString path = writeListing(QStringLiteral("lostbox/LIB02.LOG"), {listingLine(2, "TWO.LZH"), ""});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());

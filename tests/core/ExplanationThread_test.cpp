@@ -59,18 +59,18 @@ protected:
         auto reader = std::make_unique<TReadLfd>(table, lfdPath(), ExplanationReaderHooks{
             [this](int slot) {
                 updates.push_back(slot);
-                if (QThread::currentThread() != qApp->thread())
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
                     offMainThread = true;
             },
             [this](int percent) {
                 progress.push_back(percent);
-                if (QThread::currentThread() != qApp->thread())
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
                     offMainThread = true;
             },
             [this](const ExplanationReadResult& r) {
                 ++finished;
                 result = r;
-                if (QThread::currentThread() != qApp->thread())
+                if (QThread::currentThread() != QCoreApplication::instance()->thread())
                     offMainThread = true;
             }});
         reader->setTemporaryFolder(tempFolder());
@@ -428,9 +428,7 @@ TEST_F(ExplanationThreadTest, CompletionSeesTheFlagClearedAndMayReleaseTheReader
 TEST(ExplanationTemporaryFolder, IsPrivateToTheUser)
 {
     const QString folder = TReadLfd::privateTemporaryFolder();
-    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME")) { // else the cache folder lies elsewhere
-        EXPECT_TRUE(folder.startsWith(qm::test::sandboxDir())) << folder.toStdString();
-    }
+    EXPECT_TRUE(folder.startsWith(qm::test::sandboxDir())) << folder.toStdString();
     const QFileInfo info(folder);
     EXPECT_TRUE(info.isDir());
     EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup

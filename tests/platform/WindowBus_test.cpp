@@ -1,5 +1,6 @@
 #include "platform/BusPeer.h"
 #include "support/Printers.h"
+#include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
 #include "platform/BusFrame.h"
 #include "platform/PrivateRuntimeDir.h"
@@ -94,8 +95,8 @@ TEST(WindowBus, EndpointFolderFallsBackToTheTempDirAndRefusesAnUnsafeOne)
 {
     const QString tmp = qm::test::sandboxDir() + QStringLiteral("/tmp");
     QDir().mkpath(tmp);
-    ::setenv("TMPDIR", QFile::encodeName(tmp).constData(), 1);
-    ::unsetenv("XDG_RUNTIME_DIR");
+    const qm::test::ScopedEnv tmpdir("TMPDIR", QFile::encodeName(tmp));
+    const qm::test::ScopedEnv noRuntimeDir("XDG_RUNTIME_DIR", std::nullopt);
     const QString expected = tmp + QStringLiteral("/orrin-%1").arg(::geteuid());
     EXPECT_EQ(WindowBus::endpointFolder(), expected);
 

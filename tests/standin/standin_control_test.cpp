@@ -138,7 +138,7 @@ TEST(StandinControl, EndsCleanlyAndRemovesItsWindow)
             EXPECT_EQ(s.stop(), 0);
         } else {
             EXPECT_TRUE(s.control(QStringLiteral("quit")));
-            EXPECT_TRUE(s.process().waitForFinished(10000));
+            EXPECT_TRUE(s.waitForExit());
             EXPECT_EQ(s.process().exitCode(), 0);
         }
         EXPECT_FALSE(WindowBus::findWindow(comms::TidewireWindowClass));

@@ -1,32 +1,38 @@
 #pragma once
-// An environment variable set for one scope; the value before it (or its absence) comes back
-// at the scope's end, so that the tests after it see the process as it was.
+// Sets or unsets one environment variable for a scope and puts back what was there before,
+// so a test leaves the process environment as it found it even when an assertion returns early.
 #include <QByteArray>
-#include <QtGlobal>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace qm::test {
 
 class ScopedEnv final {
 public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), previous_(qgetenv(name))
+    // Sets `name` to `value`, or unsets it when `value` is empty-optional (std::nullopt).
+    ScopedEnv(const char* name, const std::optional<QByteArray>& value) : name_(name)
     {
-        qputenv(name, value);
+        if (const char* old = std::getenv(name))
+            previous_ = std::string(old);
+        apply(value ? std::optional<std::string>(value->toStdString()) : std::nullopt);
     }
-    ~ScopedEnv()
-    {
-        if (wasSet_)
-            qputenv(name_, previous_);
-        else
-            qunsetenv(name_);
-    }
+    ~ScopedEnv() { apply(previous_); }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    const char* name_;
-    bool wasSet_;
-    QByteArray previous_;
+    void apply(const std::optional<std::string>& value) const
+    {
+        if (value)
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 } // namespace qm::test

@@ -112,6 +112,13 @@ public:
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
+    // Waits for the stand-in to end on its own; true when it has, also when it ended while an
+    // earlier call ran the event loop (QProcess::waitForFinished alone says false then).
+    bool waitForExit(int timeoutMs = 10000)
+    {
+        return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+    }
+
     std::optional<BusAnswer> send(quint32 number, std::optional<QByteArray> text = std::nullopt)
     {
         BusMessage m;

@@ -5,8 +5,9 @@
 
 namespace qm::test {
 
-// Per-process sandbox made by the test main: settings and the window bus live under it,
-// and child processes started by a test inherit it through the environment.
+// The running test's own sandbox, made by the test main (TestSandbox): home, settings and the
+// window bus live under it, and child processes started by the test inherit it through the
+// environment. A new, empty one for each test.
 QString sandboxDir();
 
 // Full path of a program built into the build tree's bin/ folder.

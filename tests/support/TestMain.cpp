@@ -1,36 +1,44 @@
-// One main for every test executable. Before Qt starts, each test process gets its own
-// settings folder and window-bus folder, so tests run in parallel without meeting.
-#include "TestEnv.h"
+// One main for every test executable, built once per kind of Qt application object: logic tests
+// run on a QCoreApplication (QM_TEST_GUI: a QGuiApplication, for fonts and palettes), widget
+// tests (QM_TEST_WIDGETS) on a QApplication under the offscreen platform. Every test gets a
+// fresh sandbox, so tests run alone, in parallel or as a whole binary without meeting.
+#include "TestSandbox.h"
 
-#include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 
-namespace qm::test {
-void setSandboxDir(const QString& dir);
-}
+#if defined(QM_TEST_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(QM_TEST_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir sandbox(QDir::tempPath() + QStringLiteral("/qm-test-XXXXXX"));
-    if (!sandbox.isValid())
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/qm-test-XXXXXX"));
+    if (!root.isValid())
         return 3;
-    const QByteArray root = sandbox.path().toLocal8Bit();
-    const QByteArray config = root + "/config";
-    const QByteArray runtime = root + "/runtime";
-    ::mkdir(config.constData(), 0700);
-    ::mkdir(runtime.constData(), 0700);
-    ::setenv("XDG_CONFIG_HOME", config.constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-    ::setenv("HOME", root.constData(), 1);
+    // Others may pass through to a folder a test opens up for them; every sandbox below stays 0700.
+    ::chmod(QFile::encodeName(root.path()).constData(), 0711);
+    auto sandbox = std::make_unique<qm::test::TestSandbox>(root.path());
+    // Qt reads some of these folders when the application object starts.
+    if (!sandbox->enter(QStringLiteral("process")))
+        return 3;
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qm::test::setSandboxDir(sandbox.path());
 
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(sandbox.release()); // gtest owns it
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
