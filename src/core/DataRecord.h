@@ -1,5 +1,7 @@
 #pragma once
-// One data item of a listing (or a search hit). Text fields are CP932 with fixed capacities.
+// One data item of a listing (or a search hit). Text fields are CP932: the name whole, the
+// others with fixed capacities.
+#include "DataName.h"
 #include "FixedText.h"
 
 #include <QByteArray>
@@ -43,7 +45,7 @@ struct DataRecord {
     qint32 Size = 0;
     qint32 RefCount = 0;
     FixedText<1> Kind;
-    FixedText<40> Name;         // also the key the explanation reader matches
+    DataName Name;              // whole as listed; matched by NameKey (its first 40 bytes)
     FixedText<10> ForumName;    // GO word; empty for a file-find listing until explained
     quint16 LibraryNo = 0;      // 0 for a file-find listing until explained
     qint32 ExplStart = -1;      // byte range of the explanation block, -1 when none

@@ -11,13 +11,13 @@ ExplanationNameIndex::ExplanationNameIndex(const DataTable& table)
     names_.reserve(table.count());
     for (int i = DataTable::FirstSlot; i <= table.MaxDataNo(); ++i) {
         if (const DataRecord* r = table.at(i))
-            names_[r->Name.toByteArray()].push_back(i); // ascending: i only grows
+            names_[NameKey(r->Name.view()).toByteArray()].push_back(i); // ascending: i only grows
     }
 }
 
-int ExplanationNameIndex::find(const QByteArray& name, std::optional<qint32> number) const
+int ExplanationNameIndex::find(QByteArrayView name, std::optional<qint32> number) const
 {
-    const auto it = names_.constFind(name);
+    const auto it = names_.constFind(NameKey(name).toByteArray());
     if (it == names_.cend())
         return 0;
     const std::vector<int>& found = *it;

@@ -17,15 +17,16 @@ namespace qm {
 class TextReader;
 
 // Data name → slots holding a record of that name, ascending. Built once per listing so that
-// finding a block's record costs no pass over the table.
+// finding a block's record costs no pass over the table. Names compare by their NameKey, the
+// record's and the block's alike.
 class ExplanationNameIndex final {
 public:
     ExplanationNameIndex() = default;
     // Reads every record's Name; the table must not change while the index is used.
     explicit ExplanationNameIndex(const DataTable& table);
-    // The lowest slot whose record has `name`; with a number, only that slot counts.
-    // 0 when there is none.
-    int find(const QByteArray& name, std::optional<qint32> number) const;
+    // The lowest slot whose record's name has the key of `name`; with a number, only that
+    // slot counts. 0 when there is none.
+    int find(QByteArrayView name, std::optional<qint32> number) const;
 private:
     QHash<QByteArray, std::vector<int>> names_;
 };

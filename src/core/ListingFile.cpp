@@ -25,6 +25,16 @@ void appendNumber(QByteArray& out, qint32 value, qsizetype width)
     appendRightAligned(out, QByteArrayView(digits, end - digits), width);
 }
 
+// True when `line` reads back as one listing line of `slot`: no line end inside it, and it
+// parses as an item of that number.
+bool readsBackAsSlot(QByteArrayView line, int slot)
+{
+    if (line.contains('\r') || line.contains('\n'))
+        return false;
+    ListingLine fields;
+    return parseListingLine(line, fields) == ListingLineResult::Item && fields.number == slot;
+}
+
 void fillRecord(DataRecord& r, const ListingLine& f, DataState state, const ListingReadOptions& o)
 {
     storeListingFields(f, r);
@@ -103,11 +113,21 @@ void WriteListing(const QString& path, const DataTable& table, bool fileFind)
     AtomicTextFile file(path);
     QByteArray line;
     line.reserve(128);
+    int written = 0;
     table.forEachInDisplayOrder(fileFind, [&](int slot, const DataRecord& record) {
         line.clear();
         appendListingLine(line, slot, record, fileFind);
+        // A line that would not read back as this record loses it (or the whole listing) at
+        // the next open: refuse the write-back and keep the old file.
+        if (!readsBackAsSlot(line, slot))
+            throw FileError::cannotSave(path, QStringLiteral("%1番のﾃﾞｰﾀが一覧の1行になりません").arg(slot));
         file.writeLine(line);
+        ++written;
     });
+    if (written != table.count())
+        throw FileError::cannotSave(path, QStringLiteral("書いた行の数(%1)がﾃﾞｰﾀの数(%2)と合いません")
+                                              .arg(written)
+                                              .arg(table.count()));
     file.commit();
 }
 

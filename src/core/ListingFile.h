@@ -21,7 +21,7 @@ struct ListingReadResult {
 };
 
 // Reads the listing log at `path` into `table` (released first when not empty: rows that refer
-// to its records must be gone). A line that does not parse, or whose number is not a slot
+// to its records must be gone). CR LF, LF and a lone CR each end a line; names are kept whole. A line that does not parse, or whose number is not a slot
 // (1 … 9999), fails the whole read: the table is released and formatError set, and the caller
 // shows ListingFormatErrorText and clears the context. Duplicate numbers: the later line wins.
 // Forum listings mark every line from the first rising number on as out of order (4, or 9
@@ -31,7 +31,9 @@ ListingReadResult ReadListing(const QString& path, DataTable& table,
                               const ListingReadOptions& options);
 
 // Writes `table` as a listing log in display order, replacing `path` as a whole; does nothing
-// when MaxDataNo is 0. A failure throws FileError and leaves the old file as it was.
+// when MaxDataNo is 0. Each record's name is written whole. Before the new file replaces the
+// old one, every record must have given one line that reads back as its slot; otherwise, and
+// on any other failure, FileError is thrown and the old file stays as it was.
 void WriteListing(const QString& path, const DataTable& table, bool fileFind);
 
 // Appends one written listing line (without its line end) for the record in `slot`.

@@ -15,7 +15,7 @@ struct ListingLine {
     qint32 size = 0;
     qint32 refCount = 0;
     QByteArrayView kind;
-    QByteArrayView name;    // trailing bytes 0..32 removed, not yet cut to 40 bytes
+    QByteArrayView name;    // trailing bytes 0..32 removed, otherwise whole
 };
 
 enum class ListingLineResult {
@@ -23,6 +23,12 @@ enum class ListingLineResult {
     Blank,       // nothing but bytes 0..32 (after a leading "＞"): skipped, still counted
     FormatError, // the number, size or reference count is not a decimal integer
 };
+
+// The longest line the search reads as a listing line; longer ones are skipped as lines that
+// cannot be read. A listing line is some 80 bytes and a data name seldom passes a hundred,
+// so 64 KiB passes every line a host writes, while a log with no line end (or a damaged one)
+// costs the search no more memory than this.
+inline constexpr qsizetype SearchLineLimit = 64 * 1024;
 
 // Parses one line (without its line end); allocates nothing, `out` views into `line`.
 // A leading "＞" and then bytes 0..32 are dropped; the number ends at the first blank (an
@@ -68,7 +74,8 @@ inline bool parseListingInteger(QByteArrayView text, qint32& value)
 }
 
 // Stores the listed fields (number, uploader ID, date, size, reference count, kind, name) in
-// `record`, each cut to its capacity; other fields are left as they are.
+// `record`, the name whole and the others cut to their capacities; other fields are left as
+// they are.
 void storeListingFields(const ListingLine& line, DataRecord& record);
 
 } // namespace qm

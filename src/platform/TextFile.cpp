@@ -1,7 +1,12 @@
 #include "TextFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 
@@ -87,6 +92,7 @@ void TextReader::close()
     supply_ = nullptr;
     bufferPos_ = 0;
     bufferStart_ = 0;
+    tooLong_ = false;
 }
 
 bool TextReader::fill()
@@ -113,6 +119,53 @@ bool TextReader::fill()
     return n > 0;
 }
 
+qsizetype TextReader::findLineEnd(qsizetype from) const
+{
+    // One pass for either byte: two searches (for LF, then for CR before it) read every line
+    // twice, and a file without LF would be searched to the buffer's end for every line.
+    const char* const base = buffer_.constData();
+    const char* p = base + from;
+    const char* const end = base + buffer_.size();
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0)
+            return (p - base) + std::countr_zero(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == '\r' || *p == '\n')
+            break;
+    }
+    return p - base;
+}
+
+bool TextReader::lineEndIsWhole(qsizetype at) const
+{
+    // A CR as the last byte may be the first half of a CR LF.
+    return at + 1 < buffer_.size() || (at < buffer_.size() && buffer_[at] == '\n');
+}
+
+qsizetype TextReader::afterLineEnd(qsizetype at) const
+{
+    return buffer_[at] == '\r' && buffer_[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+void TextReader::gather(const char* bytes, qsizetype size)
+{
+    if (tooLong_)
+        return;
+    if (lineLimit_ > 0 && spill_.size() + size > lineLimit_) {
+        tooLong_ = true; // the rest of the line is only looked through for its end
+        spill_.resize(0);
+        return;
+    }
+    spill_.append(bytes, size);
+}
+
 bool TextReader::readLine(QByteArray& line)
 {
     QByteArrayView view;
@@ -130,40 +183,44 @@ bool TextReader::readLine(QByteArray& line)
 bool TextReader::readLineView(QByteArrayView& line)
 {
     line = {};
+    tooLong_ = false;
     if (bufferPos_ == buffer_.size() && !fill())
         return false;
-    const char* start = buffer_.constData() + bufferPos_;
-    qsizetype available = buffer_.size() - bufferPos_;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
-    if (lf) {
+    qsizetype start = bufferPos_;
+    qsizetype end = findLineEnd(start);
+    if (lineEndIsWhole(end)) {
         // The common case: the whole line lies in the buffer and is handed out in place.
-        qsizetype n = lf - start;
-        bufferPos_ += n + 1;
-        if (n > 0 && start[n - 1] == '\r')
-            --n;
-        line = QByteArrayView(start, n);
+        bufferPos_ = afterLineEnd(end);
+        if (lineLimit_ > 0 && end - start > lineLimit_)
+            tooLong_ = true;
+        else
+            line = QByteArrayView(buffer_.constData() + start, end - start);
         return true;
     }
-    // The line goes on in the next buffer: gather it (QByteArray grows geometrically).
+    // The line, or its CR LF, goes on in the next fill: gather it (QByteArray grows
+    // geometrically).
     spill_.resize(0);
     for (;;) {
-        spill_.append(start, available);
+        gather(buffer_.constData() + start, end - start);
+        const bool endedByCr = end < buffer_.size(); // the buffer's last byte
         bufferPos_ = buffer_.size();
         if (!fill())
-            break; // a last line without a line end keeps a final CR as data
-        start = buffer_.constData();
-        available = buffer_.size();
-        lf = static_cast<const char*>(std::memchr(start, '\n', size_t(available)));
-        if (lf) {
-            spill_.append(start, lf - start);
-            bufferPos_ = (lf - start) + 1;
-            // The CR may have arrived at the end of the previous buffer.
-            if (spill_.endsWith('\r'))
-                spill_.chop(1);
+            break; // the end of the file ends the line
+        if (endedByCr) {
+            if (buffer_.constData()[0] == '\n')
+                bufferPos_ = 1;
+            break;
+        }
+        start = 0;
+        end = findLineEnd(0);
+        if (lineEndIsWhole(end)) {
+            gather(buffer_.constData(), end);
+            bufferPos_ = afterLineEnd(end);
             break;
         }
     }
-    line = spill_;
+    if (!tooLong_)
+        line = spill_;
     return true;
 }
 

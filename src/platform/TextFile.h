@@ -30,8 +30,9 @@ private:
 };
 } // namespace detail
 
-// Reads lines: CR LF or a lone LF ends a line (the CR directly before the LF is dropped; a CR
-// anywhere else is data and stays in the line); a last line without a line end is a line.
+// Reads lines: CR LF, a lone LF and a lone CR each end a line (a CR LF counts once, also
+// when the CR is the last byte of one buffer fill and the LF comes with the next); a last
+// line without a line end is a line. Positions are exact byte offsets of the file.
 // Open and read failures throw FileError.
 class TextReader final {
 public:
@@ -59,14 +60,27 @@ public:
     // gives how many bytes from `offset` on may be read, waiting until there are some; 0 (or
     // less) ends the file at `offset`. Reads never go past what it allows. Set after open().
     void setSupply(std::function<qint64(qint64 offset)> supply) { supply_ = std::move(supply); }
+    // Lines longer than `bytes` (without their line end) are passed over in buffer-sized
+    // pieces and never gathered: the read gives an empty line and lastLineTooLong() is true.
+    // Memory then stays within the buffer and the limit whatever the input. 0 (the default):
+    // every line comes whole. Kept across open() and close().
+    void setLineLimit(qsizetype bytes) { lineLimit_ = bytes; }
+    // True when the line the last read gave was longer than the line limit.
+    bool lastLineTooLong() const { return tooLong_; }
 private:
     bool fill(); // false at end of file
+    qsizetype findLineEnd(qsizetype from) const; // first CR or LF in buffer_ from `from`, or its size
+    bool lineEndIsWhole(qsizetype at) const; // the line end at `at` is known without another fill
+    qsizetype afterLineEnd(qsizetype at) const; // offset after the line end at `at`
+    void gather(const char* bytes, qsizetype size); // appends to spill_ unless over the limit
     QFile file_;
     std::function<qint64(qint64)> supply_;
     QByteArray buffer_;
     QByteArray spill_; // a line that crosses the end of buffer_, gathered whole
     qsizetype bufferPos_ = 0;
     qint64 bufferStart_ = 0; // file offset of buffer_[0]
+    qsizetype lineLimit_ = 0;
+    bool tooLong_ = false;
 };
 
 // Writes lines ended by CR LF through an 8,192-byte buffer. Failures throw FileError.

@@ -2,6 +2,7 @@
 
 #include "RegexLibrary.h"
 #include "SearchRange.h"
+#include "core/DataName.h"
 #include "core/ListingLine.h"
 #include "platform/Cp932.h"
 
@@ -154,16 +155,18 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* p
         needle_ = criteria.UploaderId;
 }
 
-bool CriteriaMatcher::nameTest(QByteArrayView name)
+bool CriteriaMatcher::nameTest(QByteArrayView wholeName)
 {
+    const QByteArrayView name = NameKey(wholeName);
     if (criteria_.UseRegex)
         return pattern_ && pattern_->matches(name);
     // Found only where it starts a character: "A" must not find the trail byte of "ア".
     if (criteria_.CaseSensitive)
         return cp932::findOnBoundary(name, criteria_.Substring) >= 0;
-    char upper[FixedText<40>::capacity()];
-    const qsizetype n = std::min<qsizetype>(name.size(), sizeof upper);
-    std::memcpy(upper, name.data(), n);
+    char upper[NameKeyBytes];
+    const qsizetype n = name.size();
+    if (n > 0) // an empty name may have no bytes at all (a null view)
+        std::memcpy(upper, name.data(), size_t(n));
     cp932::upperAsciiInPlace(upper, n);
     return cp932::findOnBoundary(QByteArrayView(upper, n), upperSubstring_) >= 0;
 }
@@ -205,9 +208,9 @@ bool CriteriaMatcher::MatchCriteria(const DataRecord& r)
 
 bool CriteriaMatcher::matchLine(const ListingLine& line)
 {
-    // The fields as a record would hold them, cut at their capacities.
+    // The fields as a record would hold them: the name whole, the others cut at their capacities.
     const auto cut = [](QByteArrayView v, qsizetype capacity) { return v.first(std::min(v.size(), capacity)); };
-    return matchFields(cut(line.name, FixedText<40>::capacity()), cut(line.uploaderID, FixedText<8>::capacity()),
+    return matchFields(line.name, cut(line.uploaderID, FixedText<8>::capacity()),
                        cut(line.date, FixedText<8>::capacity()), line.size, line.refCount);
 }
 

@@ -34,7 +34,7 @@ public:
 private:
     bool matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date, qint32 size,
                      qint32 refCount);
-    bool nameTest(QByteArrayView name);
+    bool nameTest(QByteArrayView wholeName); // tests the name's NameKey
     bool dateTest(QByteArrayView date) const;
 
     const SearchCriteria& criteria_;

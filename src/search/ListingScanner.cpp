@@ -45,24 +45,31 @@ ListingScanner::ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produ
 
 void ListingScanner::takeLine(const char* begin, const char* end)
 {
-    if (static_cast<int>(out_->size()) >= limit_)
-        return;
-    if (end > begin && end[-1] == '\r') // a CR LF line end; a lone LF ends a line too
-        --end;
-    ListingLine line;
-    if (parseListingLine(QByteArrayView(begin, end - begin), line) != ListingLineResult::Item)
-        return; // blank or not a data line: skipped
-    if (!matcher_.matchLine(line))
-        return;
-    const qint32 n = line.number;
-    if (n >= 0 && n < NumberSlots) {
-        if (numberSeen_[n])
+    // The lines the line-by-line reading gives: a CR ends a line as a LF does (a CR LF gives
+    // an empty piece, which is blank), and a line over SearchLineLimit is skipped.
+    const auto takeOne = [this](const char* from, const char* to) {
+        if (static_cast<int>(out_->size()) >= limit_ || to - from > SearchLineLimit)
             return;
-        numberSeen_[n] = true;
-    } else if (!otherSeen_.insert(n).second) {
-        return;
+        ListingLine line;
+        if (parseListingLine(QByteArrayView(from, to - from), line) != ListingLineResult::Item)
+            return; // blank or not a data line: skipped
+        if (!matcher_.matchLine(line))
+            return;
+        const qint32 n = line.number;
+        if (n >= 0 && n < NumberSlots) {
+            if (numberSeen_[n])
+                return;
+            numberSeen_[n] = true;
+        } else if (!otherSeen_.insert(n).second) {
+            return;
+        }
+        fillHitRecord(line, *entry_, *out_->emplace_back(std::make_unique<DataRecord>()));
+    };
+    while (const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(end - begin)))) {
+        takeOne(begin, cr);
+        begin = cr + 1;
     }
-    fillHitRecord(line, *entry_, *out_->emplace_back(std::make_unique<DataRecord>()));
+    takeOne(begin, end);
 }
 
 void ListingScanner::scanBlock(const char* data, qsizetype size)

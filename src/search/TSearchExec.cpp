@@ -79,12 +79,15 @@ void TSearchExec::accept(DataRecord&& record)
 
 void TSearchExec::searchLineByLine()
 {
-    QByteArray text;
+    QByteArrayView text;
     DataRecord record;
     for (const RangeEntry& entry : range_) {
         try {
             TextReader reader(entry.logPath);
-            while (reader.readLine(text)) {
+            reader.setLineLimit(SearchLineLimit);
+            while (reader.readLineView(text)) {
+                if (reader.lastLineTooLong())
+                    continue; // no listing line: skipped like any line that cannot be read
                 ListingLine line;
                 if (parseListingLine(text, line) == ListingLineResult::Item) {
                     fillHitRecord(line, entry, record);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -99,6 +101,51 @@ TEST_F(ExplanationReaderTest, PromptAtVeryEndWithoutLineEnd)
     EXPECT_EQ(table.at(1)->ExplStart, r.start);
     EXPECT_EQ(table.at(1)->ExplEnd, r.end - 2);
 }
+
+// CR LF, LF, a lone CR and a mix of them end lines alike: the same blocks, their ranges exact
+// in the file's bytes, many of them across the reader's buffer ends.
+struct LineEndCase {
+    const char* label;
+    QList<QByteArray> ends; // used in turn
+};
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.label; }
+
+class ExplanationLineEnds : public ExplanationReaderTest,
+                            public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(ExplanationLineEnds, GiveTheSameBlocks)
+{
+    const int n = 300;
+    LfdBuilder lfd(GetParam().ends);
+    std::map<int, LfdRange> ranges;
+    for (int i = 1; i <= n; ++i) {
+        addRecord(table, i, QStringLiteral("F%1.LZH").arg(i), i % 4 == 0 ? State::Marked : State::Listed);
+        lfd.line(QStringLiteral("前の画面の行 %1").arg(i));
+        ranges[i] = lfd.capture(QStringLiteral("F%1.LZH").arg(i), QString::number(i), QStringLiteral("FCR"),
+                                QString::number(i % 7), QString::number(5000 + i));
+        lfd.line(i % 3 == 0 ? QStringLiteral("：1") : QStringLiteral("：2"));
+    }
+    ASSERT_GT(lfd.bytes().size(), 4 * 8192);
+    EXPECT_EQ(read(lfd).blocks, n);
+    for (int i = 1; i <= n; ++i) {
+        const DataRecord& r = *table.at(i);
+        ASSERT_EQ(r.ExplStart, ranges[i].start) << i;
+        ASSERT_EQ(r.ExplEnd, ranges[i].end) << i;
+        EXPECT_EQ(shown(i), bytesOf(lfd, ranges[i])) << i;
+        EXPECT_EQ(r.ForumName.toByteArray(), QByteArray("FCR")) << i;
+        EXPECT_EQ(r.LibraryNo, i % 7) << i;
+        EXPECT_EQ(r.Number, 5000 + i) << i;
+        const DataState yes = i % 4 == 0 ? State::MarkedExplYes : State::ExplYes;
+        const DataState other = i % 4 == 0 ? State::MarkedExplOther : State::ExplOther;
+        EXPECT_EQ(r.State, i % 3 == 0 ? yes : other) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ExplanationLineEnds,
+    ::testing::Values(LineEndCase{"crlf", {"\r\n"}}, LineEndCase{"lf", {"\n"}}, LineEndCase{"cr", {"\r"}},
+                      LineEndCase{"mixed", {"\r", "\r\n", "\r", "\n", "\r\n"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExplanationReaderTest, NonPromptLineNeedsExactText)
 {
@@ -211,24 +258,39 @@ TEST_F(ExplanationReaderTest, NumberLineReadsOnlyItsFirstFiveBytes)
     EXPECT_EQ(table.at(12)->State, State::Listed);
 }
 
-TEST_F(ExplanationReaderTest, NamesMatchByteForByte)
+TEST_F(ExplanationReaderTest, NamesMatchByteForByteUpToTheirKey)
 {
     const QString fortyBytes = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.LZH");
     ASSERT_EQ(fortyBytes.size(), 40);
-    addRecord(table, 1, fortyBytes + QStringLiteral("X")); // stored cut to 40 bytes
+    // "表" takes bytes 40 and 41: the key of this name ends before it, at 39 bytes.
+    const QString straddling = QString(39, u'a') + QStringLiteral("表XYZ");
+    addRecord(table, 1, fortyBytes + QStringLiteral("X")); // kept whole, matched by 40 bytes
     addRecord(table, 2, QStringLiteral("name.lzh"));
     addRecord(table, 3, QStringLiteral("表示ソフト.LZH"));
+    addRecord(table, 4, straddling);
+    addRecord(table, 5, fortyBytes + QStringLiteral("Y"));
+    addRecord(table, 6, QStringLiteral("表示ソフト.LZH")); // the same name: the number decides
     LfdBuilder lfd;
-    lfd.capture(fortyBytes + QStringLiteral("X"), QStringLiteral("1")); // 41 bytes never match
+    lfd.capture(fortyBytes + QStringLiteral("X"), QStringLiteral("1"));
     lfd.line(QStringLiteral("：1"));
-    lfd.capture(QStringLiteral("NAME.LZH"), QStringLiteral("2"));
+    lfd.capture(QStringLiteral("NAME.LZH"), QStringLiteral("2")); // case counts
     lfd.line(QStringLiteral("：1"));
     lfd.capture(QStringLiteral("表示ソフト.LZH    "), QStringLiteral("3")); // trailing blanks go
     lfd.line(QStringLiteral("：1"));
-    EXPECT_EQ(read(lfd).blocks, 1);
-    EXPECT_EQ(table.at(1)->State, State::Listed);
+    lfd.capture(QString(39, u'a') + QStringLiteral("表"), QStringLiteral("4")); // the same key
+    lfd.line(QStringLiteral("：1"));
+    lfd.capture(fortyBytes + QStringLiteral("Z"), QStringLiteral("5")); // beyond the key: no matter
+    lfd.line(QStringLiteral("：2"));
+    lfd.capture(fortyBytes.left(39), QStringLiteral("5")); // a shorter key
+    lfd.line(QStringLiteral("：1"));
+    EXPECT_EQ(read(lfd).blocks, 4);
+    EXPECT_EQ(table.at(1)->State, State::ExplYes);
+    EXPECT_EQ(table.at(1)->Name.toByteArray(), sj(fortyBytes + QStringLiteral("X"))); // still whole
     EXPECT_EQ(table.at(2)->State, State::Listed);
     EXPECT_EQ(table.at(3)->State, State::ExplYes);
+    EXPECT_EQ(table.at(4)->State, State::ExplYes);
+    EXPECT_EQ(table.at(5)->State, State::ExplOther);
+    EXPECT_EQ(table.at(6)->State, State::Listed);
 }
 
 TEST_F(ExplanationReaderTest, UnmatchedBlockIsSkipped)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -24,11 +25,14 @@ struct LfdRange {
 
 class LfdBuilder final {
 public:
-    // Appends one line (CR LF added); returns the offset where it starts.
+    // Lines end with CR LF, or with `lineEnds` in turn.
+    LfdBuilder() = default;
+    explicit LfdBuilder(QList<QByteArray> lineEnds) : ends_(std::move(lineEnds)) {}
+    // Appends one line and its line end; returns the offset where it starts.
     qint32 raw(const QByteArray& bytes)
     {
         const qint32 at = pos();
-        bytes_ += bytes + "\r\n";
+        bytes_ += bytes + ends_[lines_++ % ends_.size()];
         return at;
     }
     qint32 line(const QString& text) { return raw(sj(text)); }
@@ -60,6 +64,8 @@ public:
     QByteArray& bytes() { return bytes_; }
 private:
     QByteArray bytes_;
+    QList<QByteArray> ends_{"\r\n"};
+    qsizetype lines_ = 0;
 };
 
 inline void writeFile(const QString& path, const QByteArray& bytes)

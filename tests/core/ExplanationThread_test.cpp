@@ -16,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
+#include <tuple>
 
 #include <sys/resource.h>
 
@@ -37,12 +38,12 @@ protected:
 
     // Records 1 … n; blocks for the odd slots, `rounds` captures each; the last answer is "1"
     // for slots divisible by 3. Returns the range of each slot's last capture.
-    std::map<int, LfdRange> makeListing(int n, int rounds = 1)
+    std::map<int, LfdRange> makeListing(int n, int rounds = 1, QList<QByteArray> lineEnds = {"\r\n"})
     {
         for (int i = 1; i <= n; ++i)
             addRecord(table, i, itemName(i), i % 5 == 0 ? State::Marked : State::Listed);
         std::map<int, LfdRange> last;
-        LfdBuilder lfd;
+        LfdBuilder lfd(std::move(lineEnds));
         for (int round = 0; round < rounds; ++round) {
             for (int i = 1; i <= n; i += 2) {
                 last[i] = lfd.capture(itemName(i), QString::number(i), QStringLiteral("FTEST"),
@@ -153,6 +154,75 @@ TEST_F(ExplanationThreadTest, ReadsInTheBackgroundAndUpdatesRowsOnTheMainThread)
     EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u' ').toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 1);
+}
+
+// The copy is read while it is being written: a CR may be the last byte copied so far, and
+// whether a LF follows is known only from the next step of the copy.
+TEST_F(ExplanationThreadTest, ReadsLoneCrAndMixedLineEndsFromTheCopy)
+{
+    for (const QList<QByteArray>& ends : {QList<QByteArray>{"\r"}, QList<QByteArray>{"\r", "\r\n", "\n"}}) {
+        SCOPED_TRACE(ends.size());
+        table.ReleaseDataTable();
+        finished = 0;
+        updates.clear();
+        const int n = 400;
+        const auto last = makeListing(n, 2, ends);
+        auto reader = makeReader();
+        reader->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+        EXPECT_TRUE(result.fromCopy);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_EQ(result.blocks, 2 * (n / 2));
+        for (int i = 1; i <= n; ++i) {
+            const DataRecord& r = *table.at(i);
+            EXPECT_EQ(r.State, expectedState(i, 2)) << i;
+            if (i % 2) {
+                EXPECT_EQ(r.ExplStart, last.at(i).start) << i;
+                EXPECT_EQ(r.ExplEnd, last.at(i).end) << i;
+                EXPECT_EQ(r.Number, 1000 + i) << i;
+            }
+        }
+    }
+}
+
+// A prompt line whose CR is the last byte of the first MiB: the last byte of a buffer fill,
+// and of the first step of the copy. Its LF (or the next line) comes with the next one.
+TEST_F(ExplanationThreadTest, LineEndAtTheEndOfACopyStep)
+{
+    constexpr qint32 Step = 1 << 20;
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\r")}) {
+        SCOPED_TRACE(end.size());
+        table.ReleaseDataTable();
+        finished = 0;
+        addRecord(table, 1, QStringLiteral("A.LZH"));
+        addRecord(table, 2, QStringLiteral("B.LZH"));
+        const auto build = [&](qsizetype filler) {
+            LfdBuilder lfd({"\r\n"});
+            const LfdRange a = lfd.block(QStringLiteral("A.LZH"), QStringLiteral("1"),
+                                         {QStringLiteral("補足説明："), QString(filler, u'x')});
+            lfd.bytes() += sj(PromptDownload) + end;
+            lfd.line(QStringLiteral("：1"));
+            const LfdRange b = lfd.capture(QStringLiteral("B.LZH"), QStringLiteral("2"));
+            lfd.line(QStringLiteral("：1"));
+            return std::tuple{lfd.bytes(), a.start, a.end + sj(PromptDownload).size() + end.size(), b};
+        };
+        const qint32 endWithoutFiller = std::get<2>(build(0));
+        const auto [bytes, aStart, aEnd, b] = build(Step + end.size() - 1 - endWithoutFiller);
+        ASSERT_EQ(bytes[Step - 1], '\r');
+        ASSERT_EQ(aEnd, Step - 1 + end.size());
+        writeFile(lfdPath(), bytes);
+        auto reader = makeReader();
+        reader->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+        EXPECT_TRUE(result.fromCopy);
+        EXPECT_EQ(result.blocks, 2);
+        EXPECT_EQ(table.at(1)->ExplStart, aStart);
+        EXPECT_EQ(table.at(1)->ExplEnd, aEnd);
+        EXPECT_EQ(table.at(1)->State, State::ExplYes); // the answer line was found whole
+        EXPECT_EQ(table.at(2)->ExplStart, b.start);
+        EXPECT_EQ(table.at(2)->ExplEnd, b.end);
+        EXPECT_EQ(table.at(2)->State, State::ExplYes);
+    }
 }
 
 TEST_F(ExplanationThreadTest, RecordsChangeOnlyWhileTheMainThreadServesTheReader)

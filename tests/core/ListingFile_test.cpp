@@ -1,5 +1,6 @@
 #include "core/ListingFile.h"
 
+#include "ListingTestUtil.h"
 #include "platform/Errors.h"
 #include "support/Printers.h"
 #include "support/TestEnv.h"
@@ -173,16 +174,97 @@ TEST_F(ListingFileTest, EmptyFileReadsZeroLinesWithoutError)
     EXPECT_TRUE(table.isEmpty());
 }
 
-TEST_F(ListingFileTest, NamesAreTrimmedThenCutAt40Bytes)
+TEST_F(ListingFileTest, NamesAreTrimmedAndKeptWhole)
 {
     const QByteArray name38(38, 'N');
     const QByteArray name45 = QByteArray(40, 'L') + "TAILS";
-    ASSERT_FALSE(read(lines({"2 ABC12345 97/09/02     100    3 T " + name38 + "      ",
-                             "1 ABC12345 97/09/02     100    3 T " + name45 + "  "}))
-                     .formatError);
-    EXPECT_EQ(table.at(2)->Name.toByteArray(), name38);
-    EXPECT_EQ(table.at(1)->Name.toByteArray(), QByteArray(40, 'L'));
+    // "表" at bytes 40 and 41, where a 40-byte cut would leave its lead byte alone.
+    const QByteArray straddling = QByteArray(39, 'S') + "\x95\x5C" + SjisName;
+    const QByteArray huge = QByteArray(3 << 20, 'H') + SjisName;
+    const QByteArray original = lines({"   4  ABC12345 97/09/02     100    3 T " + name38,
+                                       "   3  ABC12345 97/09/02     100    3 T " + name45,
+                                       "   2  ABC12345 97/09/02     100    3 T " + straddling,
+                                       "   1  ABC12345 97/09/02     100    3 T " + huge});
+    QByteArray withBlanks = original;
+    withBlanks.replace(name38, name38 + "      ").replace(name45, name45 + " \t ");
+    ASSERT_FALSE(read(withBlanks).formatError);
+    EXPECT_EQ(table.at(4)->Name.toByteArray(), name38);
+    EXPECT_EQ(table.at(3)->Name.toByteArray(), name45);
+    EXPECT_EQ(table.at(2)->Name.toByteArray(), straddling);
+    EXPECT_TRUE(table.at(1)->Name.toByteArray() == huge);
+    // The write-back holds every byte of every name, and only the blanks after them are gone.
+    WriteListing(path(), table, false);
+    const QByteArray written = readBytes(path());
+    EXPECT_TRUE(written == original);
+    EXPECT_TRUE(qm::test::isValidCp932(written));
 }
+
+TEST(NameKey, CutsLongNamesAtTheLastCharacterBoundaryWithin40Bytes)
+{
+    const struct {
+        const char* label;
+        QByteArray name;
+        qsizetype key; // bytes
+    } cases[] = {
+        {"empty", QByteArray(), 0},
+        {"short", "A.LZH", 5},
+        {"40 bytes whole", QByteArray(40, 'a'), 40},
+        {"41 bytes", QByteArray(41, 'a'), 40},
+        {"double-byte character ends at 40", QByteArray(38, 'a') + "\x95\x5C" + "X", 40},
+        {"double-byte character across 40", QByteArray(39, 'a') + "\x95\x5C", 39},
+        {"trail byte 5C is no lead byte", "\x83\x5C" + QByteArray(39, 'a'), 40},
+        {"only double-byte characters", QByteArray("\x83\x41").repeated(25), 40},
+        {"half-width kana are single bytes", QByteArray("\xB1").repeated(45), 40},
+        {"up to 40 bytes nothing is cut, even a last lead byte", QByteArray(39, 'a') + "\x83", 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArrayView key = qm::NameKey(c.name);
+        EXPECT_EQ(key.size(), c.key);
+        if (!c.name.isEmpty()) {
+            EXPECT_EQ(key.data(), c.name.constData()); // a view into the name
+        }
+    }
+}
+
+struct LineEndCase {
+    const char* label;
+    std::vector<const char*> ends; // used in turn
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.label; }
+
+class ListingLineEnds : public ListingFileTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+// Twelve records whatever ends their lines: read, written back (CR LF), read again.
+TEST_P(ListingLineEnds, KeepEveryRecord)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 12; ++i)
+        bytes += QByteArray::number(12 - i) + " ABC12345 97/09/02     100    3 T NAME" + QByteArray::number(i) + ".LZH"
+            + GetParam().ends[i % GetParam().ends.size()];
+    ListingReadResult first = read(bytes);
+    ASSERT_FALSE(first.formatError);
+    EXPECT_EQ(first.count, 12);
+    EXPECT_EQ(table.count(), 12);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(table.at(12 - i)->Name.toByteArray(), "NAME" + QByteArray::number(i) + ".LZH");
+    WriteListing(path(), table, false);
+    const QByteArray written = readBytes(path());
+    EXPECT_EQ(written.count("\r\n"), 12);
+    EXPECT_EQ(written.count('\r'), 12);
+    EXPECT_EQ(written.count('\n'), 12);
+    ASSERT_FALSE(ReadListing(path(), table, {}).formatError);
+    EXPECT_EQ(table.count(), 12);
+    EXPECT_EQ(table.at(1)->Name.toByteArray(), "NAME11.LZH");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ListingLineEnds,
+    ::testing::Values(LineEndCase{"crlf", {"\r\n"}}, LineEndCase{"lf", {"\n"}}, LineEndCase{"cr", {"\r"}},
+                      LineEndCase{"cr_without_last", {"\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", ""}},
+                      LineEndCase{"mixed", {"\r\n", "\r", "\n", "\r", "\r\n"}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ListingFileTest, LaterDuplicateReplacesTheSlot)
 {
@@ -244,7 +326,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"number_negative", "5" + Rest + "\r\n-1" + Rest + "\r\n", 2},
         ErrorCase{"number_10000", "5" + Rest + "\r\n10000*" + Rest + "\r\n", 2},
         ErrorCase{"number_beyond_32_bits", "5" + Rest + "\r\n99999999999" + Rest + "\r\n", 2},
-        ErrorCase{"binary", "5" + Rest + "\r\n" + allBytes(), 3},
+        // Bytes 0-9 end at the LF and 11-12 at the CR (blank lines); 14 on is no listing line.
+        ErrorCase{"binary", "5" + Rest + "\r\n" + allBytes(), 4},
         ErrorCase{"utf8_with_bom", "5" + Rest + "\r\n\xef\xbb\xbf" "4" + Rest + "\r\n", 2},
         ErrorCase{"huge_line", "5" + Rest + "\r\n4" + QByteArray(3'000'000, 'x') + "\r\n", 2}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -341,6 +424,26 @@ TEST_F(ListingFileTest, FailedWriteKeepsTheOldFileAndThrows)
     EXPECT_THROW(WriteListing(path(longName), table, false), qm::FileError);
     EXPECT_EQ(readBytes(path(longName)), "OLD\r\n");
     EXPECT_THROW(WriteListing(path("missing/LIB.LOG"), table, false), qm::FileError);
+}
+
+// A record that would not come back as one line of its own (a line end inside its name) is
+// never written: the old file stays, so no record is lost at the next open.
+TEST_F(ListingFileTest, WriteBackRefusesALineThatWouldNotReadBackAsItsRecord)
+{
+    for (const QByteArray& name : {QByteArray("A\rB"), QByteArray("A\nB"), QByteArray("AB\r")}) {
+        writeBytes(path(), "OLD\r\n");
+        table.ReleaseDataTable();
+        fillStates(table);
+        table.at(4)->Name = name;
+        try {
+            WriteListing(path(), table, false);
+            ADD_FAILURE() << "no error";
+        } catch (const qm::FileError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("4番"))) << e.what();
+        }
+        EXPECT_EQ(readBytes(path()), "OLD\r\n");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("LIB.LOG")});
+    }
 }
 
 TEST_F(ListingFileTest, RoundTripsUnusualFieldsUnchanged)

@@ -78,7 +78,7 @@ QByteArray makeLine(qsizetype n, int seed)
 
 } // namespace
 
-TEST_F(TextFileTest, SplitsLinesAtCrLfAndLoneLf)
+TEST_F(TextFileTest, SplitsLinesAtCrLfLoneLfAndLoneCr)
 {
     const struct {
         const char* name;
@@ -91,9 +91,13 @@ TEST_F(TextFileTest, SplitsLinesAtCrLfAndLoneLf)
         {"mixed ends", "a\r\nb\nc\r\n", {"a", "b", "c"}},
         {"last line without end", "a\r\nlast", {"a", "last"}},
         {"empty lines", "\r\n\r\n\n", {"", "", ""}},
-        {"lone cr is data", "a\rb\r\n", {"a\rb"}},
-        {"cr at end of file is data", "a\r", {"a\r"}},
-        {"cr cr lf keeps one cr", "a\r\r\n", {"a\r"}},
+        {"lone cr lines", "a\rbb\r", {"a", "bb"}},
+        {"lone cr inside a crlf file", "a\rb\r\n", {"a", "b"}},
+        {"cr at end of file", "a\r", {"a"}},
+        {"cr then crlf", "a\r\r\n", {"a", ""}},
+        {"lf then cr", "a\n\rb", {"a", "", "b"}},
+        {"empty cr lines", "\r\r", {"", ""}},
+        {"every kind", "a\r\nb\rc\nd\r\n\re", {"a", "b", "c", "d", "", "e"}},
         {"trail byte 5C before line end", "\x83\x5C\r\n\x95\x5C", {"\x83\x5C", "\x95\x5C"}},
         {"NUL inside a line", QByteArray("a\0b\r\n", 5), {QByteArray("a\0b", 3)}},
     };
@@ -114,21 +118,27 @@ TEST_F(TextFileTest, PositionsAndSeeksAreExactAcrossBufferBoundaries)
     QByteArray content;
     QRandomGenerator rng(932);
     auto add = [&](const QByteArray& line, const char* end) {
+        // An empty line ended by LF after a lone CR would make that CR part of a CR LF.
+        if (line.isEmpty() && end[0] == '\n' && content.endsWith('\r'))
+            end = "\r";
         starts.append(content.size());
         lines.append(line);
         content += line;
         content += end;
     };
-    for (int i = 0; content.size() < 6 * TextBufferSize; ++i) {
+    static const char* const shortEnds[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; content.size() < 8 * TextBufferSize; ++i) {
         const qsizetype toBoundary = TextBufferSize - content.size() % TextBufferSize;
-        switch (i % 5) {
+        switch (i % 7) {
         case 0: add(makeLine(toBoundary - 1, i), "\r\n"); break; // CR last in buffer
         case 1: add(makeLine(toBoundary - 2, i), "\r\n"); break; // CR LF end the buffer
         case 2: add(makeLine(toBoundary, i), "\n"); break;       // LF first in next buffer
-        case 3: add(makeLine(rng.bounded(0, 300), i), "\r\n"); break;
+        case 3: add(makeLine(rng.bounded(0, 300), i), "\r"); break;
+        case 4: add(makeLine(toBoundary - 1, i), "\r"); break;   // lone CR last in buffer
+        case 5: add(makeLine(toBoundary, i), "\r"); break;       // lone CR first in next buffer
         default: add(makeLine(TextBufferSize + rng.bounded(0, 50), i), "\r\n"); break; // longer than a buffer
         }
-        add(makeLine(rng.bounded(0, 40), i), i % 2 ? "\n" : "\r\n");
+        add(makeLine(rng.bounded(0, 40), i), shortEnds[i % 3]);
     }
     add(makeLine(100, 7), ""); // no line end
     const QString p = writeFile(QStringLiteral("straddle.txt"), content);
@@ -238,9 +248,10 @@ TEST_F(TextFileTest, SupplyLimitsWhatIsRead)
 {
     QByteArray content;
     QList<QByteArray> lines;
+    static const char* const ends[] = {"\r\n", "\r", "\n", "\r"};
     for (int i = 0; content.size() < 3 * TextBufferSize; ++i) {
-        lines.append(makeLine(i * 37 % 900, i));
-        content += lines.back() + "\r\n";
+        lines.append(makeLine(i * 37 % 900 + 1, i));
+        content += lines.back() + ends[i % 4];
     }
     const qint64 end = content.size();
     content += "beyond the supply\r\n"; // in the file, never offered
@@ -264,6 +275,58 @@ TEST_F(TextFileTest, SupplyLimitsWhatIsRead)
         for (qsizetype i = 1; i < asked.size(); ++i)
             ASSERT_LE(asked[i] - asked[i - 1], std::min(step, TextBufferSize));
     }
+}
+
+// Over-long lines are passed over whole, wherever their bytes and line ends fall, and the
+// lines around them come back as without a limit.
+TEST_F(TextFileTest, LinesOverTheLimitAreSkippedWithExactPositions)
+{
+    constexpr qsizetype Limit = 100;
+    struct Line {
+        QByteArray bytes;
+        const char* end;
+    };
+    QList<Line> plan;
+    QRandomGenerator rng(64);
+    static const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < 400; ++i) {
+        qsizetype n = rng.bounded(1, 3 * Limit);
+        if (i % 9 == 0)
+            n = Limit + (i % 2); // at the limit and one byte over
+        if (i % 23 == 0)
+            n = rng.bounded(2 * TextBufferSize, 5 * TextBufferSize); // many buffer fills
+        plan.append({makeLine(n, i), ends[i % 3]});
+    }
+    plan.append({makeLine(3 * TextBufferSize, 9), ""}); // over-long and without a line end
+    QByteArray content;
+    QList<qint64> starts;
+    for (const Line& l : plan) {
+        starts.append(content.size());
+        content += l.bytes + l.end;
+    }
+    const QString p = writeFile(QStringLiteral("long.txt"), content);
+
+    for (const ReadMode mode : {ReadMode::Copy, ReadMode::View}) {
+        SCOPED_TRACE(mode == ReadMode::Copy ? "readLine" : "readLineView");
+        TextReader reader(p);
+        reader.setLineLimit(Limit);
+        QByteArray line;
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            ASSERT_EQ(reader.TextPosition(), starts[i]) << "line " << i;
+            ASSERT_TRUE(nextLine(reader, line, mode)) << "line " << i;
+            const bool over = plan[i].bytes.size() > Limit;
+            ASSERT_EQ(reader.lastLineTooLong(), over) << "line " << i;
+            ASSERT_EQ(line, over ? QByteArray() : plan[i].bytes) << "line " << i;
+        }
+        EXPECT_EQ(reader.TextPosition(), content.size());
+        EXPECT_FALSE(nextLine(reader, line, mode));
+        EXPECT_FALSE(reader.lastLineTooLong());
+    }
+    // Without a limit the same file reads whole.
+    QList<QByteArray> whole;
+    for (const Line& l : plan)
+        whole.append(l.bytes);
+    EXPECT_EQ(readAll(p), whole);
 }
 
 TEST_F(TextFileTest, SeekingOutsideTheFile)
