@@ -220,11 +220,6 @@ TEST(QuillmapFindOutput, JsonKeepsTheBytesOfTextThatDoesNotDecode)
 
 TEST(QuillmapFindOutput, NamesArePrintedWhole)
 {
-    // The whole name as read reaches the record only where records keep it.
-    qm::DataRecord probe;
-    probe.Name = QByteArray(41, 'A');
-    if (probe.Name.view().size() < 41)
-        GTEST_SKIP() << "records still cut names at " << probe.Name.view().size() << " bytes";
     const QByteArray name = sj("とても長い名前のデータ") + QByteArray(60, 'x') + sj("終わり.LZH");
     const QString log = writeLog(QStringLiteral("LIB01.LOG"), crlf({listingLine(1, "A", "97/01/01", 1, 1, name)}));
     EXPECT_EQ(findIn("C", log, {QStringLiteral("--raw")}).out,
