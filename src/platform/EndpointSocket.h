@@ -1,9 +1,10 @@
 #pragma once
 // The socket files behind window-bus endpoints and named mutexes: where they lie, whether a
-// live process listens on one, and claiming one for a new listener. Qt's QLocalServer keeps
-// a socket file after SIGKILL (it then refuses connections) and its removeServer deletes a
-// live server's file as readily as a dead one's, so only the holder of the name's claim lock
-// may judge a socket stale and remove it.
+// live process listens on one, and claiming one for a new listener. A socket file outlives a
+// process killed with SIGKILL (it then refuses connections), and removing a file cuts off a
+// live listener as readily as a dead one, so only the holder of the name's claim lock may
+// judge a socket stale and remove it (QLocalServer::removeServer), and a listener removes
+// only the file it made.
 #include <QString>
 #include <QtGlobal>
 #include <functional>

@@ -30,9 +30,6 @@ using busframe::RequestKind;
 // A connection that completes no frame for this long is dropped, so a stuck or hostile client
 // cannot hold sockets open forever.
 constexpr int IdleConnectionMs = 10000;
-// Connections served at once. A new one beyond them takes the place of the one unused longest,
-// so peers that hold connections open cannot use up this process's files.
-constexpr int MaxConnections = 64;
 // Answers a peer has not taken yet. Beyond this nothing more is read from it, and a peer that
 // leaves them untaken for StalledPeerMs is dropped, so its memory here stays bounded.
 constexpr qint64 MaxUnsentAnswerBytes = 64 * 1024;
@@ -243,7 +240,7 @@ void WindowEndpoint::Impl::acceptPending()
 void WindowEndpoint::Impl::adopt(int fd)
 {
     const auto cred = endpointsocket::peerCred(fd);
-    if (!cred || cred->uid != ::geteuid() || (int(connections.size()) >= MaxConnections && !makeRoom())) {
+    if (!cred || cred->uid != ::geteuid() || (int(connections.size()) >= MaxEndpointConnections && !makeRoom())) {
         ::close(fd);
         return;
     }

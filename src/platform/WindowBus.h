@@ -45,6 +45,9 @@ inline constexpr int DefaultSendTimeoutMs = 3000;
 // at once from its event loop; one that is stopped or hangs counts as absent after this.
 inline constexpr int FindTimeoutMs = 1000;
 inline constexpr int PostTimeoutMs = 1000;
+// Connections an endpoint serves at once; a new one beyond them takes the place of the one
+// unused longest, so peers that hold connections open cannot use up the process's files.
+inline constexpr int MaxEndpointConnections = 64;
 
 struct BusMessage {
     quint32 number = 0;
