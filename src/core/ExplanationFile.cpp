@@ -69,7 +69,7 @@ ExplanationText readExplanationRange(const QString& explanationPath, qint32 star
     if (start < 0 || end <= start)
         return out;
     if (!file.seek(start))
-        throw FileError::cannotRead(explanationPath, file.errorString());
+        throw FileError::cannotRead(explanationPath, fileErrorText(file));
     const qint64 available = std::max<qint64>(0, file.size() - start);
     const qint64 length = std::min<qint64>(qint64(end) - start, available);
     out.bytes.resize(length);
@@ -77,7 +77,7 @@ ExplanationText readExplanationRange(const QString& explanationPath, qint32 star
     while (done < length) {
         const qint64 n = file.read(out.bytes.data() + done, length - done);
         if (n < 0)
-            throw FileError::cannotRead(explanationPath, file.errorString());
+            throw FileError::cannotRead(explanationPath, fileErrorText(file));
         if (n == 0)
             break; // shrank while being read
         done += n;

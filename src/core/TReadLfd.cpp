@@ -136,7 +136,7 @@ private:
             if (!kernel) {
                 n = in_.read(buffer.data(), step);
                 if (n < 0)
-                    throw FileError::cannotRead(in_.fileName(), in_.errorString());
+                    throw FileError::cannotRead(in_.fileName(), fileErrorText(in_));
                 if (n > 0 && (out_.write(buffer.data(), n) != n || !out_.flush()))
                     return false;
             }
@@ -249,7 +249,7 @@ void TReadLfd::read(ExplanationReadResult& result, Batch& batch)
 {
     QFile source(path_);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileError::cannotOpen(path_, source.errorString());
+        throw FileError::cannotOpen(path_, fileErrorText(source));
     // The size when the reading starts: what Tidewire appends meanwhile is read next time.
     const qint64 wanted = std::min(source.size(), offsetLimit_ + CopySlack);
 
@@ -300,7 +300,7 @@ void TReadLfd::read(ExplanationReadResult& result, Batch& batch)
         if (copier.copied() == 0 && !result.stopped) {
             scanSource(); // nothing was read from the copy yet
         } else {
-            result.error = FileError::cannotWrite(copyName, copy.errorString()).text();
+            result.error = FileError::cannotWrite(copyName, fileErrorText(copy)).text();
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace qm::busframe {
 
 namespace {
@@ -138,6 +140,14 @@ Split takeFrame(QByteArray& buffer, qsizetype maxPayload, QByteArray& payload)
     payload = buffer.mid(LengthSize, length);
     buffer.remove(0, LengthSize + length);
     return Split::Frame;
+}
+
+qsizetype bytesMissing(QByteArrayView buffer)
+{
+    if (buffer.size() < LengthSize)
+        return LengthSize - buffer.size();
+    const qint64 whole = LengthSize + qint64(qFromLittleEndian<quint32>(buffer.data()));
+    return qsizetype(std::max<qint64>(whole - buffer.size(), 1));
 }
 
 } // namespace qm::busframe

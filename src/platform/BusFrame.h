@@ -62,5 +62,8 @@ enum class Split { NeedMore, Frame, Bad };
 // Takes the first complete frame's payload off the front of `buffer`. Bad when the length
 // prefix exceeds `maxPayload` (the connection is then to be closed).
 Split takeFrame(QByteArray& buffer, qsizetype maxPayload, QByteArray& payload);
+// How many more bytes the frame that `buffer` begins needs to be complete, for a buffer that
+// takeFrame found short (NeedMore); at least 1.
+qsizetype bytesMissing(QByteArrayView buffer);
 
 } // namespace qm::busframe

@@ -18,7 +18,6 @@ namespace qm::endpointsocket {
 namespace {
 // How long a claim waits for another process that is claiming the same name.
 constexpr int ClaimLockMs = 3000;
-constexpr int Backlog = 16;
 
 bool addressOf(const QString& path, sockaddr_un& addr)
 {
@@ -114,24 +113,38 @@ bool claim(const QString& path, const std::function<bool(const QString&)>& liste
     return listen(path);
 }
 
-int listenPlain(const QString& path)
+int listenAt(const QString& path, int backlog)
 {
     sockaddr_un addr;
     if (!addressOf(path, addr))
         return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
         return -1;
     }
-    if (::listen(fd, Backlog) != 0) {
+    if (::listen(fd, backlog) != 0) {
         ::unlink(addr.sun_path);
         ::close(fd);
         return -1;
     }
     return fd;
+}
+
+std::optional<FileId> fileIdOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+void removeIfSame(const QString& path, const FileId& id)
+{
+    if (fileIdOf(path) == id)
+        ::unlink(QFile::encodeName(path).constData());
 }
 
 } // namespace qm::endpointsocket

@@ -1,9 +1,10 @@
 #pragma once
 // The socket files behind window-bus endpoints and named mutexes: where they lie, whether a
-// live process listens on one, and claiming one for a new listener. Qt's QLocalServer keeps
-// a socket file after SIGKILL (it then refuses connections) and its removeServer deletes a
-// live server's file as readily as a dead one's, so only the holder of the name's claim lock
-// may judge a socket stale and remove it.
+// live process listens on one, and claiming one for a new listener. A socket file outlives a
+// process killed with SIGKILL (it then refuses connections), and removing a file cuts off a
+// live listener as readily as a dead one, so only the holder of the name's claim lock may
+// judge a socket stale and remove it (QLocalServer::removeServer), and a listener removes
+// only the file it made.
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -41,9 +42,20 @@ bool isOurSocketFile(const QString& path);
 // then `listen(path)` decides.
 bool claim(const QString& path, const std::function<bool(const QString&)>& listen);
 
-// A listening socket at `path` that is never accepted from (close-on-exec, so programs this
-// process starts do not inherit it); -1 on failure. Enough for a named mutex, which is only
-// probed.
-int listenPlain(const QString& path);
+// A non-blocking listening socket bound at `path` (close-on-exec, so programs this process
+// starts do not inherit it); -1 on failure. Call it inside claim().
+int listenAt(const QString& path, int backlog);
+
+// The identity of the file at a path, so that a listener removes only the socket file it made
+// and notices when that file is gone or replaced.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+// The file at `path` itself (links not followed); nothing when there is none.
+std::optional<FileId> fileIdOf(const QString& path);
+// Removes `path` when it is still the file `id`; a file another listener put there stays.
+void removeIfSame(const QString& path, const FileId& id);
 
 } // namespace qm::endpointsocket

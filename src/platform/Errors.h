@@ -1,4 +1,6 @@
 #pragma once
+#include "SystemErrorText.h"
+
 #include <QDir>
 #include <QString>
 #include <stdexcept>
@@ -13,7 +15,8 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
-// A file could not be opened, read or written. The factories word the message with the path.
+// A file could not be opened, read or written. The factories word the message with the path
+// and the reason, which is systemErrorText(errno) or fileErrorText(file) for a system error.
 class FileError final : public CommandError {
 public:
     using CommandError::CommandError;

@@ -2,13 +2,15 @@
 
 #include "EndpointSocket.h"
 
-#include <QFile>
-
 #include <unistd.h>
 
 namespace qm {
 
 namespace {
+// A mutex is only probed, never accepted from: probes that linger fill the backlog, and a full
+// backlog still reads as held.
+constexpr int Backlog = 16;
+
 // Mutexes share the endpoint folder with windows; the prefix keeps the two name spaces apart.
 QString socketOf(const QString& name)
 {
@@ -19,6 +21,7 @@ QString socketOf(const QString& name)
 struct NamedMutex::Impl {
     int fd = -1;
     QString path;
+    endpointsocket::FileId file;
 };
 
 NamedMutex::NamedMutex() : d(std::make_unique<Impl>()) {}
@@ -38,10 +41,16 @@ bool NamedMutex::create(const QString& name)
 {
     close();
     return endpointsocket::claim(socketOf(name), [this](const QString& path) {
-        d->fd = endpointsocket::listenPlain(path);
-        if (d->fd < 0)
+        const int fd = endpointsocket::listenAt(path, Backlog);
+        const auto file = fd >= 0 ? endpointsocket::fileIdOf(path) : std::nullopt;
+        if (!file) {
+            if (fd >= 0)
+                ::close(fd);
             return false;
+        }
+        d->fd = fd;
         d->path = path;
+        d->file = *file;
         return true;
     });
 }
@@ -55,8 +64,9 @@ void NamedMutex::close()
 {
     if (d->fd < 0)
         return;
-    // Removed while still listening: nobody else can have claimed the name meanwhile.
-    ::unlink(QFile::encodeName(d->path).constData());
+    // Removed while still listening: nobody else can have claimed the name meanwhile, but
+    // someone may have deleted our file, and then the one there now is not ours.
+    endpointsocket::removeIfSame(d->path, d->file);
     ::close(d->fd);
     d->fd = -1;
     d->path.clear();

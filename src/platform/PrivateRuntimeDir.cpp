@@ -1,11 +1,12 @@
 #include "PrivateRuntimeDir.h"
 
+#include "SystemErrorText.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ bool isPrivateFolder(const QString& path, QString* error)
     struct stat st {};
     const QByteArray native = QFile::encodeName(path);
     if (::lstat(native.constData(), &st) != 0) {
-        setError(error, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        setError(error, QStringLiteral("%1: %2").arg(path, systemErrorText(errno)));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
@@ -55,7 +56,7 @@ QString privateRuntimeDir(QString* error)
     if (::mkdir(native.constData(), 0700) == 0) {
         ::chmod(native.constData(), 0700); // the umask may have taken bits we need
     } else if (errno != EEXIST) {
-        setError(error, QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        setError(error, QStringLiteral("%1: %2").arg(folder, systemErrorText(errno)));
         return {};
     }
     if (!isPrivateFolder(folder, error))

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -77,12 +76,12 @@ public:
 #ifdef Q_OS_UNIX
         fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0) {
-            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            error_ = systemErrorText(errno);
             return;
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
-                error_ = QString::fromLocal8Bit(std::strerror(errno));
+                error_ = systemErrorText(errno);
                 ::close(fd_);
                 fd_ = -1;
                 return;
@@ -260,7 +259,7 @@ void Registry::deleteKey(const QString& subkey)
     lock.require(path);
     QFile file(path);
     if (!file.remove() && file.exists())
-        throw FileError::cannotWrite(path, file.errorString());
+        throw FileError::cannotWrite(path, fileErrorText(file));
 }
 
 QStringList Registry::subkeys(const QString& subkey) const
@@ -369,7 +368,7 @@ void Registry::edit(const std::function<void(Editor&)>& change)
             // The product key alone is an empty file; QSettings writes nothing without a change.
             QFile file(s.fileName());
             if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-                throw FileError::cannotWrite(s.fileName(), file.errorString());
+                throw FileError::cannotWrite(s.fileName(), fileErrorText(file));
         }
         for (const auto& apply : editor.changes_)
             apply(s);

@@ -1,8 +1,19 @@
 #include "TextFile.h"
 
+#include "SiblingTempFile.h"
+#include "SystemErrorText.h"
+
+#include <QFileInfo>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,15 +24,17 @@ namespace qm {
 namespace {
 
 constexpr QByteArrayView LineEnd("\r\n", 2);
+// Links followed to find the file a write replaces; a longer chain is written as given.
+constexpr int MaxLinkDepth = 40;
 
 // Writes all of `bytes`, looping over short writes; throws on failure.
-void writeAll(QFileDevice& file, QByteArrayView bytes)
+void writeAll(QFileDevice& file, QByteArrayView bytes, const QString& pathShown)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
         if (n <= 0)
-            throw FileError::cannotWrite(file.fileName(), file.errorString());
+            throw FileError::cannotWrite(pathShown.isEmpty() ? file.fileName() : pathShown, fileErrorText(file));
         done += n;
     }
 }
@@ -33,7 +46,8 @@ void writeAll(QFileDevice& file, QByteArrayView bytes)
 void detail::WriteBuffer::write(QFileDevice& file, QByteArrayView bytes)
 {
     if (!file.isOpen())
-        throw FileError::cannotWrite(file.fileName(), QStringLiteral("ファイルが開かれていません"));
+        throw FileError::cannotWrite(pathShown_.isEmpty() ? file.fileName() : pathShown_,
+                                     QStringLiteral("ファイルが開かれていません"));
     if (buffer_.size() + bytes.size() <= TextBufferSize) {
         buffer_.append(bytes);
         return;
@@ -43,7 +57,7 @@ void detail::WriteBuffer::write(QFileDevice& file, QByteArrayView bytes)
         buffer_.append(bytes);
         return;
     }
-    writeAll(file, bytes);
+    writeAll(file, bytes, pathShown_);
     written_ += bytes.size();
 }
 
@@ -57,7 +71,7 @@ void detail::WriteBuffer::flush(QFileDevice& file)
 {
     if (buffer_.isEmpty())
         return;
-    writeAll(file, buffer_);
+    writeAll(file, buffer_, pathShown_);
     written_ += buffer_.size();
     buffer_.resize(0);
 }
@@ -77,7 +91,7 @@ void TextReader::open(const QString& path)
     file_.setFileName(path);
     // Unbuffered: our 8,192-byte buffer is the only one, so offsets stay simple.
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw FileError::cannotOpen(path, file_.errorString());
+        throw FileError::cannotOpen(path, fileErrorText(file_));
     buffer_.reserve(TextBufferSize);
 }
 
@@ -113,7 +127,7 @@ bool TextReader::fill()
     const qint64 n = file_.read(buffer_.data(), wanted);
     if (n < 0) {
         buffer_.resize(0);
-        throw FileError::cannotRead(file_.fileName(), file_.errorString());
+        throw FileError::cannotRead(file_.fileName(), fileErrorText(file_));
     }
     buffer_.resize(n);
     return n > 0;
@@ -263,7 +277,7 @@ void TextWriter::open(const QString& path, Mode mode)
     const QIODevice::OpenMode how = QIODevice::WriteOnly | QIODevice::Unbuffered
         | (mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate);
     if (!file_.open(how))
-        throw FileError::cannotOpen(path, file_.errorString());
+        throw FileError::cannotOpen(path, fileErrorText(file_));
     buffer_.reset(mode == Mode::Append ? file_.size() : 0);
 }
 
@@ -286,21 +300,77 @@ void TextWriter::close()
     }
     file_.close();
     if (file_.error() != QFileDevice::NoError)
-        throw FileError::cannotWrite(file_.fileName(), file_.errorString());
+        throw FileError::cannotWrite(file_.fileName(), fileErrorText(file_));
 }
 
 // ---- AtomicTextFile ----
 
-AtomicTextFile::AtomicTextFile(const QString& path) : path_(path), file_(path)
+namespace {
+
+// Where a write to `path` lands: links followed to the file they name, which need not exist yet.
+QString followLinks(const QString& path)
 {
-    // Never fall back to writing the target in place: that is what could lose the old file.
-    file_.setDirectWriteFallback(false);
-    if (!file_.open(QIODevice::WriteOnly))
-        throw FileError::cannotOpen(path, file_.errorString());
-    buffer_.reset(0);
+    QFileInfo info(path);
+    for (int depth = 0; depth < MaxLinkDepth && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
 }
 
-AtomicTextFile::~AtomicTextFile() = default; // an uncommitted QSaveFile discards its temporary file
+} // namespace
+
+AtomicTextFile::AtomicTextFile(const QString& path) : path_(path), target_(followLinks(path))
+{
+    const QByteArray target = QFile::encodeName(target_);
+    struct stat old {};
+    const bool replaces = ::stat(target.constData(), &old) == 0;
+    const int statError = replaces ? 0 : errno;
+    mode_t mode = 0666; // a new file: the umask decides
+    if (replaces) {
+        // Never write a file in place nor replace what may not be written: that is what could
+        // lose the old file or its protection.
+        if (S_ISDIR(old.st_mode))
+            throw FileError::cannotOpen(path, systemErrorText(EISDIR));
+        if (::access(target.constData(), W_OK) != 0)
+            throw FileError::cannotOpen(path, systemErrorText(errno));
+        mode = old.st_mode & 0777;
+    } else if (statError != ENOENT) {
+        throw FileError::cannotOpen(path, systemErrorText(statError));
+    }
+    const siblingtemp::Created temp = siblingtemp::create(target_, mode);
+    if (temp.fd < 0)
+        throw FileError::cannotOpen(path, systemErrorText(temp.error));
+    fd_ = temp.fd;
+    temp_ = temp.path;
+    // The umask must not narrow the old file's permissions.
+    if (replaces && ::fchmod(fd_, mode) != 0) {
+        const int error = errno;
+        discard();
+        throw FileError::cannotOpen(path, systemErrorText(error));
+    }
+    if (!file_.open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        const QString reason = fileErrorText(file_);
+        discard();
+        throw FileError::cannotOpen(path, reason);
+    }
+    buffer_.reset(0);
+    buffer_.setPathShown(path_);
+}
+
+AtomicTextFile::~AtomicTextFile()
+{
+    discard();
+}
+
+void AtomicTextFile::discard()
+{
+    if (file_.isOpen())
+        file_.close();
+    if (fd_ < 0)
+        return;
+    // Removed before it is unlocked, so no sweep can meet it half-written.
+    ::unlink(QFile::encodeName(temp_).constData());
+    ::close(std::exchange(fd_, -1));
+}
 
 void AtomicTextFile::writeLine(QByteArrayView line) { buffer_.writeLine(file_, line); }
 
@@ -310,11 +380,22 @@ qint64 AtomicTextFile::TextPosition() const { return buffer_.position(); }
 
 void AtomicTextFile::commit()
 {
-    if (!file_.isOpen())
+    if (fd_ < 0)
         throw FileError::cannotSave(path_, QStringLiteral("ファイルは既に閉じられています"));
     buffer_.flush(file_); // on failure the temporary file is discarded with this object
-    if (!file_.commit())
-        throw FileError::cannotSave(path_, file_.errorString());
+    file_.close();
+    if (::fdatasync(fd_) != 0)
+        throw FileError::cannotSave(path_, systemErrorText(errno));
+    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0)
+        throw FileError::cannotSave(path_, systemErrorText(errno));
+    ::close(std::exchange(fd_, -1));
+    // The rename itself reaches the disk with the folder.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target_).absolutePath());
+    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    siblingtemp::removeStale(target_);
 }
 
 } // namespace qm

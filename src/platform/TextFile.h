@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,9 +23,12 @@ public:
     void flush(QFileDevice& file);
     qint64 position() const { return written_ + buffer_.size(); }
     void reset(qint64 start);
+    // Errors name this path instead of the device's own (a temporary file stands in for it).
+    void setPathShown(const QString& path) { pathShown_ = path; }
 private:
     QByteArray buffer_;
     qint64 written_ = 0; // file offset of buffer_[0]
+    QString pathShown_;
 };
 } // namespace detail
 
@@ -107,9 +109,13 @@ private:
     detail::WriteBuffer buffer_;
 };
 
-// Replaces a file as a whole: lines go to a temporary file in the same folder, which is
-// renamed over the target only by commit(). Without commit() the old file stays as it was.
-// Opening (in the constructor) and writing throw FileError.
+// Replaces a file as a whole: lines go to a temporary file beside the target (see
+// SiblingTempFile.h), which is synced to disk and renamed over the target only by commit().
+// Without commit() the old file stays as it was and the temporary file goes. A target that
+// is a link is replaced where the link points; the new file keeps the old one's permissions;
+// a target that exists but may not be written is refused. A successful commit also removes
+// temporary files of the same target that a killed write-back left. Opening (in the
+// constructor) and writing throw FileError.
 class AtomicTextFile final {
 public:
     explicit AtomicTextFile(const QString& path);
@@ -123,8 +129,12 @@ public:
     // Throws FileError when the new file could not be completed; the old one is then intact.
     void commit();
 private:
-    QString path_;
-    QSaveFile file_;
+    void discard();
+    QString path_;   // as given, for messages
+    QString target_; // the file replaced: path_ with its links followed
+    QString temp_;
+    int fd_ = -1;    // the temporary file, locked while open
+    QFile file_;     // writes through fd_
     detail::WriteBuffer buffer_;
 };
 

@@ -5,15 +5,19 @@
 #include "PrivateRuntimeDir.h"
 
 #include <QEventLoop>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+#include <vector>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace qm {
@@ -23,9 +27,22 @@ namespace {
 using busframe::AnswerKind;
 using busframe::RequestKind;
 
-// A connection that never completes a frame is dropped after this, so a stuck or hostile
-// client cannot hold sockets open forever.
+// A connection that completes no frame for this long is dropped, so a stuck or hostile client
+// cannot hold sockets open forever.
 constexpr int IdleConnectionMs = 10000;
+// Answers a peer has not taken yet. Beyond this nothing more is read from it, and a peer that
+// leaves them untaken for StalledPeerMs is dropped, so its memory here stays bounded.
+constexpr qint64 MaxUnsentAnswerBytes = 64 * 1024;
+constexpr int StalledPeerMs = 5000;
+// What Qt may read ahead of the frames being served on one connection.
+constexpr qint64 ReadAheadBytes = 16 * 1024;
+constexpr int Backlog = 64;
+// Connections taken per wake-up, so a stream of connects cannot starve the event loop.
+constexpr int AcceptsPerWake = 16;
+// After accept found no file (or memory) for a connection, the next try waits this long.
+constexpr int AcceptRetryMs = 100;
+// How often a listening endpoint checks that its socket file is still there and its own.
+constexpr int SocketCheckMs = 1000;
 
 // One request and its answer on a connection of its own. Waits in a local event loop that
 // excludes user input, so endpoints of this thread keep serving while it waits.
@@ -98,22 +115,41 @@ struct WindowEndpoint::Impl {
     // (a nested event loop may deliver them) wait until it returns.
     struct Connection {
         QPointer<QLocalSocket> socket;
-        QByteArray buffer;
+        QByteArray buffer; // the part of the next frame read so far
         qint64 pid = 0;
         bool busy = false;
         bool scheduled = false;
-        QTimer* idle = nullptr; // child of the socket
+        quint64 lastUse = 0;       // when it last completed a frame, as a running count
+        QTimer* idle = nullptr;    // child of the socket
+        QTimer* stalled = nullptr; // child of the socket: runs while its answers are not taken
     };
+    using ConnectionPtr = std::shared_ptr<Connection>;
 
     WindowEndpoint* q = nullptr;
     QString windowClass;
     WindowHandle handle = newHandle();
     Handler handler;
-    QLocalServer* server = nullptr;
 
-    void accept();
-    void schedule(const std::shared_ptr<Connection>& conn);
-    void serve(std::shared_ptr<Connection> conn);
+    bool wanted = false; // listen() succeeded and close() was not called since
+    QString path;
+    int listenFd = -1;
+    endpointsocket::FileId socketFile;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* check = nullptr; // keeps the socket file in place while wanted
+    std::vector<ConnectionPtr> connections;
+    quint64 uses = 0;
+
+    bool startListening();
+    void stopListening(bool removeFile);
+    void checkSocketFile();
+    void acceptPending();
+    void adopt(int fd);
+    bool makeRoom();
+    void drop(const ConnectionPtr& conn);
+    void forget(const Connection* conn);
+    void schedule(const ConnectionPtr& conn);
+    void serve(ConnectionPtr conn);
+    busframe::Split takeRequest(Connection& conn, QByteArray& payload) const;
     BusAnswer run(const BusMessage& message) const;
 };
 
@@ -136,43 +172,152 @@ BusAnswer WindowEndpoint::Impl::run(const BusMessage& message) const
     return {};
 }
 
-void WindowEndpoint::Impl::accept()
+bool WindowEndpoint::Impl::startListening()
 {
-    while (server && server->hasPendingConnections()) {
-        QLocalSocket* socket = server->nextPendingConnection();
-        const auto cred = endpointsocket::peerCred(socket->socketDescriptor());
-        if (!cred || cred->uid != ::geteuid()) {
-            socket->abort();
-            socket->deleteLater();
+    return endpointsocket::claim(endpointsocket::pathOf(windowClass), [this](const QString& claimed) {
+        const int fd = endpointsocket::listenAt(claimed, Backlog);
+        const auto file = fd >= 0 ? endpointsocket::fileIdOf(claimed) : std::nullopt;
+        if (!file) {
+            qWarning("WindowEndpoint %s: cannot listen: %s", qPrintable(windowClass), std::strerror(errno));
+            if (fd >= 0)
+                ::close(fd);
+            return false;
+        }
+        path = claimed;
+        listenFd = fd;
+        socketFile = *file;
+        notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, q);
+        QObject::connect(notifier, &QSocketNotifier::activated, q, [this] { acceptPending(); });
+        return true;
+    });
+}
+
+void WindowEndpoint::Impl::stopListening(bool removeFile)
+{
+    delete std::exchange(notifier, nullptr);
+    if (listenFd < 0)
+        return;
+    // Removed while still listening, so nobody else can have claimed the name meanwhile.
+    if (removeFile)
+        endpointsocket::removeIfSame(path, socketFile);
+    ::close(std::exchange(listenFd, -1));
+}
+
+// A socket file deleted (a temp cleaner, a careless removeServer) or replaced leaves this
+// endpoint listening where no peer finds it: it claims the name again, which succeeds once no
+// other live endpoint holds it.
+void WindowEndpoint::Impl::checkSocketFile()
+{
+    if (!wanted || (listenFd >= 0 && endpointsocket::fileIdOf(path) == socketFile))
+        return;
+    stopListening(false); // the file there now is not ours to remove
+    startListening();
+}
+
+void WindowEndpoint::Impl::acceptPending()
+{
+    for (int i = 0; i < AcceptsPerWake && listenFd >= 0; ++i) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            adopt(fd);
             continue;
         }
-        auto conn = std::make_shared<Connection>();
-        conn->socket = socket;
-        conn->pid = cred->pid;
-        auto* idle = new QTimer(socket);
-        idle->setSingleShot(true);
-        idle->start(IdleConnectionMs);
-        conn->idle = idle;
-        QObject::connect(idle, &QTimer::timeout, socket, [conn] {
-            if (!conn->busy && conn->socket)
-                conn->socket->abort();
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // No file or memory for another connection now (EMFILE, ENFILE, ENOBUFS). The peer waits
+        // in the backlog; the notifier would fire again at once, so it rests for a while.
+        notifier->setEnabled(false);
+        QTimer::singleShot(AcceptRetryMs, q, [this] {
+            if (notifier)
+                notifier->setEnabled(true);
         });
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, conn] {
-            conn->idle->start(IdleConnectionMs);
-            schedule(conn);
-        });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        schedule(conn); // bytes may have arrived before the signal was connected
+        return;
     }
+}
+
+void WindowEndpoint::Impl::adopt(int fd)
+{
+    const auto cred = endpointsocket::peerCred(fd);
+    if (!cred || cred->uid != ::geteuid() || (int(connections.size()) >= MaxEndpointConnections && !makeRoom())) {
+        ::close(fd);
+        return;
+    }
+    auto* socket = new QLocalSocket(q);
+    if (!socket->setSocketDescriptor(qintptr(fd), QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        delete socket;
+        ::close(fd);
+        return;
+    }
+    socket->setReadBufferSize(ReadAheadBytes);
+    auto conn = std::make_shared<Connection>();
+    conn->socket = socket;
+    conn->pid = cred->pid;
+    conn->lastUse = ++uses;
+    conn->idle = new QTimer(socket);
+    conn->idle->setSingleShot(true);
+    conn->stalled = new QTimer(socket);
+    conn->stalled->setSingleShot(true);
+    for (QTimer* timer : {conn->idle, conn->stalled}) {
+        QObject::connect(timer, &QTimer::timeout, socket, [this, conn] {
+            if (!conn->busy)
+                drop(conn);
+        });
+    }
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, conn] { schedule(conn); });
+    QObject::connect(socket, &QLocalSocket::bytesWritten, socket, [this, conn] {
+        if (conn->socket && conn->socket->bytesToWrite() <= MaxUnsentAnswerBytes)
+            schedule(conn); // reading resumes once the peer takes its answers
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, conn, socket] {
+        forget(conn.get());
+        socket->deleteLater();
+    });
+    connections.push_back(conn);
+    conn->idle->start(IdleConnectionMs);
+    schedule(conn); // bytes may have arrived before the signal was connected
+}
+
+// The connection unused longest gives way to a new one; one whose handler runs does not.
+bool WindowEndpoint::Impl::makeRoom()
+{
+    ConnectionPtr oldest;
+    for (const auto& conn : connections) {
+        if (!conn->busy && (!oldest || conn->lastUse < oldest->lastUse))
+            oldest = conn;
+    }
+    if (!oldest)
+        return false;
+    drop(oldest);
+    return true;
+}
+
+void WindowEndpoint::Impl::drop(const ConnectionPtr& conn)
+{
+    forget(conn.get());
+    if (QLocalSocket* socket = conn->socket) {
+        conn->socket.clear();
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
+    conn->buffer.clear();
+}
+
+void WindowEndpoint::Impl::forget(const Connection* conn)
+{
+    const auto it = std::find_if(connections.begin(), connections.end(),
+                                 [conn](const ConnectionPtr& c) { return c.get() == conn; });
+    if (it != connections.end())
+        connections.erase(it);
 }
 
 // Frames are handled from the event loop, never inside the socket's own signal, so a handler
 // may close the endpoint (and with it the socket) safely.
-void WindowEndpoint::Impl::schedule(const std::shared_ptr<Connection>& conn)
+void WindowEndpoint::Impl::schedule(const ConnectionPtr& conn)
 {
-    if (conn->socket)
-        conn->buffer += conn->socket->readAll();
-    if (conn->scheduled || conn->busy)
+    if (conn->scheduled || conn->busy || !conn->socket)
         return;
     conn->scheduled = true;
     QMetaObject::invokeMethod(q, [this, conn] {
@@ -181,21 +326,42 @@ void WindowEndpoint::Impl::schedule(const std::shared_ptr<Connection>& conn)
     }, Qt::QueuedConnection);
 }
 
-void WindowEndpoint::Impl::serve(std::shared_ptr<Connection> conn)
+// Only what the next frame lacks is taken off the socket: a peer that sends faster than its
+// requests are served leaves the rest in the system's buffer, which then stops it.
+busframe::Split WindowEndpoint::Impl::takeRequest(Connection& conn, QByteArray& payload) const
+{
+    for (;;) {
+        const auto split = busframe::takeFrame(conn.buffer, busframe::MaxRequestPayload, payload);
+        if (split != busframe::Split::NeedMore || !conn.socket || conn.socket->bytesAvailable() == 0)
+            return split;
+        const QByteArray more = conn.socket->read(busframe::bytesMissing(conn.buffer));
+        if (more.isEmpty())
+            return split;
+        conn.buffer += more;
+    }
+}
+
+void WindowEndpoint::Impl::serve(ConnectionPtr conn)
 {
     if (conn->busy || !conn->socket)
         return;
     const QPointer<WindowEndpoint> alive(q);
     while (conn->socket) {
+        if (conn->socket->bytesToWrite() > MaxUnsentAnswerBytes) {
+            // Nothing more is read from a peer that does not take its answers; it is dropped
+            // when it goes on not taking them.
+            if (!conn->stalled->isActive())
+                conn->stalled->start(StalledPeerMs);
+            return;
+        }
+        conn->stalled->stop();
         QByteArray payload;
-        const auto split = busframe::takeFrame(conn->buffer, busframe::MaxRequestPayload, payload);
+        const auto split = takeRequest(*conn, payload);
         if (split == busframe::Split::NeedMore)
             return;
         const auto request = split == busframe::Split::Frame ? busframe::parseRequest(payload) : std::nullopt;
         if (!request) {
-            // A malformed or oversized frame ends this connection only.
-            conn->buffer.clear();
-            conn->socket->abort();
+            drop(conn); // a malformed or oversized frame ends this connection only
             return;
         }
         busframe::Answer answer;
@@ -225,6 +391,7 @@ void WindowEndpoint::Impl::serve(std::shared_ptr<Connection> conn)
         }
         if (!conn->socket)
             return;
+        conn->lastUse = ++uses;
         conn->socket->write(busframe::encode(answer));
         conn->socket->flush();
         conn->idle->start(IdleConnectionMs);
@@ -245,39 +412,51 @@ WindowEndpoint::~WindowEndpoint()
 
 bool WindowEndpoint::listen()
 {
-    if (d->server)
+    if (d->listenFd >= 0)
         return true;
-    return endpointsocket::claim(endpointsocket::pathOf(d->windowClass), [this](const QString& path) {
-        auto* server = new QLocalServer(this);
-        if (!server->listen(path)) {
-            qWarning("WindowEndpoint %s: %s", qPrintable(d->windowClass), qPrintable(server->errorString()));
-            delete server;
-            return false;
-        }
-        d->server = server;
-        connect(server, &QLocalServer::newConnection, this, [this] { d->accept(); });
-        return true;
-    });
+    if (!d->startListening())
+        return false;
+    d->wanted = true;
+    if (!d->check) {
+        d->check = new QTimer(this);
+        d->check->setInterval(SocketCheckMs);
+        connect(d->check, &QTimer::timeout, this, [this] { d->checkSocketFile(); });
+    }
+    d->check->start();
+    return true;
 }
 
 void WindowEndpoint::close()
 {
-    if (!d->server)
-        return;
-    QLocalServer* server = std::exchange(d->server, nullptr);
-    server->close(); // removes the socket file
-    for (auto* socket : server->findChildren<QLocalSocket*>())
-        socket->abort();
-    delete server;
+    d->wanted = false;
+    if (d->check)
+        d->check->stop();
+    d->stopListening(true);
+    const auto connections = d->connections; // drop() edits the list
+    for (const auto& conn : connections)
+        d->drop(conn);
 }
 
-bool WindowEndpoint::isListening() const { return d->server != nullptr; }
+bool WindowEndpoint::isListening() const { return d->listenFd >= 0; }
 
 WindowHandle WindowEndpoint::handle() const { return d->handle; }
 
 QString WindowEndpoint::windowClass() const { return d->windowClass; }
 
 void WindowEndpoint::setHandler(Handler handler) { d->handler = std::move(handler); }
+
+int WindowEndpoint::connectionCount() const { return int(d->connections.size()); }
+
+qint64 WindowEndpoint::bufferedBytes() const
+{
+    qint64 total = 0;
+    for (const auto& conn : d->connections) {
+        total += conn->buffer.size();
+        if (conn->socket)
+            total += conn->socket->bytesAvailable() + conn->socket->bytesToWrite();
+    }
+    return total;
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -19,6 +19,12 @@
 // side refuses a socket file that is not a socket owned by this user and a server whose
 // SO_PEERCRED uid is not ours; an endpoint closes every accepted connection whose peer uid
 // is not ours. A sender's process id comes from SO_PEERCRED, never from the frame.
+//
+// Peers of this user may still misbehave; an endpoint stays reachable and bounded whatever
+// they do: it serves a bounded number of connections (a new one displaces the one unused
+// longest), drops connections that send nothing whole or do not take their answers, reads
+// nothing more from a peer whose answers pile up, and claims its name again when its socket
+// file disappears or when accepting fails for lack of files.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -39,6 +45,9 @@ inline constexpr int DefaultSendTimeoutMs = 3000;
 // at once from its event loop; one that is stopped or hangs counts as absent after this.
 inline constexpr int FindTimeoutMs = 1000;
 inline constexpr int PostTimeoutMs = 1000;
+// Connections an endpoint serves at once; a new one beyond them takes the place of the one
+// unused longest, so peers that hold connections open cannot use up the process's files.
+inline constexpr int MaxEndpointConnections = 64;
 
 struct BusMessage {
     quint32 number = 0;
@@ -66,6 +75,8 @@ public:
     bool listen();
     // Stops listening and removes the socket; the handle stays the same.
     void close();
+    // True while peers can reach it; an endpoint whose socket file was taken away is briefly
+    // not listening until it has claimed the name again.
     bool isListening() const;
     // Non-zero, unique per endpoint object (random 64 bits).
     WindowHandle handle() const;
@@ -74,6 +85,10 @@ public:
     // answer is discarded. A result of 0 answers empty text; text beyond MaxAtomText is cut.
     // An exception from the handler answers 0. The handler must not destroy its endpoint.
     void setHandler(Handler handler);
+    // Connections open to this endpoint now.
+    int connectionCount() const;
+    // Bytes held for its connections: requests read but not handled, and answers not yet taken.
+    qint64 bufferedBytes() const;
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

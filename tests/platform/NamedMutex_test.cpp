@@ -3,6 +3,7 @@
 #include "platform/WindowBus.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -101,4 +102,19 @@ TEST(NamedMutex, StoppedHolderStillHoldsIt)
     EXPECT_FALSE(mine.create(QStringLiteral("hTDWAutoBrowse")));
     holder.killHard();
     EXPECT_FALSE(NamedMutex::exists(QStringLiteral("hTDWAutoBrowse")));
+}
+
+TEST(NamedMutex, ReleasingLeavesAFileThatIsNotItsOwn)
+{
+    // Someone deletes the holder's socket file and another holder takes the free name; the
+    // first one's release must not end the second one's mutex.
+    NamedMutex first;
+    ASSERT_TRUE(first.create(QStringLiteral("hTest")));
+    ASSERT_TRUE(QFile::remove(WindowBus::endpointFolder() + QStringLiteral("/mutex.hTest")));
+    NamedMutex second;
+    ASSERT_TRUE(second.create(QStringLiteral("hTest")));
+    first.close();
+    EXPECT_TRUE(NamedMutex::exists(QStringLiteral("hTest")));
+    second.close();
+    EXPECT_FALSE(NamedMutex::exists(QStringLiteral("hTest")));
 }

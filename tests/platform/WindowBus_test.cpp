@@ -11,14 +11,26 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace qm;
 using qm::test::BusPeer;
@@ -79,6 +91,80 @@ QByteArray framed(const QByteArray& payload)
     return out + payload;
 }
 
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Lowers this process's limit of open files (never raises it); restores it when it goes.
+class LoweredFileLimit final {
+public:
+    explicit LoweredFileLimit(rlim_t soft)
+    {
+        ok_ = ::getrlimit(RLIMIT_NOFILE, &saved_) == 0;
+        rlimit lowered = saved_;
+        lowered.rlim_cur = std::min(soft, saved_.rlim_cur);
+        ok_ = ok_ && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~LoweredFileLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    LoweredFileLimit(const LoweredFileLimit&) = delete;
+    LoweredFileLimit& operator=(const LoweredFileLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+// A plain client socket connected to the endpoint of `cls`; -1 on failure.
+int rawConnection(const QString& cls)
+{
+    const QByteArray path = QFile::encodeName(socketFile(cls));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Says hello on `fd` and reads the whole answer frame while this thread's endpoints are
+// served; nothing when the connection failed or no answer came in time.
+std::optional<busframe::Answer> helloOn(int fd, int timeoutMs)
+{
+    const QByteArray hello = busframe::encode(busframe::Request{});
+    if (::send(fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL) != hello.size())
+        return std::nullopt;
+    QByteArray buffer;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0)
+            continue;
+        char chunk[256];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            return std::nullopt;
+        if (n > 0)
+            buffer.append(chunk, n);
+        QByteArray payload;
+        if (busframe::takeFrame(buffer, busframe::MaxAnswerPayload, payload) == busframe::Split::Frame)
+            return busframe::parseAnswer(payload);
+    }
+    return std::nullopt;
+}
+
+// Serves `endpoint` with the echo rule of qm-bus-peer (result wParam) plus one.
+void answerWParamPlusOne(WindowEndpoint& endpoint)
+{
+    endpoint.setHandler([](const BusMessage& m) { return BusAnswer{qint64(m.wParam) + 1, {}}; });
+}
+
 } // namespace
 
 TEST(WindowBus, EndpointFolderIsPrivateUnderTheRuntimeDir)
@@ -112,6 +198,8 @@ TEST(WindowBus, EndpointFolderFallsBackToTheTempDirAndRefusesAnUnsafeOne)
     QDir().rename(expected, expected + QStringLiteral(".real"));
     ASSERT_TRUE(QFile::link(expected + QStringLiteral(".real"), expected));
     EXPECT_EQ(WindowBus::endpointFolder(), QString());
+    QFile::remove(expected);
+    QDir().rename(expected + QStringLiteral(".real"), expected);
 }
 
 TEST(WindowBus, ClassNamesCannotLeaveTheFolder)
@@ -462,6 +550,157 @@ TEST(WindowBus, HandlerExceptionAnswersZero)
     const auto answer = WindowBus::send(*t, msg(1), 2000);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->result, 0);
+}
+
+TEST(WindowBus, ConnectionsHeldOpenDoNotSwitchTheEndpointOff)
+{
+    // Each held connection costs the endpoint a file; with a limit of files in reach, serving
+    // all of them would make accepting fail.
+    WindowEndpoint mine(QStringLiteral("TMine"));
+    answerWParamPlusOne(mine);
+    ASSERT_TRUE(mine.listen());
+    const LoweredFileLimit limit(rlim_t(openFileCount() + 100));
+    ASSERT_TRUE(limit.ok());
+
+    BusPeer holder({QStringLiteral("hold"), QStringLiteral("TMine"), QStringLiteral("400")});
+    const auto held = holder.waitWords("HELD", 60000);
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_EQ(held[0].toInt(), 400) << "connections made";
+    EXPECT_EQ(held[1].toInt(), 0) << "connections refused";
+    EXPECT_LE(mine.connectionCount(), MaxEndpointConnections);
+
+    EXPECT_TRUE(mine.isListening());
+    const auto found = WindowBus::findWindow(QStringLiteral("TMine"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, mine.handle());
+    BusPeer sender({QStringLiteral("send"), QStringLiteral("TMine"), QStringLiteral("7"), QStringLiteral("41")});
+    EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 42 ="));
+}
+
+TEST(WindowBus, EndpointOutlastsAMomentWithoutFreeFiles)
+{
+    WindowEndpoint mine(QStringLiteral("TMine"));
+    ASSERT_TRUE(mine.listen());
+    // UBSan checks the type behind a member call by opening a pipe the first time it meets
+    // that type; with no file left it could not, so it meets the endpoint's notifier type now.
+    QSocketNotifier typeSeen(QSocketNotifier::Read);
+    typeSeen.setEnabled(false);
+    int client = -1;
+    {
+        // Every file this process may open is taken while a peer waits to be accepted.
+        const LoweredFileLimit limit(rlim_t(openFileCount() + 8));
+        ASSERT_TRUE(limit.ok());
+        std::vector<int> hoard;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            hoard.push_back(fd);
+        const int exhausted = errno;
+        // The client socket is made before the last file went, so it comes out of the hoard.
+        if (!hoard.empty()) {
+            ::close(hoard.back());
+            hoard.pop_back();
+            client = rawConnection(QStringLiteral("TMine"));
+        }
+        QTest::qWait(300); // the endpoint finds no file to accept the connection with
+        for (const int fd : hoard)
+            ::close(fd);
+        ASSERT_EQ(exhausted, EMFILE);
+        ASSERT_GE(client, 0);
+    }
+    const auto answer = helloOn(client, 5000);
+    ::close(client);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, busframe::AnswerKind::Welcome);
+    EXPECT_EQ(WindowHandle(answer->result), mine.handle());
+    EXPECT_TRUE(mine.isListening());
+    const auto found = WindowBus::findWindow(QStringLiteral("TMine"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, mine.handle());
+}
+
+TEST(WindowBus, EndpointClaimsItsNameAgainWhenItsSocketFileGoes)
+{
+    WindowEndpoint mine(QStringLiteral("TMine"));
+    ASSERT_TRUE(mine.listen());
+    const QByteArray path = QFile::encodeName(socketFile(QStringLiteral("TMine")));
+    ASSERT_EQ(::unlink(path.constData()), 0);
+    EXPECT_TRUE(qm::test::waitFor([&] {
+        const auto found = WindowBus::findWindow(QStringLiteral("TMine"), 300);
+        return found && found->handle == mine.handle();
+    }, 5000));
+
+    // Another live endpoint that took the name meanwhile keeps it: ours never removes its file.
+    // Waiting for the peer without running this thread's events keeps ours from claiming first.
+    ASSERT_EQ(::unlink(path.constData()), 0);
+    BusPeer peer(serve(QStringLiteral("TMine")));
+    QElapsedTimer t;
+    t.start();
+    while (!peer.process().canReadLine() && t.elapsed() < 10000)
+        peer.process().waitForReadyRead(100);
+    const QList<QByteArray> ready = peer.process().readLine().trimmed().split(' ');
+    ASSERT_EQ(ready.size(), 3);
+    ASSERT_EQ(ready[0], QByteArray("READY"));
+    const WindowHandle theirs = ready[2].toULongLong();
+    QTest::qWait(2500); // ours checks its socket file every second meanwhile
+    EXPECT_FALSE(mine.isListening());
+    const auto found = WindowBus::findWindow(QStringLiteral("TMine"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->handle, theirs);
+
+    // When that one dies, ours takes the name back from the stale socket it left.
+    peer.killHard();
+    EXPECT_TRUE(qm::test::waitFor([&] {
+        const auto back = WindowBus::findWindow(QStringLiteral("TMine"), 300);
+        return back && back->handle == mine.handle();
+    }, 5000));
+    EXPECT_TRUE(mine.isListening());
+}
+
+TEST(WindowBus, APeerThatDoesNotTakeItsAnswersIsHeldBackAndDropped)
+{
+    WindowEndpoint mine(QStringLiteral("TMine"));
+    answerWParamPlusOne(mine);
+    ASSERT_TRUE(mine.listen());
+    qint64 peak = 0;
+    const auto sampleUntil = [&](const std::function<bool()>& done, int timeoutMs) {
+        return qm::test::waitFor([&] {
+            peak = std::max(peak, mine.bufferedBytes());
+            return done();
+        }, timeoutMs);
+    };
+
+    // Hello frames without end, and the answers never read: 64 MB would take about 26 MB of
+    // answers here if they were all kept.
+    constexpr qint64 Flood = 64ll << 20;
+    BusPeer flood({QStringLiteral("flood"), QStringLiteral("TMine"), QString::number(Flood)});
+    sampleUntil([&] { return mine.connectionCount() == 1 && mine.bufferedBytes() > 0; }, 10000);
+    sampleUntil([] { return false; }, 1000);
+
+    // Meanwhile a peer that reads its answers is served as ever.
+    BusPeer sender({QStringLiteral("send"), QStringLiteral("TMine"), QStringLiteral("7"), QStringLiteral("5")});
+    EXPECT_TRUE(sampleUntil([&] { return sender.process().canReadLine(); }, 10000));
+    EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 6 ="));
+
+    EXPECT_TRUE(sampleUntil([&] { return flood.process().canReadLine(); }, 30000));
+    const auto dropped = flood.waitWords("DROPPED", 1000);
+    ASSERT_EQ(dropped.size(), 1) << "the flooding peer was not dropped";
+    EXPECT_LT(dropped[0].toLongLong(), Flood);
+    EXPECT_LT(peak, 128 * 1024) << "bytes held for one peer";
+    EXPECT_TRUE(sampleUntil([&] { return mine.connectionCount() == 0; }, 5000));
+    const auto target = WindowBus::findWindow(QStringLiteral("TMine"));
+    ASSERT_TRUE(target);
+    const auto answer = WindowBus::send(*target, msg(1, 9));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 10);
+}
+
+TEST(WindowBus, APeerThatReadsLateGetsEveryAnswer)
+{
+    // Reading stops while its answers pile up and resumes when it takes them; nothing is lost.
+    WindowEndpoint mine(QStringLiteral("TMine"));
+    ASSERT_TRUE(mine.listen());
+    constexpr int Count = 40000; // about 1.5 MB of requests, 600 KB of answers
+    BusPeer reader({QStringLiteral("late-reader"), QStringLiteral("TMine"), QString::number(Count)});
+    EXPECT_EQ(reader.waitWords("WELCOMED", 60000), QList<QByteArray>{QByteArray::number(Count)});
 }
 
 TEST(WindowBus, PeersOfAnotherUserAreRefused)

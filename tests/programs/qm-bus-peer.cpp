@@ -10,6 +10,16 @@
 //   qm-bus-peer hello-as-user UID SOCKETPATH
 //                                     (root only) become UID, then connect to the socket and
 //                                     say hello; prints ANSWERED or CLOSED
+//   qm-bus-peer hold CLASS COUNT      open COUNT connections that send nothing; prints
+//                                     "HELD CONNECTED FAILED", then keeps them until killed
+//   qm-bus-peer flood CLASS BYTES     on one connection, send hello frames and never read the
+//                                     answers; prints "DROPPED SENT" when the endpoint closes it,
+//                                     or "SENT SENT" once BYTES went out, then keeps it open
+//   qm-bus-peer late-reader CLASS COUNT
+//                                     send COUNT hello frames, reading nothing until the system
+//                                     takes no more and a second has passed, then read while
+//                                     sending the rest; prints "WELCOMED N" (answers read) once
+//                                     all came or the connection ended
 // Messages a serving peer understands (any other is echoed: result wParam, the same text):
 //   101 answers result 1 with wParam bytes of 'x'      102 answers the sender's process id
 //   103 sleeps wParam ms, then answers 1               104 sends 200 (wParam, lParam) to the
@@ -20,6 +30,7 @@
 #include "platform/WindowBus.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -29,7 +40,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -167,6 +184,148 @@ int helloAsUser(const QStringList& a)
     ::close(fd);
     return 0;
 }
+// A blocking connection to the socket of `cls`; -1 when refused or not accepted within 2 s.
+int connectTo(const QString& cls)
+{
+    const QByteArray path = QFile::encodeName(WindowBus::endpointFolder() + QLatin1Char('/') + cls);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof addr.sun_path))
+        return -1;
+    std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const timeval wait{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Waits for the end; a test that dies without killing us takes us with it.
+[[noreturn]] void keepUntilKilled(pid_t parent)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(0);
+    for (;;)
+        ::pause();
+}
+
+int hold(const QStringList& a)
+{
+    if (a.size() < 2)
+        return 2;
+    const pid_t parent = ::getppid();
+    // The test may have lowered its own limit, which this process inherits.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const int count = a[1].toInt();
+    int connected = 0;
+    int failed = 0;
+    std::vector<int> held;
+    for (int i = 0; i < count; ++i) {
+        const int fd = connectTo(a[0]);
+        if (fd < 0) {
+            ++failed;
+            continue;
+        }
+        held.push_back(fd);
+        ++connected;
+    }
+    say("HELD " + QByteArray::number(connected) + ' ' + QByteArray::number(failed));
+    keepUntilKilled(parent);
+}
+
+int flood(const QStringList& a)
+{
+    if (a.size() < 2)
+        return 2;
+    const pid_t parent = ::getppid();
+    const int fd = connectTo(a[0]);
+    if (fd < 0) {
+        say("CONNECT FAILED");
+        return 5;
+    }
+    const qint64 limit = a[1].toLongLong();
+    QByteArray frames;
+    for (int i = 0; i < 64; ++i)
+        frames += busframe::encode(busframe::Request{});
+    qint64 sent = 0;
+    while (sent < limit) {
+        const qsizetype at = qsizetype(sent % frames.size()); // a short send goes on mid-frame
+        const ssize_t n = ::send(fd, frames.constData() + at, size_t(frames.size() - at), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+            say("DROPPED " + QByteArray::number(sent));
+            return 0;
+        }
+    }
+    say("SENT " + QByteArray::number(sent));
+    keepUntilKilled(parent);
+}
+int lateReader(const QStringList& a)
+{
+    if (a.size() < 2)
+        return 2;
+    const int fd = connectTo(a[0]);
+    if (fd < 0) {
+        say("CONNECT FAILED");
+        return 5;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const qint64 count = a[1].toLongLong();
+    const QByteArray hello = busframe::encode(busframe::Request{});
+    QByteArray toSend;
+    for (qint64 i = 0; i < count; ++i)
+        toSend += hello;
+    qsizetype sent = 0;
+    const auto sendSome = [&] {
+        while (sent < toSend.size()) {
+            const ssize_t n = ::send(fd, toSend.constData() + sent, size_t(toSend.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return n == 0 || errno == EAGAIN || errno == EINTR;
+            sent += n;
+        }
+        return true;
+    };
+    sendSome();
+    ::sleep(1);
+    QByteArray received;
+    qint64 welcomed = 0;
+    QDeadlineTimer deadline(30000);
+    while (welcomed < count && !deadline.hasExpired()) {
+        pollfd p{fd, short(POLLIN | (sent < toSend.size() ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        if ((p.revents & POLLOUT) && !sendSome())
+            break;
+        if (p.revents & (POLLIN | POLLHUP)) {
+            char chunk[4096];
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+                break;
+            if (n > 0)
+                received.append(chunk, n);
+            QByteArray payload;
+            while (busframe::takeFrame(received, busframe::MaxAnswerPayload, payload) == busframe::Split::Frame) {
+                const auto answer = busframe::parseAnswer(payload);
+                if (answer && answer->kind == busframe::AnswerKind::Welcome)
+                    ++welcomed;
+            }
+        }
+    }
+    say("WELCOMED " + QByteArray::number(welcomed));
+    ::close(fd);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,5 +343,11 @@ int main(int argc, char** argv)
         return sendOnce(args);
     if (command == QLatin1String("hello-as-user"))
         return helloAsUser(args);
+    if (command == QLatin1String("hold"))
+        return hold(args);
+    if (command == QLatin1String("flood"))
+        return flood(args);
+    if (command == QLatin1String("late-reader"))
+        return lateReader(args);
     return 2;
 }
