@@ -245,34 +245,31 @@ TEST(PaneToggles, ClosedInspectorIsNotReadAtTheFirstShow)
     EXPECT_FALSE(w.settings.read(ExplEditInspectorDisp));
 }
 
-TEST(PaneToggles, StoredSizeIsLimitedByTheScreenAndPlacedAsStored)
+TEST(PaneToggles, StoredSizeIsLimitedByTheScreenAndThePlaceIsLeftToTheWindow)
 {
     struct Case {
         const char* name;
         int width, height;
-        std::optional<int> left, top;
-        QRect expected;
+        QSize expected;
     };
     const Case cases[] = {
-        {"wider and higher than the screen", 2000, 2000, 10, 20, QRect(10, 20, 994, 738)},
-        {"exactly the screen", 1024, 768, 0, 0, QRect(0, 0, 994, 738)},
-        {"just inside", 1023, 767, 5, 5, QRect(5, 5, 1023, 767)},
-        {"no place stored: centred as for 600 × 400", 500, 400, std::nullopt, std::nullopt,
-         QRect(212, 184, 500, 400)},
+        {"wider and higher than the screen", 2000, 2000, QSize(994, 738)},
+        {"exactly the screen", 1024, 768, QSize(994, 738)},
+        {"just inside", 1023, 767, QSize(1023, 767)},
+        {"the defaults", 500, 400, QSize(500, 400)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PaneWindow w;
         w.settings.write(Width, c.width);
         w.settings.write(Height, c.height);
-        if (c.left)
-            w.settings.write(IntegerSetting{LeftName, 0}, *c.left);
-        if (c.top)
-            w.settings.write(IntegerSetting{TopName, 0}, *c.top);
+        // A stored place is the window's to restore (restorePlace): the layout keeps off it.
+        w.settings.write(IntegerSetting{LeftName, 0}, 10);
+        w.settings.write(IntegerSetting{TopName, 0}, 20);
+        w.window.move(33, 44);
         w.showAndRestore();
-        EXPECT_EQ(w.window.width(), c.expected.width());
-        EXPECT_EQ(w.window.height(), c.expected.height());
-        EXPECT_EQ(w.window.pos(), c.expected.topLeft());
+        EXPECT_EQ(w.window.size(), c.expected);
+        EXPECT_EQ(w.window.pos(), QPoint(33, 44));
         w.registry.deleteKey();
     }
 }
