@@ -1,6 +1,7 @@
 #include "TQmapMain.h"
 
 #include "ListingRescue.h"
+#include "MainCommands.h"
 #include "MainToolbar.h"
 #include "PaneToggles.h"
 #include "ToolbarPlacement.h"
@@ -71,10 +72,12 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     setObjectName(QStringLiteral("QmapMain"));
     setWindowTitle(QStringLiteral("Quillmap"));
     setWindowIcon(QIcon(FileImage::draw(FileImage::GreenBox)));
+    commands_ = new CommandSet(this);
     buildWidgets();
     buildMenus();
     buildPopupMenus();
     buildToolbar();
+    bindCommands();
 
     endpoint_ = new WindowEndpoint(comms::QuillmapWindowClass, this);
     endpoint_->setHandler([this](const BusMessage& message) -> BusAnswer {
@@ -219,7 +222,7 @@ void TQmapMain::buildWidgets()
     explEdit_->installEventFilter(this);
     connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
-            action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
+            (*commands_)[Command::ExplEditDispMenuItem]->setChecked(true);
             ExplEditDispMenuItemClick();
         });
     });
@@ -239,123 +242,53 @@ void TQmapMain::buildWidgets()
     });
 }
 
-QAction* TQmapMain::action(const QString& name) const
+void TQmapMain::bindCommands()
 {
-    return findChild<QAction*>(name);
-}
-
-void TQmapMain::connectCommand(QAction* a, void (TQmapMain::*handler)())
-{
-    if (!handler) {
-        a->setEnabled(false); // its command comes with a later part
-        return;
-    }
-    connect(a, &QAction::triggered, this, [this, a, handler] {
-        // A checkable item's mark is its pane's state: the handler inverts it, not Qt.
-        if (a->isCheckable())
-            a->setChecked(!a->isChecked());
-        runCommand([this, handler] { (this->*handler)(); });
-    });
-}
-
-QAction* TQmapMain::addCommand(QMenu* menu, const QString& name, const QString& caption,
-                               const QKeySequence& shortcut, void (TQmapMain::*handler)())
-{
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    menu->addAction(a);
-    connectCommand(a, handler);
-    return a;
+    const auto bind = [this](Command command, void (TQmapMain::*handler)()) {
+        commands_->bind(command, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    };
+    bind(Command::CloseMenuItem, &TQmapMain::CloseMenuItemClick);
+    bind(Command::NIFInspDispMenuItem, &TQmapMain::NIFInspDispMenuItemClick);
+    bind(Command::ExplEditDispMenuItem, &TQmapMain::ExplEditDispMenuItemClick);
+    bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
+    bind(Command::Open1, &TQmapMain::Open1Click);
+    bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    commands_->checkBindings();
 }
 
 void TQmapMain::buildMenus()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu"));
-    using K = QKeySequence;
-
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->setObjectName(QStringLiteral("File1"));
-    addCommand(file, QStringLiteral("OrganizeLFDMenuItem"), QStringLiteral("説明文ﾌｧｲﾙの整理(&E)"), {}, nullptr);
-    file->addSeparator();
-    addCommand(file, QStringLiteral("CloseMenuItem"), QStringLiteral("ｸｲﾙﾏｯﾌﾟの終了(&X)"), {},
-               &TQmapMain::CloseMenuItemClick);
-
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->setObjectName(QStringLiteral("Edit1"));
-    addCommand(edit, QStringLiteral("DownPADMakeMenuItem"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)"),
-               K(Qt::CTRL | Qt::Key_D), nullptr)->setData(0);
-    addCommand(edit, QStringLiteral("PADF1"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"),
-               K(Qt::CTRL | Qt::Key_G), nullptr)->setData(2);
-    addCommand(edit, QStringLiteral("ExplDownPADMenuItem"), QStringLiteral("説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)"),
-               K(Qt::CTRL | Qt::SHIFT | Qt::Key_D), nullptr)->setData(1);
-    addCommand(edit, QStringLiteral("ClearPADMenuItem"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), K(Qt::Key_Delete), nullptr);
-    edit->addSeparator();
-    addCommand(edit, QStringLiteral("KPADX1"), QStringLiteral("PAD吐き出し(&X)"), K(Qt::CTRL | Qt::Key_P), nullptr);
-    addCommand(edit, QStringLiteral("KPADD1"), QStringLiteral("PAD編集(&D)"), K(Qt::CTRL | Qt::Key_E), nullptr);
-    edit->addSeparator();
-    addCommand(edit, QStringLiteral("MakeIntroductionMenuItem"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"),
-               K(Qt::CTRL | Qt::Key_C), nullptr);
-    edit->addSeparator();
-    addCommand(edit, QStringLiteral("Find1"), QStringLiteral("検索(&S)"), K(Qt::CTRL | Qt::Key_F), nullptr);
-
-    QMenu* view = bar->addMenu(QStringLiteral("表示(&D)"));
-    view->setObjectName(QStringLiteral("Disp1"));
-    addCommand(view, QStringLiteral("NIFInspDispMenuItem"), QStringLiteral("NIFTYｲﾝｽﾍﾟｸﾀ(&N)"), K(Qt::Key_I),
-               &TQmapMain::NIFInspDispMenuItemClick)->setCheckable(true);
-    addCommand(view, QStringLiteral("ExplEditDispMenuItem"), QStringLiteral("説明文ﾋﾞｭｰﾜ(&E)"), K(Qt::Key_V),
-               &TQmapMain::ExplEditDispMenuItemClick)->setCheckable(true);
-    addCommand(view, QStringLiteral("ToolBarDispMenuItem"), QStringLiteral("ﾂｰﾙﾊﾞｰ(&T)"), {},
-               &TQmapMain::ToolBarDispMenuItemClick)->setCheckable(true);
-    addCommand(view, QStringLiteral("Page1"), QStringLiteral("次のPage"), K(Qt::CTRL | Qt::Key_Tab), nullptr)->setVisible(false);
-    addCommand(view, QStringLiteral("Page2"), QStringLiteral("前のPage"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), nullptr)
-        ->setVisible(false);
-
-    QMenu* setup = bar->addMenu(QStringLiteral("設定(&S)"));
-    setup->setObjectName(QStringLiteral("Setting1"));
-    addCommand(setup, QStringLiteral("KE1"), QStringLiteral("環境設定(&E)..."), {}, nullptr);
-    addCommand(setup, QStringLiteral("U1"), QStringLiteral("ｱﾝｲﾝｽﾄｰﾙ(&U)"), {}, nullptr);
-
-    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    help->setObjectName(QStringLiteral("Help1"));
-    addCommand(help, QStringLiteral("Help2"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), {}, nullptr);
-    addCommand(help, QStringLiteral("About1"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), {}, nullptr);
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    commands_->fillMenuBar(*menuBar());
 }
 
 void TQmapMain::buildPopupMenus()
 {
     fileTrayPopupMenu_ = new QMenu(this);
     fileTrayPopupMenu_->setObjectName(QStringLiteral("FileTrayPopupMenu"));
-    QAction* open = addCommand(fileTrayPopupMenu_, QStringLiteral("Open1"), QStringLiteral("開く"),
-                               QKeySequence(Qt::Key_Return), &TQmapMain::Open1Click);
+    commands_->fillMenu(*fileTrayPopupMenu_, CommandPlace::FileTrayPopup);
+    QAction* open = (*commands_)[Command::Open1];
     fileTrayPopupMenu_->setDefaultAction(open);
     // The pop-up's shortcuts work while the list has the focus.
     open->setShortcutContext(Qt::WidgetShortcut);
     open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     fileTray_->addAction(open);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADP1"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), {}, nullptr)->setData(0);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("PADF2"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), {}, nullptr)
-        ->setData(2);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADE1"), QStringLiteral("説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E)"), {}, nullptr)->setData(1);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADR1"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), {}, nullptr);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADX2"), QStringLiteral("PAD吐き出し(&X)"), {}, nullptr);
-    fileTrayPopupMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KC2"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), {}, nullptr);
     connect(fileTray_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos));
     });
 
-    // The viewer's pop-up (ExplEditMenu) is the viewer's own; its commands are bound as they come.
+    // The viewer's pop-up (ExplEditMenu) is the viewer's own and carries its own items; its
+    // forum download item shows and hides with PADF1 and PADF2.
     explEditMenu_ = explEdit_->menu();
+    viewerForumDownloadItem_ = explEdit_->menuItem(QStringLiteral("PADF3"));
+    if (!viewerForumDownloadItem_)
+        qFatal("quillmap: the viewer's pop-up has no forum download item");
 }
 
 void TQmapMain::buildToolbar()
 {
-    toolbar_ = new MainToolbar(this);
+    toolbar_ = new MainToolbar(*commands_, this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
-    toolbar_->bind(QStringLiteral("InspectorDispButton"), [this] { runCommand([this] { NIFInspDispMenuItemClick(); }); });
     toolbarPlacement_ = new ToolbarPlacement(*this, *toolbar_, ownRegistry_, QStringLiteral("Toolbar1"));
     toolbarPlacement_->setParent(this);
 
@@ -369,9 +302,9 @@ void TQmapMain::buildToolbar()
     widgets.fileTray = fileTray_;
     widgets.viewer = explEdit_;
     widgets.toolbar = toolbar_;
-    widgets.inspectorItem = action(QStringLiteral("NIFInspDispMenuItem"));
-    widgets.viewerItem = action(QStringLiteral("ExplEditDispMenuItem"));
-    widgets.toolbarItem = action(QStringLiteral("ToolBarDispMenuItem"));
+    widgets.inspectorItem = (*commands_)[Command::NIFInspDispMenuItem];
+    widgets.viewerItem = (*commands_)[Command::ExplEditDispMenuItem];
+    widgets.toolbarItem = (*commands_)[Command::ToolBarDispMenuItem];
     PaneHooks hooks;
     hooks.treeRead = [this] { return objectTree_.ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
@@ -521,7 +454,7 @@ void TQmapMain::checkAutoBrowse()
 {
     if (!NamedMutex::exists(comms::AutoBrowseMutex))
         return;
-    QAction* close = action(QStringLiteral("CloseMenuItem"));
+    QAction* close = (*commands_)[Command::CloseMenuItem];
     close->setText(QStringLiteral("自動観覧を進める(&P)"));
     close->setShortcut(QKeySequence(Qt::Key_Escape));
 }
@@ -738,7 +671,7 @@ void TQmapMain::clearStatusPanels()
 
 void TQmapMain::closeExplanationViewer()
 {
-    action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
+    (*commands_)[Command::ExplEditDispMenuItem]->setChecked(true);
     ExplEditDispMenuItemClick();
 }
 

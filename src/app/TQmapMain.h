@@ -31,6 +31,7 @@ class QTextEdit;
 
 namespace qm {
 
+class CommandSet;
 class ExplanationViewer;
 class FileTray;
 class NIFTYInspector;
@@ -42,6 +43,8 @@ class WindowEndpoint;
 
 class TQmapMain final : public QMainWindow, public ListingHost {
     Q_OBJECT
+    friend class TQmapMainTestAccess;
+
 public:
     // Runs FormCreate. Settings live under $XDG_CONFIG_HOME/Orrin (Registry).
     explicit TQmapMain(AppServices services, QWidget* parent = nullptr);
@@ -132,8 +135,6 @@ public:
     settings::Settings& ownSettings() { return own_; }
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
-    // The menu item or pop-up item with this form name (nullptr when none).
-    QAction* action(const QString& name) const;
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
 
@@ -205,9 +206,8 @@ private:
     void buildMenus();
     void buildPopupMenus();
     void buildToolbar();
-    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption,
-                        const QKeySequence& shortcut, void (TQmapMain::*handler)());
-    void connectCommand(QAction* action, void (TQmapMain::*handler)());
+    // Binds each handled command of the table to its handler, run as a command.
+    void bindCommands();
     void applyStyles();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
@@ -272,6 +272,8 @@ private:
     PaneToggles* panes_ = nullptr;
     QMenu* fileTrayPopupMenu_ = nullptr;
     QMenu* explEditMenu_ = nullptr;
+    QAction* viewerForumDownloadItem_ = nullptr; // PADF3 of the viewer's pop-up
+    CommandSet* commands_ = nullptr;
 };
 
 } // namespace qm

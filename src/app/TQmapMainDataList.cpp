@@ -1,6 +1,7 @@
 // The open listing and the data list's handlers of the main window.
 #include "TQmapMain.h"
 
+#include "MainCommands.h"
 #include "MainToolbar.h"
 
 #include "core/ExplanationFile.h"
@@ -169,7 +170,7 @@ void TQmapMain::FileTrayColumnClick(int column)
 
 bool TQmapMain::viewerEnabled() const
 {
-    return action(QStringLiteral("ExplEditDispMenuItem"))->isChecked();
+    return (*commands_)[Command::ExplEditDispMenuItem]->isChecked();
 }
 
 void TQmapMain::clearArchTray() { archTray_->clear(); }
@@ -195,8 +196,8 @@ void TQmapMain::FileTrayChange(int row)
 
         const bool forumDownload = r.ExplStart != -1 && context_.IsFileFindContext;
         toolbar_->setForumDownloadEnabled(forumDownload);
-        for (const char* name : {"PADF1", "PADF2", "PADF3"})
-            action(QString::fromLatin1(name))->setVisible(forumDownload);
+        for (QAction* item : {(*commands_)[Command::PADF1], (*commands_)[Command::PADF2], viewerForumDownloadItem_})
+            item->setVisible(forumDownload);
 
         if (viewerEnabled()) {
             explEdit_->clear();
@@ -261,7 +262,7 @@ void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt:
 
 void TQmapMain::Open1Click()
 {
-    QAction* open = action(QStringLiteral("Open1"));
+    QAction* open = (*commands_)[Command::Open1];
     if (explEdit_->isHidden()) {
         if (fileTray_->selectedCount() != 1)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 // A main window under test: RecordingPrompt and RecordingShell as its services, settings and
 // window bus in the test's sandbox, and CP932 listing files built from bytes.
+#include "app/MainCommands.h"
 #include "app/TQmapMain.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -16,6 +17,16 @@
 #include <QTest>
 #include <memory>
 #include <optional>
+
+namespace qm {
+
+// What the tests reach inside the main window (a friend of TQmapMain).
+class TQmapMainTestAccess final {
+public:
+    static CommandSet& commands(TQmapMain& window) { return *window.commands_; }
+};
+
+} // namespace qm
 
 namespace qm::test {
 
@@ -95,6 +106,8 @@ struct TestWindow {
     TQmapMain& operator*() { return *window; }
     TQmapMain* operator->() { return window.get(); }
     FileTray& tray() { return window->fileTray(); }
+    // The window's action of `command`.
+    QAction* command(Command command) { return TQmapMainTestAccess::commands(*window)[command]; }
 };
 
 // Sets (or, with nothing, unsets) an environment variable for the scope and restores it after.

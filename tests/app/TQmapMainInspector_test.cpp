@@ -77,7 +77,7 @@ protected:
     void waitForReader() { ASSERT_TRUE(QTest::qWaitFor([&] { return !(*w)->ReaderRunning; }, 20000)); }
 
     NIFTYInspector& view() { return (*w)->inspector(); }
-    QAction& inspectorItem() { return *(*w)->action(QStringLiteral("NIFInspDispMenuItem")); }
+    QAction& inspectorItem() { return *w->command(Command::NIFInspDispMenuItem); }
 
     // The item whose text starts with `prefix`, anywhere in the tree; null when none.
     QTreeWidgetItem* find(const QString& prefix)

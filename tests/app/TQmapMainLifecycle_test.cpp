@@ -49,7 +49,7 @@ TEST(TQmapMainLifecycle, FirstStartWithoutSettings)
         // "FullChange" defaults to true, so the viewer starts closed and the list shows.
         EXPECT_FALSE(w->explEdit().isVisible());
         EXPECT_TRUE(w.tray().isVisible());
-        EXPECT_FALSE(w->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked());
+        EXPECT_FALSE(w.command(Command::ExplEditDispMenuItem)->isChecked());
         EXPECT_TRUE(w.prompt.events().empty());
 
         const Registry own(QStringLiteral("Quillmap"));
@@ -125,7 +125,7 @@ TEST(TQmapMainLifecycle, SplitModeWithoutStoredViewerStateOpensTheViewer)
         ASSERT_TRUE(w.showAndSettle());
         EXPECT_TRUE(w->explEdit().isVisible());
         EXPECT_TRUE(w.tray().isVisible());
-        EXPECT_TRUE(w->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked());
+        EXPECT_TRUE(w.command(Command::ExplEditDispMenuItem)->isChecked());
     }
     const Registry own(QStringLiteral("Quillmap"));
     EXPECT_EQ(env(own, "ExplEditDisp"), "1");
@@ -283,7 +283,7 @@ TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
         {"K4", "ＰＡＤ吐き出し(&X)", {}, false},
     };
     for (const Item& item : items) {
-        QAction* a = w->action(QString::fromLatin1(item.name));
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(item.name));
         ASSERT_NE(a, nullptr) << item.name;
         EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
         EXPECT_EQ(a->shortcut(), item.shortcut) << item.name;
@@ -300,11 +300,11 @@ TEST(TQmapMainLifecycle, TheToolbarToggleStoresItsState)
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
     auto* toolbar = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-    w->action(QStringLiteral("ToolBarDispMenuItem"))->trigger();
+    w.command(Command::ToolBarDispMenuItem)->trigger();
     EXPECT_FALSE(toolbar->isVisible());
-    EXPECT_FALSE(w->action(QStringLiteral("ToolBarDispMenuItem"))->isChecked());
+    EXPECT_FALSE(w.command(Command::ToolBarDispMenuItem)->isChecked());
     EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "0");
-    w->action(QStringLiteral("ToolBarDispMenuItem"))->trigger();
+    w.command(Command::ToolBarDispMenuItem)->trigger();
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "1");
 }
@@ -332,7 +332,7 @@ TEST(TQmapMainLifecycle, DuringAutomaticBrowsingCloseHidesTheWindow)
                                       {cp932::fromUnicode(u"＞") + listingLine(1, "ONE.LZH")});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    QAction* close = w->action(QStringLiteral("CloseMenuItem"));
+    QAction* close = w.command(Command::CloseMenuItem);
     EXPECT_EQ(close->text(), "自動観覧を進める(&P)");
     EXPECT_EQ(close->shortcut(), QKeySequence(Qt::Key_Escape));
     // The close request saves the listing but keeps the program: the window only hides.
