@@ -1,24 +1,20 @@
 #include "TQmapMain.h"
 
-#include "ListingRescue.h"
 #include "MainCommands.h"
 #include "MainToolbar.h"
 #include "PaneToggles.h"
 #include "ToolbarPlacement.h"
 #include "WindowPlace.h"
 
-#include "comms/CommsContext.h"
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
 #include "comms/ui/NIFTYInspector.h"
-#include "core/ListingFile.h"
-#include "core/TReadLfd.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
-#include "platform/Errors.h"
 #include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
+#include "session/ListingSession.h"
 #include "settings/WindowStyle.h"
 
 #include <QApplication>
@@ -46,21 +42,6 @@ namespace qm {
 
 using namespace settings;
 
-class TQmapMain::CommandScope final {
-public:
-    explicit CommandScope(TQmapMain& window) : window_(window) { ++window_.commandDepth_; }
-    ~CommandScope()
-    {
-        if (--window_.commandDepth_ == 0 && (window_.activationPending_ || window_.terminationRequested_))
-            QMetaObject::invokeMethod(&window_, [w = &window_] { w->runDeferred(); }, Qt::QueuedConnection);
-    }
-    CommandScope(const CommandScope&) = delete;
-    CommandScope& operator=(const CommandScope&) = delete;
-
-private:
-    TQmapMain& window_;
-};
-
 TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
@@ -72,6 +53,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     setObjectName(QStringLiteral("QmapMain"));
     setWindowTitle(QStringLiteral("Quillmap"));
     setWindowIcon(QIcon(FileImage::draw(FileImage::GreenBox)));
+    session_ = std::make_unique<ListingSession>(static_cast<SessionView&>(*this), services_.prompt);
     commands_ = new CommandSet(this);
     buildWidgets();
     buildMenus();
@@ -80,12 +62,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     bindCommands();
 
     endpoint_ = new WindowEndpoint(comms::QuillmapWindowClass, this);
-    endpoint_->setHandler([this](const BusMessage& message) -> BusAnswer {
-        if (message.number != comms::ActivateMessage)
-            return {};
-        takeActivateMessage();
-        return {1, {}};
-    });
+    endpoint_->setHandler([this](const BusMessage& message) { return session_->receive(message); });
     if (!endpoint_->listen())
         qWarning("quillmap: another window of class TQmapMain answers already");
 
@@ -99,10 +76,11 @@ TQmapMain::~TQmapMain()
     endpoint_ = nullptr;
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
-    waitForExplanationReader();
-    reader_.reset();
-    // Rows refer to the table's records; the table goes before the child widgets do.
+    session_->stopReader();
+    // Rows refer to the table's records; the rows go first, then the session with the table,
+    // then the child widgets.
     fileTray_->trayModel().clear();
+    session_.reset();
 }
 
 // ---- widgets -----------------------------------------------------------------------------
@@ -132,7 +110,7 @@ void TQmapMain::buildWidgets()
     inspectorSwitchPanel_->setFixedHeight(17);
     inspectorSwitchPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     inspectorLayout->addWidget(inspectorSwitchPanel_);
-    inspector_ = new NIFTYInspector(objectTree_, *this, inspectorPanel_);
+    inspector_ = new NIFTYInspector(session_->objectTree(), *session_, inspectorPanel_);
     inspectorLayout->addWidget(inspector_);
     mainSplitter_->addWidget(inspectorPanel_);
 
@@ -197,7 +175,7 @@ void TQmapMain::buildWidgets()
 
     setCentralWidget(central);
 
-    // Panels sit at fixed places like the original's, so they impose no minimum window width.
+    // The panels sit at fixed places set on each resize, so they impose no minimum window width.
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
@@ -306,7 +284,7 @@ void TQmapMain::buildToolbar()
     widgets.viewerItem = (*commands_)[Command::ExplEditDispMenuItem];
     widgets.toolbarItem = (*commands_)[Command::ToolBarDispMenuItem];
     PaneHooks hooks;
-    hooks.treeRead = [this] { return objectTree_.ObjectTreeRoot != nullptr; };
+    hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
     hooks.refreshExplanation = [this] {
         ForceSelectionChange = true;
@@ -366,13 +344,11 @@ void TQmapMain::FormCreate()
 {
     // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
     ForceSelectionChange = false;
-    ReaderRunning = false;
     LastChangedItem = nullptr;
     loadToolbarPlace();
 
-    LogFolder = tidewire_.read(TidewireLogFolder);
-    UploadFolder = tidewire_.read(TidewireUploadFolder);
-    DownloadFolder = tidewire_.read(TidewireDownloadFolder);
+    session_->setFolders({tidewire_.read(TidewireLogFolder), tidewire_.read(TidewireUploadFolder),
+                          tidewire_.read(TidewireDownloadFolder)});
     tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
     tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
 
@@ -435,7 +411,7 @@ void TQmapMain::FormShow()
     // The listing opens once the window is on the screen, so its boxes have a parent to sit on.
     QMetaObject::invokeMethod(this, [this] {
         runCommand([this] { firstShowContext(); });
-        firstShowDone_ = true;
+        session_->markStarted();
         emit firstShowFinished();
         if (!screenshotPath_.isEmpty())
             QTimer::singleShot(300, this, [this] { takeScreenshot(); });
@@ -444,7 +420,7 @@ void TQmapMain::FormShow()
 
 void TQmapMain::firstShowContext()
 {
-    const bool taken = FirstShowContext(*this, services_.arguments);
+    const bool taken = session_->takeFirstContext(services_.arguments);
     markContextInInspector();
     if (taken)
         checkAutoBrowse();
@@ -463,65 +439,27 @@ void TQmapMain::closeEvent(QCloseEvent* event)
 {
     bool mayClose = false;
     runCommand([&] { mayClose = FormCloseQuery(); });
-    closed_ = closed_ || mayClose;
-    if (mayClose)
+    if (mayClose) {
+        session_->markWindowClosed();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TQmapMain::FormCloseQuery()
 {
-    waitForExplanationReader();
-    try {
-        FlushReservations();
-    } catch (...) {
-        // A failing flush does not keep the window open.
-    }
-    if (table_.MaxDataNo() != 0 && !writeBackBeforeClose())
+    if (!session_->closeAtExit())
         return false;
-    releaseDataTable();
-
     // A termination ends the program also while automatic browsing would keep it.
-    if (!terminationRequested_ && NamedMutex::exists(comms::AutoBrowseMutex)) {
+    if (!session_->terminationRequested() && NamedMutex::exists(comms::AutoBrowseMutex)) {
         hide();
-        if (context_.NotifyCommsOnClose) {
+        if (session_->context().NotifyCommsOnClose) {
             if (const auto tidewire = CommsLink::find())
                 tidewire->post(comms::CloseNotice, 0, endpoint_ ? endpoint_->handle() : 0);
         }
         startAutoBrowseWatch();
         return false;
-    }
-    return true;
-}
-
-bool TQmapMain::writeBackBeforeClose()
-{
-    QString failure;
-    try {
-        WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
-        return true;
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!terminationRequested_) {
-        const auto choice = askAboutUnwrittenListing(services_.prompt, failure, context_.CurrentLogFile, table_,
-                                                     context_.IsFileFindContext,
-                                                     [this] { return terminationRequested_; });
-        // A termination that came while the box was open takes the recovery file below.
-        if (choice != UnwrittenListingChoice::Stay)
-            return true;
-        if (!terminationRequested_)
-            return false;
-    }
-    // No one to ask: the listing goes where the user will find it, and the program ends.
-    try {
-        const QString kept = writeRecoveryFile(context_.CurrentLogFile, table_, context_.IsFileFindContext);
-        qWarning("quillmap: %s\nquillmap: the listing was kept in %s", qPrintable(failure),
-                 qPrintable(QDir::toNativeSeparators(kept)));
-    } catch (const std::exception& e) {
-        qWarning("quillmap: %s\nquillmap: nor could it be kept in a recovery file: %s; its changes are lost",
-                 qPrintable(failure), qPrintable(failureText(e)));
     }
     return true;
 }
@@ -568,100 +506,40 @@ void TQmapMain::takeScreenshot()
 
 // ---- commands ----------------------------------------------------------------------------
 
-void TQmapMain::ActivateMessage()
+void TQmapMain::activated(bool contextChanged)
 {
     // An activation that is ignored or finds no new context leaves the inspector's marks too.
-    const ListingContext before = context_;
-    ActivateMessageHandler(*this);
-    if (context_.CurrentLogFile != before.CurrentLogFile || context_.CurrentForumName != before.CurrentForumName
-        || context_.CurrentLibraryNo != before.CurrentLibraryNo || context_.IsFileFindContext != before.IsFileFindContext) {
+    if (contextChanged) {
         markContextInInspector();
         // The selection follows without opening anything, so that a click on the library left
         // behind is a change of selection and opens it.
-        const InspectorObject* current = objectTree_.CurrentLibraryObject;
+        const InspectorObject* current = session_->objectTree().CurrentLibraryObject;
         inspector_->selectQuietly(current ? current->TreeItem : nullptr);
-    } else if (!listingOpen()) {
+    } else if (!session_->listingOpen()) {
         inspector_->selectQuietly(nullptr); // closed without a new one: a click reopens it
     }
 }
 
-void TQmapMain::takeActivateMessage()
-{
-    // A command that waits (in a box, a dialog, a message to Tidewire) lets the event loop run
-    // this handler: answered at once, the activation runs once that command has ended, once
-    // however many arrived meanwhile. Run inside it, it would switch the listing under the
-    // command and keep the second start waiting on the box.
-    if (closed_)
-        return;
-    if (commandDepth_ > 0) {
-        activationPending_ = true;
-        return;
-    }
-    runActivation();
-}
+void TQmapMain::terminate() { session_->requestTermination(); }
 
-void TQmapMain::runActivation()
+void TQmapMain::terminationDue()
 {
-    activationPending_ = false;
-    runCommand([this] { ActivateMessage(); });
-    emit activateMessageHandled();
-}
-
-void TQmapMain::terminate()
-{
-    terminationRequested_ = true;
-    runDeferred();
-}
-
-void TQmapMain::runDeferred()
-{
-    if (commandDepth_ > 0)
-        return; // the end of that command comes back here
-    if (terminationRequested_) {
-        activationPending_ = false;
-        // Inside the first show the close waits until its listing is open: closed earlier, the
-        // window would be hidden for good with the listing held.
-        if (!firstShowDone_)
-            return;
-        if (!closed_)
-            close();
-        emit terminationDone();
-        return;
-    }
-    if (activationPending_ && !closed_)
-        runActivation();
+    if (!session_->isWindowClosed())
+        close();
+    emit terminationDone();
 }
 
 void TQmapMain::CloseMenuItemClick() { close(); }
 
-void TQmapMain::runCommand(const std::function<void()>& command)
-{
-    const CommandScope running(*this);
-    try {
-        command();
-    } catch (const std::exception& e) {
-        reportError(e);
-    }
-}
+void TQmapMain::runCommand(const std::function<void()>& command) { session_->runCommand(command); }
 
-void TQmapMain::reportError(const std::exception& error) { reportError(failureText(error)); }
+void TQmapMain::reportError(const std::exception& error) { session_->reportError(error); }
 
-void TQmapMain::reportError(const QString& text)
-{
-    // Once the program is ending on a signal, nobody is there to answer a box.
-    if (terminationRequested_) {
-        qWarning("quillmap: %s", qPrintable(text));
-        return;
-    }
-    const CommandScope showing(*this);
-    try {
-        services_.prompt.alert(BoxKind::Error, text, BoxButtons::Ok);
-    } catch (...) {
-        qWarning("quillmap: %s", qPrintable(text));
-    }
-}
+// ---- SessionView -------------------------------------------------------------------------
 
-// ---- ListingHost -------------------------------------------------------------------------
+void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
 
 void TQmapMain::clearStatusPanels()
 {

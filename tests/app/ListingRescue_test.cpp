@@ -2,7 +2,7 @@
 // its name, its content.
 #include "AppTestSupport.h"
 
-#include "app/ListingRescue.h"
+#include "session/ListingRescue.h"
 #include "core/ListingFile.h"
 #include "platform/Errors.h"
 

@@ -504,18 +504,18 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
     }
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
     FileTray& tray = w.tray();
-    ExplanationViewer& viewer = w->explEdit();
+    ExplanationViewer& viewer = w.explEdit();
     // Slots are listed highest first: TWO.LZH, then ONE.LZH.
     ASSERT_EQ(tray.rowCount(), 2);
     const DataRecord& two = *tray.trayModel().recordAt(0);
     const DataRecord& one = *tray.trayModel().recordAt(1);
     ASSERT_EQ(tray.selectedRows(), QList<int>({0}));
 
-    w->Open1Click();
+    w.open1Click();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
     EXPECT_TRUE(tray.isVisible()); // split: the list above the viewer
@@ -570,18 +570,18 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheFullSwitchViewer)
     freshOwnSettings(); // the default: full switch
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
-    ASSERT_TRUE(w->FullChangeMode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
+    ASSERT_TRUE(w.fullChangeMode());
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
     FileTray& tray = w.tray();
-    ExplanationViewer& viewer = w->explEdit();
+    ExplanationViewer& viewer = w.explEdit();
     ASSERT_EQ(tray.rowCount(), 3); // THREE, TWO, ONE
     const DataRecord& three = *tray.trayModel().recordAt(0);
     const DataRecord& two = *tray.trayModel().recordAt(1);
     const DataRecord& one = *tray.trayModel().recordAt(2);
 
-    w->Open1Click();
+    w.open1Click();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
     ASSERT_FALSE(tray.isVisible());
