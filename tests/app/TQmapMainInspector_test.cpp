@@ -7,10 +7,12 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "comms/ui/ObjectItem.h"
 #include "comms/ui/SmallIcon.h"
+#include "support/Printers.h"
 #include "support/StandinProcess.h"
 
 #include <QAction>
 #include <QProcess>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -296,6 +298,52 @@ TEST_F(MainInspector, TheSelectionFollowsTheActivationSoThatTheLibraryLeftBehind
     EXPECT_TRUE(view().selectedItems().isEmpty());
     ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
     EXPECT_GT(w->tray().rowCount(), 0);
+    EXPECT_TRUE(w->prompt.boxes().empty());
+}
+
+TEST_F(MainInspector, AnActivationWhileAForumExpandsRunsOnceAfterTheExpansion)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
+    QTreeWidgetItem* tools = find(QStringLiteral("ソフトウェア工房フォーラム"));
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(ObjectItem::hasPlaceholder(tools));
+    // While the expansion waits for Tidewire's answer about a library, Tidewire moves to
+    // another library and sends the activation, twice.
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=context=FSAMPLE,2")));
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=send=TQmapMain,1124")));
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=send=TQmapMain,1124")));
+    QSignalSpy handled(&w->session(), &ListingSession::activationHandled);
+    const qsizetype recordBefore = standin->recordLines().size();
+
+    tools->setExpanded(true); // as a click on its expander does
+    EXPECT_EQ(handled.count(), 0) << "the activation ran inside the expansion";
+    EXPECT_FALSE(ObjectItem::hasPlaceholder(tools));
+    ASSERT_GT(tools->childCount(), 1);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib1);
+
+    ASSERT_TRUE(handled.wait(10000));
+    ASSERT_NO_FATAL_FAILURE(waitForReader());
+    QTest::qWait(200);
+    EXPECT_EQ(handled.count(), 1);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib2);
+    EXPECT_FALSE(readAll(lib1).endsWith("\r\n\r\n")); // written back by the activation
+    EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::OpenFolder);
+
+    // Tidewire's view: every query of the expansion, then one fetch of the context.
+    QList<quint32> numbers;
+    QStringList queries;
+    for (const QByteArray& line : standin->recordLines().mid(recordBefore)) {
+        const QList<QByteArray> cols = line.split('\t');
+        numbers << cols.value(0).toUInt();
+        if (numbers.last() == comms::LibraryLogPath)
+            queries << QString::fromUtf8(cols.value(4));
+    }
+    numbers.removeAll(quint32(comms::StandinControl));
+    EXPECT_GE(queries.size(), 4);
+    for (const QString& query : queries)
+        EXPECT_TRUE(query.startsWith(QStringLiteral("FTOOLS,"))) << query.toStdString();
+    EXPECT_EQ(numbers.count(comms::ContextKind), 1);
+    EXPECT_GT(numbers.indexOf(comms::ContextKind), numbers.lastIndexOf(comms::LibraryLogPath));
     EXPECT_TRUE(w->prompt.boxes().empty());
 }
 
