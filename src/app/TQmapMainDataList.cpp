@@ -1,4 +1,4 @@
-// The open listing and the data list's handlers of the main window.
+// The data list as the session fills and empties it, and the list's handlers.
 #include "TQmapMain.h"
 
 #include "MainCommands.h"

@@ -96,9 +96,6 @@ public:
     // A message to the window: the activation is answered at once with 1 and runs through the
     // gate; a message the window does not know is answered 0.
     BusAnswer receive(const BusMessage& message);
-    // Counts a running command for the gate while it runs.
-    using CommandScope = CommandGate::Scope;
-    CommandGate& gate() { return gate_; }
     // A termination signal: once no command runs and the first show is done,
     // SessionView::terminationDue follows. Activations are dropped from now on.
     void requestTermination();
@@ -132,6 +129,8 @@ signals:
     void activationHandled();
 
 private:
+    using CommandScope = CommandGate::Scope;
+
     void startReader(const QString& explanationPath);
     void releaseTable();
     void flushReservations();
