@@ -1,4 +1,6 @@
 #include "MainToolbar.h"
+
+#include "MainCommands.h"
 #include "platform/ui/IconPainting.h"
 
 #include <QAction>
@@ -9,34 +11,6 @@
 namespace qm {
 
 namespace {
-
-struct ButtonSpec {
-    const char* name;
-    QString hint;
-    int kind; // reservation kind, -1 for none
-};
-
-const QString ForumDownloadHint = QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約");
-
-// Left to right; an empty name is a separator.
-const std::vector<ButtonSpec>& buttonSpecs()
-{
-    static const std::vector<ButtonSpec> specs = {
-        {"InspectorDispButton", QStringLiteral("ｲﾝｽﾍﾟｸﾀの表示・非常時"), -1},
-        {"", {}, -1},
-        {"ToolbarButton973", QStringLiteral("PAD編集"), -1},
-        {"ToolbarButton974", QStringLiteral("PAD吐き出し"), -1},
-        {"", {}, -1},
-        {"ToolbarButton975", QStringLiteral("紹介文のｺﾋﾟｰ"), -1},
-        {"FDownPADMakeButton", ForumDownloadHint, 2},
-        {"ToolbarButton977", QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約"), 0},
-        {"ToolbarButton978", QStringLiteral("説明文取得PAD作成予約"), 1},
-        {"ToolbarButton972", QStringLiteral("予約のｸﾘｱ"), -1},
-        {"", {}, -1},
-        {"FindButton", QStringLiteral("検索"), -1},
-    };
-    return specs;
-}
 
 const QColor Ink(0x20, 0x20, 0x20);
 const QColor Paper(0xFF, 0xFF, 0xF4);
@@ -79,9 +53,10 @@ void drawDownArrow(QPainter& p, QPointF tip, const QColor& colour, qreal height 
     p.drawPath(arrow);
 }
 
-void drawIcon(QPainter& p, const QString& name)
+void drawIcon(QPainter& p, Command command)
 {
-    if (name == u"InspectorDispButton") {
+    switch (command) {
+    case Command::InspectorDispButton: {
         // A tree: a root with three branches.
         p.setPen(QPen(Ink, 1));
         p.drawLine(QPointF(3.5, 4), QPointF(3.5, 13.5));
@@ -92,25 +67,33 @@ void drawIcon(QPainter& p, const QString& name)
         p.setBrush(Green);
         for (qreal y : {5.0, 8.5, 12.0})
             p.drawRect(QRectF(7.5, y, 7, 3));
-    } else if (name == u"ToolbarButton973") {
+        break;
+    }
+    case Command::ToolbarButton973: {
         // Editing the script: a page and a pencil.
         drawPage(p, QRectF(1.5, 1.5, 10, 13));
         p.setPen(QPen(Ink, 1));
         p.setBrush(QColor(0xF0, 0xC0, 0x30));
         const QPainterPath pencil = polygon({{7, 14}, {8, 11}, {14, 5}, {16, 7}, {10, 13}});
         p.drawPath(pencil);
-    } else if (name == u"ToolbarButton974") {
+        break;
+    }
+    case Command::ToolbarButton974: {
         // Writing the script out: a page with an arrow into it.
         drawPage(p, QRectF(5.5, 1.5, 9, 13));
         p.setPen(Qt::NoPen);
         p.setBrush(Green);
         const QPainterPath arrow = polygon({{10, 9}, {6, 5}, {6, 7.5}, {1, 7.5}, {1, 10.5}, {6, 10.5}, {6, 13}});
         p.drawPath(arrow);
-    } else if (name == u"ToolbarButton975") {
+        break;
+    }
+    case Command::ToolbarButton975: {
         // Copying the introduction: two pages.
         drawPage(p, QRectF(1.5, 1.5, 9, 11));
         drawPage(p, QRectF(5.5, 4.5, 9, 11));
-    } else if (name == u"FDownPADMakeButton") {
+        break;
+    }
+    case Command::FDownPADMakeButton: {
         // Download from the forum: a globe and an arrow.
         p.setPen(QPen(Blue, 1));
         p.setBrush(QColor(0xB0, 0xD0, 0xFF));
@@ -118,45 +101,58 @@ void drawIcon(QPainter& p, const QString& name)
         p.drawLine(QPointF(1.5, 6.5), QPointF(11.5, 6.5));
         p.drawEllipse(QRectF(4.5, 1.5, 4, 10));
         drawDownArrow(p, QPointF(12.5, 15.5), Green);
-    } else if (name == u"ToolbarButton977") {
+        break;
+    }
+    case Command::ToolbarButton977: {
         // Download: an arrow onto a tray.
         drawDownArrow(p, QPointF(8, 11.5), Green, 10);
         p.setPen(QPen(Ink, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF({QPointF(2.5, 10.5), QPointF(2.5, 14.5), QPointF(13.5, 14.5), QPointF(13.5, 10.5)}));
-    } else if (name == u"ToolbarButton978") {
+        break;
+    }
+    case Command::ToolbarButton978: {
         // Fetching the explanation: a page and an arrow.
         drawPage(p, QRectF(1.5, 1.5, 9, 13));
         drawDownArrow(p, QPointF(12.5, 15.5), Green, 9);
-    } else if (name == u"ToolbarButton972") {
+        break;
+    }
+    case Command::ToolbarButton972: {
         // Clearing the reservations: a cross.
         p.setPen(QPen(Red, 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
         p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
-    } else if (name == u"FindButton") {
+        break;
+    }
+    case Command::FindButton: {
         // Search: a magnifying glass.
         p.setPen(QPen(Ink, 1.5));
         p.setBrush(QColor(0xD8, 0xEC, 0xFF));
         p.drawEllipse(QRectF(1.5, 1.5, 8.5, 8.5));
         p.setPen(QPen(Ink, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+        break;
+    }
+    default:
+        break;
     }
 }
 
-QIcon iconOf(const QString& name)
+QIcon iconOf(Command command)
 {
     QPixmap pixmap = iconCanvas();
     {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        drawIcon(p, name);
+        drawIcon(p, command);
     }
     return QIcon(pixmap);
 }
 
 } // namespace
 
-MainToolbar::MainToolbar(QWidget* parent) : QToolBar(QStringLiteral("QMPﾂｰﾙﾊﾞｰ"), parent)
+MainToolbar::MainToolbar(CommandSet& commands, QWidget* parent)
+    : QToolBar(QStringLiteral("QMPﾂｰﾙﾊﾞｰ"), parent), commands_(commands)
 {
     setObjectName(QStringLiteral("Toolbar1"));
     setIconSize(QSize(16, 16));
@@ -167,65 +163,23 @@ MainToolbar::MainToolbar(QWidget* parent) : QToolBar(QStringLiteral("QMPﾂｰ�
     // Only the toolbar toggle hides the toolbar: no pop-up with the window's own toggles.
     setContextMenuPolicy(Qt::PreventContextMenu);
 
-    for (const ButtonSpec& spec : buttonSpecs()) {
-        const QString name = QString::fromLatin1(spec.name);
-        if (name.isEmpty()) {
-            addSeparator();
-            continue;
-        }
-        auto* a = new QAction(iconOf(name), spec.hint, this);
-        a->setObjectName(name);
-        a->setToolTip(spec.hint);
-        if (spec.kind >= 0)
-            a->setData(spec.kind);
-        a->setEnabled(false); // until its command is bound
-        addAction(a);
+    for (int i = 0; i < CommandCount; ++i) {
+        const Command command = static_cast<Command>(i);
+        if (commandSpec(command).place == CommandPlace::Toolbar)
+            commands_[command]->setIcon(iconOf(command));
     }
+    commands_.fillToolbar(*this);
     setForumDownloadEnabled(false);
-}
-
-QAction* MainToolbar::button(const QString& name) const
-{
-    for (QAction* a : actions()) {
-        if (!a->isSeparator() && a->objectName() == name)
-            return a;
-    }
-    return nullptr;
-}
-
-void MainToolbar::bind(const QString& name, std::function<void()> command)
-{
-    QAction* a = button(name);
-    if (!a)
-        return;
-    connect(a, &QAction::triggered, this, [command = std::move(command)] { command(); });
-    a->setEnabled(true);
 }
 
 void MainToolbar::setForumDownloadEnabled(bool enabled)
 {
-    QAction* a = button(QStringLiteral("FDownPADMakeButton"));
+    QAction* a = commands_[Command::FDownPADMakeButton];
+    const QString hint = QString::fromUtf8(commandSpec(Command::FDownPADMakeButton).hint);
     a->setEnabled(enabled);
     // An action without a tool tip shows its text as one: both go while the hint is off.
-    a->setText(enabled ? ForumDownloadHint : QString());
-    a->setToolTip(enabled ? ForumDownloadHint : QString());
-}
-
-QStringList MainToolbar::layoutNames()
-{
-    QStringList names;
-    for (const ButtonSpec& spec : buttonSpecs())
-        names << QString::fromLatin1(spec.name);
-    return names;
-}
-
-QString MainToolbar::hintOf(const QString& name)
-{
-    for (const ButtonSpec& spec : buttonSpecs()) {
-        if (name == QLatin1String(spec.name))
-            return spec.hint;
-    }
-    return {};
+    a->setText(enabled ? hint : QString());
+    a->setToolTip(enabled ? hint : QString());
 }
 
 } // namespace qm

@@ -192,8 +192,8 @@ void PaneToggles::restoreLayout(const QSize& screenSize)
     int height = settings_.read(Height);
     if (height >= screenSize.height())
         height = screenSize.height() - 30;
+    // The place is the window's own (restorePlace), set once the size is known.
     w_.window->resize(width, height);
-    w_.window->move(settings_.read(leftSetting(screenSize.width())), settings_.read(topSetting(screenSize.height())));
 
     // The window has the stored width without the pane; the toggle widens it when the pane
     // opens. Closed, or when the tree cannot be read, the pane stays hidden at that width.

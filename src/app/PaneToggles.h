@@ -77,7 +77,8 @@ public:
     void ToolBarDispMenuItemClick();
 
     // The first show's layout from the stored values, on a screen of `screenSize`: pane
-    // width, window size and place, inspector, list height, viewer, toolbar, in that order.
+    // width, window size, inspector, list height, viewer, toolbar, in that order. The window's
+    // place is not part of it (see WindowPlace.h).
     void restoreLayout(const QSize& screenSize);
 
     // The inspector pane's width, also while it is hidden.

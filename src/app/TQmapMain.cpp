@@ -1,23 +1,20 @@
 #include "TQmapMain.h"
 
-#include "ListingRescue.h"
+#include "MainCommands.h"
 #include "MainToolbar.h"
 #include "PaneToggles.h"
 #include "ToolbarPlacement.h"
 #include "WindowPlace.h"
 
-#include "comms/CommsContext.h"
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
 #include "comms/ui/NIFTYInspector.h"
-#include "core/ListingFile.h"
-#include "core/TReadLfd.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
-#include "platform/Errors.h"
 #include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
+#include "session/ListingSession.h"
 #include "settings/WindowStyle.h"
 
 #include <QApplication>
@@ -45,21 +42,6 @@ namespace qm {
 
 using namespace settings;
 
-class TQmapMain::CommandScope final {
-public:
-    explicit CommandScope(TQmapMain& window) : window_(window) { ++window_.commandDepth_; }
-    ~CommandScope()
-    {
-        if (--window_.commandDepth_ == 0 && (window_.activationPending_ || window_.terminationRequested_))
-            QMetaObject::invokeMethod(&window_, [w = &window_] { w->runDeferred(); }, Qt::QueuedConnection);
-    }
-    CommandScope(const CommandScope&) = delete;
-    CommandScope& operator=(const CommandScope&) = delete;
-
-private:
-    TQmapMain& window_;
-};
-
 TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     : QMainWindow(parent),
       services_(std::move(services)),
@@ -71,18 +53,16 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     setObjectName(QStringLiteral("QmapMain"));
     setWindowTitle(QStringLiteral("Quillmap"));
     setWindowIcon(QIcon(FileImage::draw(FileImage::GreenBox)));
+    session_ = std::make_unique<ListingSession>(static_cast<SessionView&>(*this), services_.prompt);
+    commands_ = new CommandSet(this);
     buildWidgets();
     buildMenus();
     buildPopupMenus();
     buildToolbar();
+    bindCommands();
 
     endpoint_ = new WindowEndpoint(comms::QuillmapWindowClass, this);
-    endpoint_->setHandler([this](const BusMessage& message) -> BusAnswer {
-        if (message.number != comms::ActivateMessage)
-            return {};
-        takeActivateMessage();
-        return {1, {}};
-    });
+    endpoint_->setHandler([this](const BusMessage& message) { return session_->receive(message); });
     if (!endpoint_->listen())
         qWarning("quillmap: another window of class TQmapMain answers already");
 
@@ -96,10 +76,11 @@ TQmapMain::~TQmapMain()
     endpoint_ = nullptr;
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
-    waitForExplanationReader();
-    reader_.reset();
-    // Rows refer to the table's records; the table goes before the child widgets do.
+    session_->stopReader();
+    // Rows refer to the table's records; the rows go first, then the session with the table,
+    // then the child widgets.
     fileTray_->trayModel().clear();
+    session_.reset();
 }
 
 // ---- widgets -----------------------------------------------------------------------------
@@ -129,7 +110,7 @@ void TQmapMain::buildWidgets()
     inspectorSwitchPanel_->setFixedHeight(17);
     inspectorSwitchPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     inspectorLayout->addWidget(inspectorSwitchPanel_);
-    inspector_ = new NIFTYInspector(objectTree_, *this, inspectorPanel_);
+    inspector_ = new NIFTYInspector(session_->objectTree(), *session_, inspectorPanel_);
     inspectorLayout->addWidget(inspector_);
     mainSplitter_->addWidget(inspectorPanel_);
 
@@ -194,7 +175,7 @@ void TQmapMain::buildWidgets()
 
     setCentralWidget(central);
 
-    // Panels sit at fixed places like the original's, so they impose no minimum window width.
+    // The panels sit at fixed places set on each resize, so they impose no minimum window width.
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
@@ -219,7 +200,7 @@ void TQmapMain::buildWidgets()
     explEdit_->installEventFilter(this);
     connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
-            action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
+            (*commands_)[Command::ExplEditDispMenuItem]->setChecked(true);
             ExplEditDispMenuItemClick();
         });
     });
@@ -239,123 +220,53 @@ void TQmapMain::buildWidgets()
     });
 }
 
-QAction* TQmapMain::action(const QString& name) const
+void TQmapMain::bindCommands()
 {
-    return findChild<QAction*>(name);
-}
-
-void TQmapMain::connectCommand(QAction* a, void (TQmapMain::*handler)())
-{
-    if (!handler) {
-        a->setEnabled(false); // its command comes with a later part
-        return;
-    }
-    connect(a, &QAction::triggered, this, [this, a, handler] {
-        // A checkable item's mark is its pane's state: the handler inverts it, not Qt.
-        if (a->isCheckable())
-            a->setChecked(!a->isChecked());
-        runCommand([this, handler] { (this->*handler)(); });
-    });
-}
-
-QAction* TQmapMain::addCommand(QMenu* menu, const QString& name, const QString& caption,
-                               const QKeySequence& shortcut, void (TQmapMain::*handler)())
-{
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    menu->addAction(a);
-    connectCommand(a, handler);
-    return a;
+    const auto bind = [this](Command command, void (TQmapMain::*handler)()) {
+        commands_->bind(command, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    };
+    bind(Command::CloseMenuItem, &TQmapMain::CloseMenuItemClick);
+    bind(Command::NIFInspDispMenuItem, &TQmapMain::NIFInspDispMenuItemClick);
+    bind(Command::ExplEditDispMenuItem, &TQmapMain::ExplEditDispMenuItemClick);
+    bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
+    bind(Command::Open1, &TQmapMain::Open1Click);
+    bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    commands_->checkBindings();
 }
 
 void TQmapMain::buildMenus()
 {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu"));
-    using K = QKeySequence;
-
-    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
-    file->setObjectName(QStringLiteral("File1"));
-    addCommand(file, QStringLiteral("OrganizeLFDMenuItem"), QStringLiteral("説明文ﾌｧｲﾙの整理(&E)"), {}, nullptr);
-    file->addSeparator();
-    addCommand(file, QStringLiteral("CloseMenuItem"), QStringLiteral("ｸｲﾙﾏｯﾌﾟの終了(&X)"), {},
-               &TQmapMain::CloseMenuItemClick);
-
-    QMenu* edit = bar->addMenu(QStringLiteral("編集(&E)"));
-    edit->setObjectName(QStringLiteral("Edit1"));
-    addCommand(edit, QStringLiteral("DownPADMakeMenuItem"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)"),
-               K(Qt::CTRL | Qt::Key_D), nullptr)->setData(0);
-    addCommand(edit, QStringLiteral("PADF1"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"),
-               K(Qt::CTRL | Qt::Key_G), nullptr)->setData(2);
-    addCommand(edit, QStringLiteral("ExplDownPADMenuItem"), QStringLiteral("説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)"),
-               K(Qt::CTRL | Qt::SHIFT | Qt::Key_D), nullptr)->setData(1);
-    addCommand(edit, QStringLiteral("ClearPADMenuItem"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), K(Qt::Key_Delete), nullptr);
-    edit->addSeparator();
-    addCommand(edit, QStringLiteral("KPADX1"), QStringLiteral("PAD吐き出し(&X)"), K(Qt::CTRL | Qt::Key_P), nullptr);
-    addCommand(edit, QStringLiteral("KPADD1"), QStringLiteral("PAD編集(&D)"), K(Qt::CTRL | Qt::Key_E), nullptr);
-    edit->addSeparator();
-    addCommand(edit, QStringLiteral("MakeIntroductionMenuItem"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"),
-               K(Qt::CTRL | Qt::Key_C), nullptr);
-    edit->addSeparator();
-    addCommand(edit, QStringLiteral("Find1"), QStringLiteral("検索(&S)"), K(Qt::CTRL | Qt::Key_F), nullptr);
-
-    QMenu* view = bar->addMenu(QStringLiteral("表示(&D)"));
-    view->setObjectName(QStringLiteral("Disp1"));
-    addCommand(view, QStringLiteral("NIFInspDispMenuItem"), QStringLiteral("NIFTYｲﾝｽﾍﾟｸﾀ(&N)"), K(Qt::Key_I),
-               &TQmapMain::NIFInspDispMenuItemClick)->setCheckable(true);
-    addCommand(view, QStringLiteral("ExplEditDispMenuItem"), QStringLiteral("説明文ﾋﾞｭｰﾜ(&E)"), K(Qt::Key_V),
-               &TQmapMain::ExplEditDispMenuItemClick)->setCheckable(true);
-    addCommand(view, QStringLiteral("ToolBarDispMenuItem"), QStringLiteral("ﾂｰﾙﾊﾞｰ(&T)"), {},
-               &TQmapMain::ToolBarDispMenuItemClick)->setCheckable(true);
-    addCommand(view, QStringLiteral("Page1"), QStringLiteral("次のPage"), K(Qt::CTRL | Qt::Key_Tab), nullptr)->setVisible(false);
-    addCommand(view, QStringLiteral("Page2"), QStringLiteral("前のPage"), K(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), nullptr)
-        ->setVisible(false);
-
-    QMenu* setup = bar->addMenu(QStringLiteral("設定(&S)"));
-    setup->setObjectName(QStringLiteral("Setting1"));
-    addCommand(setup, QStringLiteral("KE1"), QStringLiteral("環境設定(&E)..."), {}, nullptr);
-    addCommand(setup, QStringLiteral("U1"), QStringLiteral("ｱﾝｲﾝｽﾄｰﾙ(&U)"), {}, nullptr);
-
-    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    help->setObjectName(QStringLiteral("Help1"));
-    addCommand(help, QStringLiteral("Help2"), QStringLiteral("ﾍﾙﾌﾟ(&H)"), {}, nullptr);
-    addCommand(help, QStringLiteral("About1"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)..."), {}, nullptr);
+    menuBar()->setObjectName(QStringLiteral("MainMenu"));
+    commands_->fillMenuBar(*menuBar());
 }
 
 void TQmapMain::buildPopupMenus()
 {
     fileTrayPopupMenu_ = new QMenu(this);
     fileTrayPopupMenu_->setObjectName(QStringLiteral("FileTrayPopupMenu"));
-    QAction* open = addCommand(fileTrayPopupMenu_, QStringLiteral("Open1"), QStringLiteral("開く"),
-                               QKeySequence(Qt::Key_Return), &TQmapMain::Open1Click);
+    commands_->fillMenu(*fileTrayPopupMenu_, CommandPlace::FileTrayPopup);
+    QAction* open = (*commands_)[Command::Open1];
     fileTrayPopupMenu_->setDefaultAction(open);
     // The pop-up's shortcuts work while the list has the focus.
     open->setShortcutContext(Qt::WidgetShortcut);
     open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     fileTray_->addAction(open);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADP1"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), {}, nullptr)->setData(0);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("PADF2"), QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), {}, nullptr)
-        ->setData(2);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADE1"), QStringLiteral("説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E)"), {}, nullptr)->setData(1);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADR1"), QStringLiteral("PAD予約のｸﾘｱ(&R)"), {}, nullptr);
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KPADX2"), QStringLiteral("PAD吐き出し(&X)"), {}, nullptr);
-    fileTrayPopupMenu_->addSeparator()->setObjectName(QStringLiteral("N2"));
-    addCommand(fileTrayPopupMenu_, QStringLiteral("KC2"), QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), {}, nullptr);
     connect(fileTray_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos));
     });
 
-    // The viewer's pop-up (ExplEditMenu) is the viewer's own; its commands are bound as they come.
+    // The viewer's pop-up (ExplEditMenu) is the viewer's own and carries its own items; its
+    // forum download item shows and hides with PADF1 and PADF2.
     explEditMenu_ = explEdit_->menu();
+    viewerForumDownloadItem_ = explEdit_->menuItem(QStringLiteral("PADF3"));
+    if (!viewerForumDownloadItem_)
+        qFatal("quillmap: the viewer's pop-up has no forum download item");
 }
 
 void TQmapMain::buildToolbar()
 {
-    toolbar_ = new MainToolbar(this);
+    toolbar_ = new MainToolbar(*commands_, this);
     addToolBar(Qt::TopToolBarArea, toolbar_);
-    toolbar_->bind(QStringLiteral("InspectorDispButton"), [this] { runCommand([this] { NIFInspDispMenuItemClick(); }); });
     toolbarPlacement_ = new ToolbarPlacement(*this, *toolbar_, ownRegistry_, QStringLiteral("Toolbar1"));
     toolbarPlacement_->setParent(this);
 
@@ -369,11 +280,11 @@ void TQmapMain::buildToolbar()
     widgets.fileTray = fileTray_;
     widgets.viewer = explEdit_;
     widgets.toolbar = toolbar_;
-    widgets.inspectorItem = action(QStringLiteral("NIFInspDispMenuItem"));
-    widgets.viewerItem = action(QStringLiteral("ExplEditDispMenuItem"));
-    widgets.toolbarItem = action(QStringLiteral("ToolBarDispMenuItem"));
+    widgets.inspectorItem = (*commands_)[Command::NIFInspDispMenuItem];
+    widgets.viewerItem = (*commands_)[Command::ExplEditDispMenuItem];
+    widgets.toolbarItem = (*commands_)[Command::ToolBarDispMenuItem];
     PaneHooks hooks;
-    hooks.treeRead = [this] { return objectTree_.ObjectTreeRoot != nullptr; };
+    hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
     hooks.refreshExplanation = [this] {
         ForceSelectionChange = true;
@@ -433,13 +344,11 @@ void TQmapMain::FormCreate()
 {
     // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
     ForceSelectionChange = false;
-    ReaderRunning = false;
     LastChangedItem = nullptr;
     loadToolbarPlace();
 
-    LogFolder = tidewire_.read(TidewireLogFolder);
-    UploadFolder = tidewire_.read(TidewireUploadFolder);
-    DownloadFolder = tidewire_.read(TidewireDownloadFolder);
+    session_->setFolders({tidewire_.read(TidewireLogFolder), tidewire_.read(TidewireUploadFolder),
+                          tidewire_.read(TidewireDownloadFolder)});
     tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
     tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
 
@@ -502,7 +411,7 @@ void TQmapMain::FormShow()
     // The listing opens once the window is on the screen, so its boxes have a parent to sit on.
     QMetaObject::invokeMethod(this, [this] {
         runCommand([this] { firstShowContext(); });
-        firstShowDone_ = true;
+        session_->markStarted();
         emit firstShowFinished();
         if (!screenshotPath_.isEmpty())
             QTimer::singleShot(300, this, [this] { takeScreenshot(); });
@@ -511,7 +420,7 @@ void TQmapMain::FormShow()
 
 void TQmapMain::firstShowContext()
 {
-    const bool taken = FirstShowContext(*this, services_.arguments);
+    const bool taken = session_->takeFirstContext(services_.arguments);
     markContextInInspector();
     if (taken)
         checkAutoBrowse();
@@ -521,7 +430,7 @@ void TQmapMain::checkAutoBrowse()
 {
     if (!NamedMutex::exists(comms::AutoBrowseMutex))
         return;
-    QAction* close = action(QStringLiteral("CloseMenuItem"));
+    QAction* close = (*commands_)[Command::CloseMenuItem];
     close->setText(QStringLiteral("自動観覧を進める(&P)"));
     close->setShortcut(QKeySequence(Qt::Key_Escape));
 }
@@ -530,65 +439,27 @@ void TQmapMain::closeEvent(QCloseEvent* event)
 {
     bool mayClose = false;
     runCommand([&] { mayClose = FormCloseQuery(); });
-    closed_ = closed_ || mayClose;
-    if (mayClose)
+    if (mayClose) {
+        session_->markWindowClosed();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 bool TQmapMain::FormCloseQuery()
 {
-    waitForExplanationReader();
-    try {
-        FlushReservations();
-    } catch (...) {
-        // A failing flush does not keep the window open.
-    }
-    if (table_.MaxDataNo() != 0 && !writeBackBeforeClose())
+    if (!session_->closeAtExit())
         return false;
-    releaseDataTable();
-
     // A termination ends the program also while automatic browsing would keep it.
-    if (!terminationRequested_ && NamedMutex::exists(comms::AutoBrowseMutex)) {
+    if (!session_->terminationRequested() && NamedMutex::exists(comms::AutoBrowseMutex)) {
         hide();
-        if (context_.NotifyCommsOnClose) {
+        if (session_->context().NotifyCommsOnClose) {
             if (const auto tidewire = CommsLink::find())
                 tidewire->post(comms::CloseNotice, 0, endpoint_ ? endpoint_->handle() : 0);
         }
         startAutoBrowseWatch();
         return false;
-    }
-    return true;
-}
-
-bool TQmapMain::writeBackBeforeClose()
-{
-    QString failure;
-    try {
-        WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
-        return true;
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!terminationRequested_) {
-        const auto choice = askAboutUnwrittenListing(services_.prompt, failure, context_.CurrentLogFile, table_,
-                                                     context_.IsFileFindContext,
-                                                     [this] { return terminationRequested_; });
-        // A termination that came while the box was open takes the recovery file below.
-        if (choice != UnwrittenListingChoice::Stay)
-            return true;
-        if (!terminationRequested_)
-            return false;
-    }
-    // No one to ask: the listing goes where the user will find it, and the program ends.
-    try {
-        const QString kept = writeRecoveryFile(context_.CurrentLogFile, table_, context_.IsFileFindContext);
-        qWarning("quillmap: %s\nquillmap: the listing was kept in %s", qPrintable(failure),
-                 qPrintable(QDir::toNativeSeparators(kept)));
-    } catch (const std::exception& e) {
-        qWarning("quillmap: %s\nquillmap: nor could it be kept in a recovery file: %s; its changes are lost",
-                 qPrintable(failure), qPrintable(failureText(e)));
     }
     return true;
 }
@@ -635,100 +506,40 @@ void TQmapMain::takeScreenshot()
 
 // ---- commands ----------------------------------------------------------------------------
 
-void TQmapMain::ActivateMessage()
+void TQmapMain::activated(bool contextChanged)
 {
     // An activation that is ignored or finds no new context leaves the inspector's marks too.
-    const ListingContext before = context_;
-    ActivateMessageHandler(*this);
-    if (context_.CurrentLogFile != before.CurrentLogFile || context_.CurrentForumName != before.CurrentForumName
-        || context_.CurrentLibraryNo != before.CurrentLibraryNo || context_.IsFileFindContext != before.IsFileFindContext) {
+    if (contextChanged) {
         markContextInInspector();
         // The selection follows without opening anything, so that a click on the library left
         // behind is a change of selection and opens it.
-        const InspectorObject* current = objectTree_.CurrentLibraryObject;
+        const InspectorObject* current = session_->objectTree().CurrentLibraryObject;
         inspector_->selectQuietly(current ? current->TreeItem : nullptr);
-    } else if (!listingOpen()) {
+    } else if (!session_->listingOpen()) {
         inspector_->selectQuietly(nullptr); // closed without a new one: a click reopens it
     }
 }
 
-void TQmapMain::takeActivateMessage()
-{
-    // A command that waits (in a box, a dialog, a message to Tidewire) lets the event loop run
-    // this handler: answered at once, the activation runs once that command has ended, once
-    // however many arrived meanwhile. Run inside it, it would switch the listing under the
-    // command and keep the second start waiting on the box.
-    if (closed_)
-        return;
-    if (commandDepth_ > 0) {
-        activationPending_ = true;
-        return;
-    }
-    runActivation();
-}
+void TQmapMain::terminate() { session_->requestTermination(); }
 
-void TQmapMain::runActivation()
+void TQmapMain::terminationDue()
 {
-    activationPending_ = false;
-    runCommand([this] { ActivateMessage(); });
-    emit activateMessageHandled();
-}
-
-void TQmapMain::terminate()
-{
-    terminationRequested_ = true;
-    runDeferred();
-}
-
-void TQmapMain::runDeferred()
-{
-    if (commandDepth_ > 0)
-        return; // the end of that command comes back here
-    if (terminationRequested_) {
-        activationPending_ = false;
-        // Inside the first show the close waits until its listing is open: closed earlier, the
-        // window would be hidden for good with the listing held.
-        if (!firstShowDone_)
-            return;
-        if (!closed_)
-            close();
-        emit terminationDone();
-        return;
-    }
-    if (activationPending_ && !closed_)
-        runActivation();
+    if (!session_->isWindowClosed())
+        close();
+    emit terminationDone();
 }
 
 void TQmapMain::CloseMenuItemClick() { close(); }
 
-void TQmapMain::runCommand(const std::function<void()>& command)
-{
-    const CommandScope running(*this);
-    try {
-        command();
-    } catch (const std::exception& e) {
-        reportError(e);
-    }
-}
+void TQmapMain::runCommand(const std::function<void()>& command) { session_->runCommand(command); }
 
-void TQmapMain::reportError(const std::exception& error) { reportError(failureText(error)); }
+void TQmapMain::reportError(const std::exception& error) { session_->reportError(error); }
 
-void TQmapMain::reportError(const QString& text)
-{
-    // Once the program is ending on a signal, nobody is there to answer a box.
-    if (terminationRequested_) {
-        qWarning("quillmap: %s", qPrintable(text));
-        return;
-    }
-    const CommandScope showing(*this);
-    try {
-        services_.prompt.alert(BoxKind::Error, text, BoxButtons::Ok);
-    } catch (...) {
-        qWarning("quillmap: %s", qPrintable(text));
-    }
-}
+// ---- SessionView -------------------------------------------------------------------------
 
-// ---- ListingHost -------------------------------------------------------------------------
+void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
 
 void TQmapMain::clearStatusPanels()
 {
@@ -738,7 +549,7 @@ void TQmapMain::clearStatusPanels()
 
 void TQmapMain::closeExplanationViewer()
 {
-    action(QStringLiteral("ExplEditDispMenuItem"))->setChecked(true);
+    (*commands_)[Command::ExplEditDispMenuItem]->setChecked(true);
     ExplEditDispMenuItemClick();
 }
 

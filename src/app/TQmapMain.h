@@ -1,19 +1,17 @@
 #pragma once
-// The main window: its lifecycle (FormCreate, FormShow, FormCloseQuery, FormDestroy), the open
-// listing (OpenListing, the closing order), the data list's handlers and the general error
-// report. It owns the listing context, the DataTable and the window styles, and is the
-// window-bus endpoint of class TQmapMain that a second start and Tidewire reach.
+// The main window, the view of the listing session: it builds the widgets, binds the commands
+// of the command table to the session and to its own handlers, and draws what the session
+// reports (SessionView). Its lifecycle is FormCreate, FormShow, FormCloseQuery and FormDestroy;
+// it holds the window's settings and styles and is the window-bus endpoint of class TQmapMain
+// that a second start and Tidewire reach (messages go to the session).
 //
-// Hooks for the parts built elsewhere are the members under "Hooks" below; each says what it
-// does until its part is plugged in.
+// The listing, its reader and its rules are the session's (session/ListingSession.h); tests
+// reach the window's parts through TQmapMainTestAccess.
 #include "AppServices.h"
-#include "comms/ListingHost.h"
-#include "comms/ObjectTree.h"
-#include "core/DataTable.h"
+#include "session/SessionView.h"
 #include "settings/Settings.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <array>
 #include <exception>
 #include <functional>
@@ -27,54 +25,63 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
-class QTextEdit;
 
 namespace qm {
 
+class CommandSet;
 class ExplanationViewer;
 class FileTray;
-class NIFTYInspector;
-class TReadLfd;
+class ListingSession;
 class MainToolbar;
+class NIFTYInspector;
 class PaneToggles;
 class ToolbarPlacement;
 class WindowEndpoint;
+struct DataRecord;
 
-class TQmapMain final : public QMainWindow, public ListingHost {
+class TQmapMain final : public QMainWindow, private SessionView {
     Q_OBJECT
+    friend class TQmapMainTestAccess;
+
 public:
     // Runs FormCreate. Settings live under $XDG_CONFIG_HOME/Orrin (Registry).
     explicit TQmapMain(AppServices services, QWidget* parent = nullptr);
     // Runs FormDestroy (once) before the widgets go.
     ~TQmapMain() override;
 
-    // ---- lifecycle (public so tests and the entry can drive them) -----------------------
+    // A termination signal: once no command runs and the first show has opened its listing,
+    // the window closes without asking anyone (a listing that cannot be written back goes to a
+    // recovery file, see session/ListingRescue.h) and terminationDone follows, also when
+    // automatic browsing would keep the program.
+    void terminate();
+    // The general error report for an error that escaped an event handler.
+    void reportError(const std::exception& error);
+    // Writes a PNG of the window once the first show has settled, then closes the window.
+    void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
+
+signals:
+    // The first show has opened its listing (or found none); the window is settled.
+    void firstShowFinished();
+    // The close asked for by terminate() has run; the program ends.
+    void terminationDone();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ---- lifecycle ----------------------------------------------------------------------------
     void FormCreate();
     // First show: layout and column widths, then (queued) the listing of the context; every
     // show: the automatic-browsing relabelling.
     void FormShow();
-    // Flushes the reservations, writes the listing back, releases the table; false while
-    // Tidewire's automatic browsing runs (the window hides instead). A listing that cannot be
-    // written back is saved elsewhere or left as the user chooses, or keeps the window open
-    // when the user stays (see ListingRescue.h).
+    // The session's close of the listing; false when the user stays, and while Tidewire's
+    // automatic browsing runs (the window hides instead).
     bool FormCloseQuery();
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
-    // A termination signal: once no command runs and the first show has opened its listing,
-    // the window closes without asking anyone (a listing that cannot be written back goes to a
-    // recovery file, see ListingRescue.h) and terminationDone follows, also when automatic
-    // browsing would keep the program.
-    void terminate();
-
-    // ---- the listing ---------------------------------------------------------------------
-    // Opens context().CurrentLogFile: reads it, fills the list, starts the explanation reader.
-    void OpenListing();
-    // Rebuilds the data list from the DataTable (wait cursor, notifications muted); the viewer
-    // keeps its state and loses its text.
-    void FillDataList();
-    // The closing order: flush reservations, write back (when open), empty the list, release
-    // the table, clear the viewer and the status texts. Errors propagate.
-    void CloseListing();
 
     // ---- data list handlers ---------------------------------------------------------------
     void FileTrayColumnClick(int column);
@@ -90,102 +97,41 @@ public:
     bool ScrollViewerPage(bool down);
 
     // ---- commands -------------------------------------------------------------------------
-    // The activation message (1124) from a second start or from Tidewire.
-    void ActivateMessage();
     void CloseMenuItemClick();
     // Display toggles (inspector, viewer, toolbar); the check mark is the pane's new state.
     void NIFInspDispMenuItemClick();
     void ExplEditDispMenuItemClick();
     void ToolBarDispMenuItemClick();
-
-    // ---- the general error report -----------------------------------------------------------
-    // Runs a command; an error it does not handle is shown as an error box and the program
-    // goes on.
+    // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
-    void reportError(const std::exception& error);
 
-    // ---- ListingHost ----------------------------------------------------------------------
-    ListingContext& listingContext() override { return context_; }
-    Prompt& prompt() override { return services_.prompt; }
-    QString logFolder() const override { return LogFolder; }
-    QFont inspectorFont() const override;
-    bool readerRunning() const override { return ReaderRunning; }
-    bool listingOpen() const override { return table_.MaxDataNo() != 0; }
-    void closeOpenListing() override { CloseListing(); }
+    // ---- SessionView ------------------------------------------------------------------------
+    void beginWait() override;
+    void endWait() override;
+    void fillDataList() override;
+    void emptyDataList() override;
+    void clearListingDisplay() override;
+    void listingOpened(bool showFirst) override;
+    void readerStarted() override;
+    void readerProgress(int percent) override;
+    void recordChanged(int slot) override;
+    void readerFinished() override;
+    void activated(bool contextChanged) override;
+    void terminationDue() override;
     void clearStatusPanels() override;
     void closeExplanationViewer() override;
-    void openListing() override { OpenListing(); }
     void repaintDataList() override;
-    void reportError(const QString& text) override;
     void showMainWindow(bool activate) override;
+    QFont inspectorFont() const override;
 
-    // ---- state for tests and the parts plugged in later ------------------------------------
-    ListingContext& context() { return context_; }
-    DataTable& dataTable() { return table_; }
-    // The first show has run to its end (firstShowFinished has been emitted).
-    bool isFirstShowDone() const { return firstShowDone_; }
-    FileTray& fileTray() const { return *fileTray_; }
-    ExplanationViewer& explEdit() const { return *explEdit_; }
-    NIFTYInspector& inspector() const { return *inspector_; }
-    ObjectTree& objectTree() { return objectTree_; }
-    Shell& shell() { return services_.shell; }
-    settings::Settings& ownSettings() { return own_; }
-    QString statusText(int panel) const;
-    void setStatusText(int panel, const QString& text);
-    // The menu item or pop-up item with this form name (nullptr when none).
-    QAction* action(const QString& name) const;
-    // Writes a PNG of the window once the first show has settled, then closes the window.
-    void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
-
-    // Tidewire's folders, read at creation.
-    QString LogFolder, UploadFolder, DownloadFolder;
-    // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
-    std::array<quint32, settings::SlotCount> WindowColors{};
-    std::array<settings::SlotFont, settings::SlotCount> WindowFonts{};
-    bool Win98UI = false;
-    bool FullChangeMode = true;
-    int PageSize = 100;
-    bool ReaderRunning = false;
-    // Per-column sort direction of the next click; never stored.
-    std::array<bool, 8> SortDescending{};
-    // The record of the row handled last by FileTrayChange (rows move when sorted).
-    const DataRecord* LastChangedItem = nullptr;
-    bool ForceSelectionChange = false;
-
-signals:
-    // The first show has opened its listing (or found none); the window is settled.
-    void firstShowFinished();
-    // A message 1124 was handled: at once, or once the command it waited for had ended.
-    void activateMessageHandled();
-    // The close asked for by terminate() has run; the program ends.
-    void terminationDone();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // ---- Hooks for parts built elsewhere ----------------------------------------------------
-    // Starts the explanation reader (TReadLfd) on `explanationPath`; ReaderFinished follows.
-    void startExplanationReader(const QString& explanationPath);
-    // Stops a running explanation reader and waits for it (closing the window); the records
-    // keep what was read.
-    void waitForExplanationReader();
-    // The end of the reader: hides the progress bar, shows the first row's data.
-    void ReaderFinished();
-    // After the reader changed the record in `slot`: its row, when the list shows it.
-    void UpdateRecordRow(int slot);
-    // Appends the pending reservations to the auto-pilot script. No reservation can be made
-    // yet, so there is nothing to write.
-    void FlushReservations();
-    // Download file name of a data name for status panel 2; empty until the script writer's
-    // rule is plugged in.
+    // ---- the window's parts of the listing -------------------------------------------------
+    // Download file name of a data name for status panel 2. The window derives none, so the
+    // panel stays blank.
     QString DataNameToFileName(const DataRecord& record) const;
     // Shows the downloaded file of the record in the download tray; false when there is none.
+    // The window keeps no download tray contents, so there never is.
     bool ShowDownloadedFile(const DataRecord& record);
-    // Starts the download tray's delayed lookup for the remembered row.
+    // The download tray's delayed lookup for the remembered row; the tray stays empty.
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
     void LoadExplanation(const DataRecord& record);
@@ -195,7 +141,8 @@ private:
     // After the context changed without the inspector (first show, activation): the tree, when
     // read, expands the context's forum and draws its library open, the one before closed.
     void markContextInInspector();
-    // Automatic browsing: the window was hidden instead of closed; the watch starts here.
+    // Automatic browsing hid the window instead of closing it; the window is shown again by
+    // the next activation.
     void startAutoBrowseWatch();
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
@@ -205,9 +152,8 @@ private:
     void buildMenus();
     void buildPopupMenus();
     void buildToolbar();
-    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption,
-                        const QKeySequence& shortcut, void (TQmapMain::*handler)());
-    void connectCommand(QAction* action, void (TQmapMain::*handler)());
+    // Binds each handled command of the table to its handler, run as a command.
+    void bindCommands();
     void applyStyles();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
@@ -216,40 +162,34 @@ private:
     void moveSelection(int from, int to);
     bool viewerEnabled() const;
     void clearArchTray();
-    void releaseDataTable();
     void takeScreenshot();
     void layoutStatusPanels();
-    // The close's write-back; false when the window is to stay open.
-    bool writeBackBeforeClose();
-    // Runs the activation, or defers it while a command waits in a box, a dialog or a message.
-    void takeActivateMessage();
-    void runActivation();
-    // What was deferred until no command runs: the termination's close, else one activation.
-    void runDeferred();
-    // Counts a running command; the last to end has what was deferred run.
-    class CommandScope;
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString& text);
 
     AppServices services_;
     Registry ownRegistry_;
     Registry tidewireRegistry_;
     settings::Settings own_;
     settings::Settings tidewire_;
-    ListingContext context_;
-    DataTable table_;
-    // Tidewire's forum tree as the inspector shows it (the search's range tree reads it too).
-    ObjectTree objectTree_;
+    std::unique_ptr<ListingSession> session_;
     WindowEndpoint* endpoint_ = nullptr;
     bool firstShow_ = true;
-    bool firstShowDone_ = false;
     bool destroyed_ = false;
     std::array<int, 3> statusWidths_{}; // status panel widths
-    std::unique_ptr<TReadLfd> reader_; // the explanation reader of the open listing
     QString screenshotPath_;
-    // Commands (and error boxes) running now, nested in each other's event loops.
-    int commandDepth_ = 0;
-    bool activationPending_ = false;
-    bool terminationRequested_ = false;
-    bool closed_ = false; // a close request was granted
+
+    // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
+    std::array<quint32, settings::SlotCount> WindowColors{};
+    std::array<settings::SlotFont, settings::SlotCount> WindowFonts{};
+    bool Win98UI = false;
+    bool FullChangeMode = true;
+    int PageSize = 100;
+    // Per-column sort direction of the next click; never stored.
+    std::array<bool, 8> SortDescending{};
+    // The record of the row handled last by FileTrayChange (rows move when sorted).
+    const DataRecord* LastChangedItem = nullptr;
+    bool ForceSelectionChange = false;
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
@@ -272,6 +212,8 @@ private:
     PaneToggles* panes_ = nullptr;
     QMenu* fileTrayPopupMenu_ = nullptr;
     QMenu* explEditMenu_ = nullptr;
+    QAction* viewerForumDownloadItem_ = nullptr; // PADF3 of the viewer's pop-up
+    CommandSet* commands_ = nullptr;
 };
 
 } // namespace qm

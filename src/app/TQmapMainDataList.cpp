@@ -1,16 +1,16 @@
-// The open listing and the data list's handlers of the main window.
+// The data list as the session fills and empties it, and the list's handlers.
 #include "TQmapMain.h"
 
+#include "MainCommands.h"
 #include "MainToolbar.h"
 
-#include "core/ExplanationFile.h"
-#include "core/ListingFile.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WaitCursor.h"
+#include "session/ListingSession.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -26,61 +26,16 @@
 
 namespace qm {
 
-// ---- opening and closing -----------------------------------------------------------------
+// ---- the listing as the session reports it ------------------------------------------------
 
-void TQmapMain::OpenListing()
+void TQmapMain::listingOpened(bool showFirst)
 {
-    const QString path = context_.CurrentLogFile;
-    if (!QFileInfo(path).isFile()) {
-        services_.prompt.alert(BoxKind::Warning, QStringLiteral("ﾌｧｲﾙ\"") + path + QStringLiteral("が存在しません"));
-        return;
-    }
-    // The reader expects an empty table; rows must not outlive the records they show.
-    if (!table_.isEmpty())
-        releaseDataTable();
-
-    ListingReadOptions options;
-    options.IsFileFindContext = context_.IsFileFindContext;
-    options.CurrentForumName = context_.CurrentForumName;
-    options.CurrentLibraryNo = context_.CurrentLibraryNo;
-    ListingReadResult result;
-    try {
-        WaitCursor wait;
-        result = ReadListing(path, table_, options);
-    } catch (...) {
-        // A half-read table would be written back over the user's file at close: drop it.
-        releaseDataTable();
-        throw;
-    }
-    if (result.formatError) {
-        services_.prompt.beep(BeepKind::Warning);
-        services_.prompt.message(BoxKind::Error, ListingFormatErrorText(path), BoxButtons::Ok);
-        releaseDataTable();
-        context_.CurrentLogFile.clear();
-        context_.CurrentForumTitle.clear();
-        return;
-    }
-    FillDataList();
-    if (result.count == 0)
-        return;
-
-    const QString explanationPath = ExplanationPathFor(path);
-    if (QFileInfo(explanationPath).isFile()) {
-        progressBar_->show();
-        startExplanationReader(explanationPath);
-        {
-            auto mute = fileTray_->muteChange();
-            selectFirstRowMuted();
-            fileTray_->setFocus();
-        }
-        return; // the first record shows when the reader finishes
-    }
     {
         auto mute = fileTray_->muteChange();
         selectFirstRowMuted();
         fileTray_->setFocus();
     }
-    if (fileTray_->rowCount() > 0)
+    if (showFirst && fileTray_->rowCount() > 0)
         FileTrayChange(0);
 }
 
@@ -92,15 +47,17 @@ void TQmapMain::selectFirstRowMuted()
     }
 }
 
-void TQmapMain::FillDataList()
+void TQmapMain::fillDataList()
 {
+    const ListingContext& context = session_->context();
+    const DataTable& table = session_->table();
     WaitCursor wait;
     {
         auto mute = fileTray_->muteChange();
         fileTray_->setUpdatesEnabled(false);
         std::vector<FileTrayRow> rows;
-        rows.reserve(static_cast<size_t>(table_.count()));
-        table_.forEachInDisplayOrder(context_.IsFileFindContext, [&](int slot, DataRecord& record) {
+        rows.reserve(static_cast<size_t>(table.count()));
+        table.forEachInDisplayOrder(context.IsFileFindContext, [&](int slot, DataRecord& record) {
             rows.push_back(FileTrayModel::rowFor(record, slot));
         });
         fileTray_->trayModel().setRows(std::move(rows));
@@ -120,34 +77,29 @@ void TQmapMain::FillDataList()
     }
 
     QString title;
-    if (context_.CurrentForumTitle.isEmpty())
+    if (context.CurrentForumTitle.isEmpty())
         title = QStringLiteral("ﾌｫｰﾗﾑ名称不明");
-    else if (context_.IsFileFindContext)
-        title = QStringLiteral("ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢") + cp932::toUnicode(context_.CurrentForumTitle) + QStringLiteral("｣");
+    else if (context.IsFileFindContext)
+        title = QStringLiteral("ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢") + cp932::toUnicode(context.CurrentForumTitle) + QStringLiteral("｣");
     else
-        title = cp932::toUnicode(context_.CurrentForumTitle) + QStringLiteral(" LIB ")
-            + QString::number(context_.CurrentLibraryNo) + QStringLiteral(" ")
-            + cp932::toUnicode(context_.CurrentLibraryTitle);
+        title = cp932::toUnicode(context.CurrentForumTitle) + QStringLiteral(" LIB ")
+            + QString::number(context.CurrentLibraryNo) + QStringLiteral(" ")
+            + cp932::toUnicode(context.CurrentLibraryTitle);
     setStatusText(0, title);
-    setStatusText(1, QStringLiteral("ﾌｧｲﾙの数 ") + QString::number(table_.MaxDataNo()) + QStringLiteral("個"));
+    setStatusText(1, QStringLiteral("ﾌｧｲﾙの数 ") + QString::number(table.MaxDataNo()) + QStringLiteral("個"));
 }
 
-void TQmapMain::releaseDataTable()
+void TQmapMain::emptyDataList()
 {
     {
         auto mute = fileTray_->muteChange();
         fileTray_->trayModel().clear();
     }
     LastChangedItem = nullptr;
-    table_.ReleaseDataTable();
 }
 
-void TQmapMain::CloseListing()
+void TQmapMain::clearListingDisplay()
 {
-    FlushReservations();
-    if (table_.MaxDataNo() != 0)
-        WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
-    releaseDataTable();
     explEdit_->clear();
     // The status texts describe the listing: they go with it.
     for (int panel = 0; panel < 3; ++panel)
@@ -169,7 +121,7 @@ void TQmapMain::FileTrayColumnClick(int column)
 
 bool TQmapMain::viewerEnabled() const
 {
-    return action(QStringLiteral("ExplEditDispMenuItem"))->isChecked();
+    return (*commands_)[Command::ExplEditDispMenuItem]->isChecked();
 }
 
 void TQmapMain::clearArchTray() { archTray_->clear(); }
@@ -193,10 +145,10 @@ void TQmapMain::FileTrayChange(int row)
             startArchFindTimer(r);
         }
 
-        const bool forumDownload = r.ExplStart != -1 && context_.IsFileFindContext;
+        const bool forumDownload = r.ExplStart != -1 && session_->context().IsFileFindContext;
         toolbar_->setForumDownloadEnabled(forumDownload);
-        for (const char* name : {"PADF1", "PADF2", "PADF3"})
-            action(QString::fromLatin1(name))->setVisible(forumDownload);
+        for (QAction* item : {(*commands_)[Command::PADF1], (*commands_)[Command::PADF2], viewerForumDownloadItem_})
+            item->setVisible(forumDownload);
 
         if (viewerEnabled()) {
             explEdit_->clear();
@@ -261,7 +213,7 @@ void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt:
 
 void TQmapMain::Open1Click()
 {
-    QAction* open = action(QStringLiteral("Open1"));
+    QAction* open = (*commands_)[Command::Open1];
     if (explEdit_->isHidden()) {
         if (fileTray_->selectedCount() != 1)
             return;

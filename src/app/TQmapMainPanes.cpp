@@ -1,6 +1,5 @@
-// The display toggles of the main window (PaneToggles does the work) and the hooks where the
-// parts built elsewhere (explanation reader, reservations, download tray, inspector, automatic
-// browsing) plug in.
+// The display toggles of the main window (PaneToggles does the work), the explanation reader's
+// progress as the session reports it, and the inspector's marks of the current library.
 #include "TQmapMain.h"
 
 #include "PaneToggles.h"
@@ -10,10 +9,10 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "comms/ui/ObjectItem.h"
 #include "comms/ui/SmallIcon.h"
-#include "core/TReadLfd.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "platform/Prompt.h"
+#include "session/ListingSession.h"
 
 #include <QAction>
 #include <QProgressBar>
@@ -34,37 +33,20 @@ void TQmapMain::ExplEditDispMenuItemClick() { panes_->ExplEditDispMenuItemClick(
 
 void TQmapMain::ToolBarDispMenuItemClick() { panes_->ToolBarDispMenuItemClick(); }
 
-// ---- hooks -------------------------------------------------------------------------------
+// ---- the reader, the download tray, the inspector -----------------------------------------
 
-void TQmapMain::startExplanationReader(const QString& explanationPath)
+void TQmapMain::readerStarted()
 {
-    ExplanationReaderHooks hooks;
-    hooks.UpdateRecordRow = [this](int slot) { UpdateRecordRow(slot); };
-    hooks.ReportProgress = [this](int percent) { progressBar_->setValue(percent); };
-    hooks.ReaderFinished = [this](const ExplanationReadResult& result) {
-        ReaderFinished();
-        if (!result.error.isEmpty())
-            reportError(result.error);
-    };
-    // A reader that finished earlier is done with; it goes before the next one starts.
-    reader_ = std::make_unique<TReadLfd>(table_, explanationPath, std::move(hooks));
     progressBar_->setValue(0);
-    ReaderRunning = true;
-    reader_->start();
+    progressBar_->show();
 }
 
-void TQmapMain::waitForExplanationReader()
-{
-    if (!reader_ || !reader_->ReaderRunning())
-        return;
-    reader_->requestStop();
-    reader_->wait();
-}
+void TQmapMain::readerProgress(int percent) { progressBar_->setValue(percent); }
 
-void TQmapMain::UpdateRecordRow(int slot)
+void TQmapMain::recordChanged(int slot)
 {
     FileTrayModel& model = fileTray_->trayModel();
-    const int row = model.rowOf(table_.at(slot));
+    const int row = model.rowOf(session_->table().at(slot));
     if (row < 0)
         return;
     model.updateRecordRow(row);
@@ -79,17 +61,10 @@ void TQmapMain::UpdateRecordRow(int slot)
     });
 }
 
-void TQmapMain::ReaderFinished()
+void TQmapMain::readerFinished()
 {
-    ReaderRunning = false;
     progressBar_->hide();
-    // The organizer that OrganizeLFDMenuItem runs is not part of this window yet.
     FileTrayChange(0);
-}
-
-void TQmapMain::FlushReservations()
-{
-    // Reservations are made by commands not yet in this window; none can be pending.
 }
 
 QString TQmapMain::DataNameToFileName(const DataRecord&) const { return {}; }
@@ -100,23 +75,25 @@ void TQmapMain::startArchFindTimer(const DataRecord&) {}
 
 void TQmapMain::LoadExplanation(const DataRecord& record)
 {
-    explEdit_->LoadExplanation(context_.CurrentLogFile, record, services_.prompt);
+    explEdit_->LoadExplanation(session_->context().CurrentLogFile, record, services_.prompt);
 }
 
 bool TQmapMain::LoadInspector(const std::function<void()>& followUp) { return inspector_->LoadInspector(followUp); }
 
 void TQmapMain::markContextInInspector()
 {
-    if (!objectTree_.ObjectTreeRoot)
+    ObjectTree& tree = session_->objectTree();
+    const ListingContext& context = session_->context();
+    if (!tree.ObjectTreeRoot)
         return;
-    if (InspectorObject* previous = objectTree_.CurrentLibraryObject) {
+    if (InspectorObject* previous = tree.CurrentLibraryObject) {
         if (previous->TreeItem)
             ObjectItem::setImage(previous->TreeItem, ObjectItem::imageForKind(previous->Kind));
-        objectTree_.CurrentLibraryObject = nullptr;
+        tree.CurrentLibraryObject = nullptr;
     }
-    if (context_.IsFileFindContext || context_.CurrentForumName.isEmpty())
+    if (context.IsFileFindContext || context.CurrentForumName.isEmpty())
         return;
-    InspectorObject* forum = FindObject(objectTree_.ObjectTreeRoot, {}, ObjectKind::Forum, context_.CurrentForumName);
+    InspectorObject* forum = FindObject(tree.ObjectTreeRoot, {}, ObjectKind::Forum, context.CurrentForumName);
     if (!forum || !forum->TreeItem)
         return;
     // A first expansion reads the libraries and marks the current one itself.
@@ -126,9 +103,9 @@ void TQmapMain::markContextInInspector()
     for (int i = 0; i < forum->TreeItem->childCount(); ++i) {
         QTreeWidgetItem* item = forum->TreeItem->child(i);
         InspectorObject* library = ObjectItem::entry(item);
-        if (library && parseDecimal(library->LibraryNo.view()) == context_.CurrentLibraryNo) {
+        if (library && parseDecimal(library->LibraryNo.view()) == context.CurrentLibraryNo) {
             ObjectItem::setImage(item, SmallIcon::OpenFolder);
-            objectTree_.CurrentLibraryObject = library;
+            tree.CurrentLibraryObject = library;
             break;
         }
     }

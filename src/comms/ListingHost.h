@@ -1,12 +1,16 @@
 #pragma once
 // What the listing switches (the activation message, the first show, a library chosen in the
-// inspector) need of the main window. TQmapMain implements it; tests use a recording fake.
-// Every call runs on the user-interface thread. Errors the window does not handle (writing the
-// listing back, reading it) propagate as CommandError to the caller's general error report.
+// inspector) need of the listing session and its window. ListingSession implements it; tests
+// use a recording fake. Every call runs on the user-interface thread. Errors the session does
+// not handle (writing the listing back, reading it) propagate as CommandError to the caller's
+// general error report.
 #include "ListingContext.h"
+
+#include "platform/Errors.h"
 
 #include <QFont>
 #include <QString>
+#include <functional>
 
 namespace qm {
 
@@ -48,6 +52,17 @@ public:
     // Shows the main window; with `activate` also restores a minimised application and brings
     // the window to the foreground.
     virtual void showMainWindow(bool activate) = 0;
+    // Runs a handler of the inspector as a command: a message that would switch the listing
+    // and arrives while it waits for Tidewire runs after it. By default it runs at once and a
+    // CommandError goes to reportError.
+    virtual void runCommand(const std::function<void()>& command)
+    {
+        try {
+            command();
+        } catch (const CommandError& error) {
+            reportError(error.text());
+        }
+    }
 };
 
 } // namespace qm

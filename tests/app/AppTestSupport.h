@@ -1,76 +1,51 @@
 #pragma once
 // A main window under test: RecordingPrompt and RecordingShell as its services, settings and
-// window bus in the test's sandbox, and CP932 listing files built from bytes.
+// window bus in the test's sandbox; CP932 listing files come from session/ListingFiles.h.
+#include "app/MainCommands.h"
 #include "app/TQmapMain.h"
+#include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "platform/Cp932.h"
 #include "platform/RecordingPrompt.h"
 #include "platform/RecordingShell.h"
 #include "platform/Registry.h"
+#include "session/ListingFiles.h"
+#include "session/ListingSession.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
+namespace qm {
+
+// What the tests reach inside the main window (a friend of TQmapMain).
+class TQmapMainTestAccess final {
+public:
+    static CommandSet& commands(TQmapMain& w) { return *w.commands_; }
+    static ListingSession& session(TQmapMain& w) { return *w.session_; }
+    static FileTray& fileTray(TQmapMain& w) { return *w.fileTray_; }
+    static ExplanationViewer& explEdit(TQmapMain& w) { return *w.explEdit_; }
+    static NIFTYInspector& inspector(TQmapMain& w) { return *w.inspector_; }
+    static QString statusText(const TQmapMain& w, int panel) { return w.statusText(panel); }
+    static void setStatusText(TQmapMain& w, int panel, const QString& text) { w.setStatusText(panel, text); }
+    static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.LastChangedItem; }
+    static bool& forceSelectionChange(TQmapMain& w) { return w.ForceSelectionChange; }
+    static bool fullChangeMode(const TQmapMain& w) { return w.FullChangeMode; }
+    static int pageSize(const TQmapMain& w) { return w.PageSize; }
+    static void fileTrayChange(TQmapMain& w, int row) { w.FileTrayChange(row); }
+    static void open1Click(TQmapMain& w) { w.Open1Click(); }
+    static bool scrollViewerPage(TQmapMain& w, bool down) { return w.ScrollViewerPage(down); }
+};
+
+} // namespace qm
+
 namespace qm::test {
-
-// One listing line as the program writes a forum listing ("%4d" + "* " or two blanks, …).
-inline QByteArray listingLine(int slot, const QString& name, qint32 size = 100, qint32 refCount = 1,
-                              bool star = false, const QByteArray& uploader = "ABC00001",
-                              const QByteArray& date = "97/01/23", const QByteArray& kind = "B")
-{
-    QByteArray line = QByteArray::number(slot).rightJustified(4, ' ') + (star ? "* " : "  ");
-    line += uploader.rightJustified(8, ' ').left(8) + ' ' + date.rightJustified(8, ' ').left(8) + ' ';
-    line += QByteArray::number(size).rightJustified(7, ' ') + ' ' + QByteArray::number(refCount).rightJustified(4, ' ')
-        + ' ' + kind.left(1) + ' ' + cp932::fromUnicode(name);
-    return line;
-}
-
-// Writes `lines`, each ended by CR LF, to `name` under the sandbox; returns the path.
-inline QString writeListing(const QString& name, const QList<QByteArray>& lines)
-{
-    const QString path = sandboxDir() + QStringLiteral("/") + name;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    for (const QByteArray& l : lines)
-        f.write(l + "\r\n");
-    return path;
-}
-
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// One explanation block as Tidewire captures it: header, number, data number, `textLines`
-// lines of text, the download prompt. CP932, lines ended by CR LF; no answer line.
-inline QByteArray explanationBlock(const QString& name, int slot, int textLines)
-{
-    QByteArray block;
-    const auto line = [&block](const QString& text) { block += cp932::fromUnicode(text) + "\r\n"; };
-    line(QStringLiteral("データ名：") + name);
-    line(QString::number(slot));
-    line(QStringLiteral("    データ番号：%1").arg(slot));
-    for (int i = 1; i <= textLines; ++i)
-        line(QStringLiteral("%1 の説明 %2 行目").arg(name).arg(i));
-    line(QStringLiteral("処理 (1:ダウンロード  E:終了)"));
-    return block;
-}
-
-// What the viewer shows for a record: its bytes of the explanation file, lines as text lines.
-inline QString shownText(const QByteArray& file, const DataRecord& record)
-{
-    const QByteArray range = file.mid(record.ExplStart, record.ExplEnd - record.ExplStart);
-    return cp932::toUnicode(range).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // Starts the process's settings of the program afresh (a test binary runs many windows).
 inline void freshOwnSettings() { Registry(QStringLiteral("Quillmap")).deleteKey(); }
@@ -94,7 +69,29 @@ struct TestWindow {
     }
     TQmapMain& operator*() { return *window; }
     TQmapMain* operator->() { return window.get(); }
-    FileTray& tray() { return window->fileTray(); }
+    // The window's parts and handlers, through TQmapMainTestAccess.
+    using Access = TQmapMainTestAccess;
+    ListingSession& session() { return Access::session(*window); }
+    QAction* command(Command command) { return Access::commands(*window)[command]; }
+    FileTray& tray() { return Access::fileTray(*window); }
+    ExplanationViewer& explEdit() { return Access::explEdit(*window); }
+    NIFTYInspector& inspector() { return Access::inspector(*window); }
+    QString statusText(int panel) const { return Access::statusText(*window, panel); }
+    void setStatusText(int panel, const QString& text) { Access::setStatusText(*window, panel, text); }
+    const DataRecord* lastChangedItem() const { return Access::lastChangedItem(*window); }
+    bool& forceSelectionChange() { return Access::forceSelectionChange(*window); }
+    bool fullChangeMode() const { return Access::fullChangeMode(*window); }
+    int pageSize() const { return Access::pageSize(*window); }
+    void fileTrayChange(int row) { Access::fileTrayChange(*window, row); }
+    void open1Click() { Access::open1Click(*window); }
+    bool scrollViewerPage(bool down) { return Access::scrollViewerPage(*window, down); }
+    // Opens the context's listing again, so that its explanation reader runs: until the event
+    // loop runs, the reader is still at work.
+    void restartReader()
+    {
+        session().OpenListing();
+        EXPECT_TRUE(session().readerRunning());
+    }
 };
 
 } // namespace qm::test

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "support/ScopedEnv.h"
 
-#include "app/ListingRescue.h"
+#include "session/ListingRescue.h"
 #include "core/ListingFile.h"
 #include "platform/Errors.h"
 

@@ -245,34 +245,31 @@ TEST(PaneToggles, ClosedInspectorIsNotReadAtTheFirstShow)
     EXPECT_FALSE(w.settings.read(ExplEditInspectorDisp));
 }
 
-TEST(PaneToggles, StoredSizeIsLimitedByTheScreenAndPlacedAsStored)
+TEST(PaneToggles, StoredSizeIsLimitedByTheScreenAndThePlaceIsLeftToTheWindow)
 {
     struct Case {
         const char* name;
         int width, height;
-        std::optional<int> left, top;
-        QRect expected;
+        QSize expected;
     };
     const Case cases[] = {
-        {"wider and higher than the screen", 2000, 2000, 10, 20, QRect(10, 20, 994, 738)},
-        {"exactly the screen", 1024, 768, 0, 0, QRect(0, 0, 994, 738)},
-        {"just inside", 1023, 767, 5, 5, QRect(5, 5, 1023, 767)},
-        {"no place stored: centred as for 600 × 400", 500, 400, std::nullopt, std::nullopt,
-         QRect(212, 184, 500, 400)},
+        {"wider and higher than the screen", 2000, 2000, QSize(994, 738)},
+        {"exactly the screen", 1024, 768, QSize(994, 738)},
+        {"just inside", 1023, 767, QSize(1023, 767)},
+        {"the defaults", 500, 400, QSize(500, 400)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PaneWindow w;
         w.settings.write(Width, c.width);
         w.settings.write(Height, c.height);
-        if (c.left)
-            w.settings.write(IntegerSetting{LeftName, 0}, *c.left);
-        if (c.top)
-            w.settings.write(IntegerSetting{TopName, 0}, *c.top);
+        // A stored place is the window's to restore (restorePlace): the layout keeps off it.
+        w.settings.write(IntegerSetting{LeftName, 0}, 10);
+        w.settings.write(IntegerSetting{TopName, 0}, 20);
+        w.window.move(33, 44);
         w.showAndRestore();
-        EXPECT_EQ(w.window.width(), c.expected.width());
-        EXPECT_EQ(w.window.height(), c.expected.height());
-        EXPECT_EQ(w.window.pos(), c.expected.topLeft());
+        EXPECT_EQ(w.window.size(), c.expected);
+        EXPECT_EQ(w.window.pos(), QPoint(33, 44));
         w.registry.deleteKey();
     }
 }
@@ -507,18 +504,18 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
     }
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
     FileTray& tray = w.tray();
-    ExplanationViewer& viewer = w->explEdit();
+    ExplanationViewer& viewer = w.explEdit();
     // Slots are listed highest first: TWO.LZH, then ONE.LZH.
     ASSERT_EQ(tray.rowCount(), 2);
     const DataRecord& two = *tray.trayModel().recordAt(0);
     const DataRecord& one = *tray.trayModel().recordAt(1);
     ASSERT_EQ(tray.selectedRows(), QList<int>({0}));
 
-    w->Open1Click();
+    w.open1Click();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
     EXPECT_TRUE(tray.isVisible()); // split: the list above the viewer
@@ -573,18 +570,18 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheFullSwitchViewer)
     freshOwnSettings(); // the default: full switch
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
-    ASSERT_TRUE(w->FullChangeMode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
+    ASSERT_TRUE(w.fullChangeMode());
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
     FileTray& tray = w.tray();
-    ExplanationViewer& viewer = w->explEdit();
+    ExplanationViewer& viewer = w.explEdit();
     ASSERT_EQ(tray.rowCount(), 3); // THREE, TWO, ONE
     const DataRecord& three = *tray.trayModel().recordAt(0);
     const DataRecord& two = *tray.trayModel().recordAt(1);
     const DataRecord& one = *tray.trayModel().recordAt(2);
 
-    w->Open1Click();
+    w.open1Click();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
     ASSERT_FALSE(tray.isVisible());

@@ -44,7 +44,7 @@ TEST(TQmapMainDataList, MissingListingGivesTheWarningBox)
     EXPECT_EQ(w.prompt.boxes()[0].text, QStringLiteral("ﾌｧｲﾙ\"") + path + QStringLiteral("が存在しません"));
     EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Warning}));
     EXPECT_EQ(w.tray().rowCount(), 0);
-    EXPECT_EQ(w->context().CurrentLogFile, path); // nothing else changes
+    EXPECT_EQ(w.session().context().CurrentLogFile, path); // nothing else changes
 }
 
 TEST(TQmapMainDataList, NotAListingGivesTheFormatErrorBox)
@@ -58,9 +58,9 @@ TEST(TQmapMainDataList, NotAListingGivesTheFormatErrorBox)
     EXPECT_EQ(w.prompt.boxes()[0].text, path + QStringLiteral("は、ﾗｲﾌﾞﾗﾘ形式のﾌｧｲﾙではありません"));
     EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Warning}));
     EXPECT_EQ(w.tray().rowCount(), 0);
-    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
-    EXPECT_TRUE(w->context().CurrentLogFile.isEmpty());
-    EXPECT_TRUE(w->context().CurrentForumTitle.isEmpty());
+    EXPECT_EQ(w.session().table().MaxDataNo(), 0);
+    EXPECT_TRUE(w.session().context().CurrentLogFile.isEmpty());
+    EXPECT_TRUE(w.session().context().CurrentForumTitle.isEmpty());
     // Nothing is written back over the file at close.
     const QByteArray before = readAll(path);
     EXPECT_TRUE(w->close());
@@ -78,8 +78,8 @@ TEST(TQmapMainDataList, ForumListingWithGapsCountsTheHighestNumber)
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
     EXPECT_EQ(w.tray().rowCount(), 100);
-    EXPECT_EQ(w->statusText(1), "ﾌｧｲﾙの数 120個");
-    EXPECT_EQ(w->statusText(0), "ﾌｫｰﾗﾑ名称不明");
+    EXPECT_EQ(w.statusText(1), "ﾌｧｲﾙの数 120個");
+    EXPECT_EQ(w.statusText(0), "ﾌｫｰﾗﾑ名称不明");
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::NumberColumn), "120"); // descending
     EXPECT_EQ(w.tray().selectedRows(), QList<int>({0}));
     EXPECT_TRUE(w.prompt.events().empty());
@@ -89,16 +89,16 @@ TEST(TQmapMainDataList, StatusTitleOfForumAndFileFindListings)
 {
     const QString path = sampleListing();
     TestWindow w;
-    w->context().CurrentForumTitle = cp932::fromUnicode(u"テストフォーラム");
-    w->context().CurrentLibraryTitle = cp932::fromUnicode(u"ツール");
-    w->context().CurrentLibraryNo = 12;
-    w->context().CurrentLogFile = path;
-    w->OpenListing();
-    EXPECT_EQ(w->statusText(0), "テストフォーラム LIB 12 ツール");
-    w->CloseListing();
-    w->context().IsFileFindContext = true;
-    w->OpenListing();
-    EXPECT_EQ(w->statusText(0), "ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢テストフォーラム｣");
+    w.session().context().CurrentForumTitle = cp932::fromUnicode(u"テストフォーラム");
+    w.session().context().CurrentLibraryTitle = cp932::fromUnicode(u"ツール");
+    w.session().context().CurrentLibraryNo = 12;
+    w.session().context().CurrentLogFile = path;
+    w.session().OpenListing();
+    EXPECT_EQ(w.statusText(0), "テストフォーラム LIB 12 ツール");
+    w.session().CloseListing();
+    w.session().context().IsFileFindContext = true;
+    w.session().OpenListing();
+    EXPECT_EQ(w.statusText(0), "ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢テストフォーラム｣");
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::NumberColumn), "1"); // ascending
 }
 
@@ -140,7 +140,7 @@ TEST(TQmapMainDataList, SpaceMovesTheSelectionThroughTheList)
     QTest::keyClick(&tray, Qt::Key_Space);
     EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
     EXPECT_EQ(tray.focusedRow(), 1);
-    EXPECT_EQ(w->LastChangedItem, tray.trayModel().recordAt(1));
+    EXPECT_EQ(w.lastChangedItem(), tray.trayModel().recordAt(1));
     QTest::keyClick(&tray, Qt::Key_Space);
     QTest::keyClick(&tray, Qt::Key_Space);
     EXPECT_EQ(tray.selectedRows(), QList<int>({3}));
@@ -171,7 +171,7 @@ TEST(TQmapMainDataList, SpacePagesTheOpenViewerFirst)
     TestWindow w({sampleListing()});
     ASSERT_TRUE(w.showAndSettle());
     // The viewer opened as stored, beside the list.
-    QTextEdit& viewer = w->explEdit();
+    QTextEdit& viewer = w.explEdit();
     ASSERT_TRUE(viewer.isVisible());
     QStringList text;
     for (int i = 0; i < 300; ++i)
@@ -196,7 +196,7 @@ TEST(TQmapMainDataList, SpacePagesTheOpenViewerFirst)
     EXPECT_LT(bar->value(), bar->maximum());
     EXPECT_EQ(w.tray().selectedRows(), QList<int>({1}));
     bar->setValue(0);
-    EXPECT_FALSE(w->ScrollViewerPage(false));
+    EXPECT_FALSE(w.scrollViewerPage(false));
 }
 
 TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessForced)
@@ -204,31 +204,31 @@ TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessForced)
     const QString path = writeListing(QStringLiteral("logs/find.log"),
                                       {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
     TestWindow w;
-    w->context().IsFileFindContext = true;
-    w->context().CurrentLogFile = path;
-    w->OpenListing();
+    w.session().context().IsFileFindContext = true;
+    w.session().context().CurrentLogFile = path;
+    w.session().OpenListing();
     FileTray& tray = w.tray();
     ASSERT_EQ(tray.rowCount(), 2);
-    QAction* padf1 = w->action(QStringLiteral("PADF1"));
+    QAction* padf1 = w.command(Command::PADF1);
     // Row 0 is handled (selected by OpenListing); its explanation is not read.
     EXPECT_FALSE(padf1->isVisible());
     tray.trayModel().recordAt(0)->ExplStart = 10;
-    w->FileTrayChange(0);
+    w.fileTrayChange(0);
     EXPECT_FALSE(padf1->isVisible()); // the same row again: nothing
-    w->ForceSelectionChange = true;
-    w->FileTrayChange(0);
+    w.forceSelectionChange() = true;
+    w.fileTrayChange(0);
     EXPECT_TRUE(padf1->isVisible()); // a file-find record with explanation
-    EXPECT_FALSE(w->ForceSelectionChange);
+    EXPECT_FALSE(w.forceSelectionChange());
     // Selecting the other row (no explanation) hides the items again.
     tray.deselectAll();
     tray.selectRow(1);
     EXPECT_FALSE(padf1->isVisible());
-    EXPECT_EQ(w->LastChangedItem, tray.trayModel().recordAt(1));
+    EXPECT_EQ(w.lastChangedItem(), tray.trayModel().recordAt(1));
     // Several rows selected: the items stay as they are.
     tray.trayModel().recordAt(0)->ExplStart = 10;
     tray.selectRow(0);
     EXPECT_FALSE(padf1->isVisible());
-    EXPECT_EQ(w->LastChangedItem, tray.trayModel().recordAt(0));
+    EXPECT_EQ(w.lastChangedItem(), tray.trayModel().recordAt(0));
 }
 
 TEST(TQmapMainDataList, APressRightOfTheLastColumnSelectsThatRow)
@@ -255,34 +255,34 @@ TEST(TQmapMainDataList, OpenDoesNothingForARecordWithoutExplanation)
     freshOwnSettings(); // the default: full switch
     TestWindow w({sampleListing()});
     ASSERT_TRUE(w.showAndSettle());
-    w->Open1Click();
-    EXPECT_FALSE(w->explEdit().isVisible());
-    EXPECT_EQ(w->action(QStringLiteral("Open1"))->text(), "開く");
+    w.open1Click();
+    EXPECT_FALSE(w.explEdit().isVisible());
+    EXPECT_EQ(w.command(Command::Open1)->text(), "開く");
     w.tray().trayModel().recordAt(0)->ExplStart = 0;
-    w->Open1Click();
-    EXPECT_TRUE(w->explEdit().isVisible());
+    w.open1Click();
+    EXPECT_TRUE(w.explEdit().isVisible());
     EXPECT_FALSE(w.tray().isVisible()); // full switch: the viewer replaces the list
-    EXPECT_EQ(w->action(QStringLiteral("Open1"))->text(), "説明文ﾋﾞｭｰﾜを閉じる");
-    w->Open1Click();
-    EXPECT_FALSE(w->explEdit().isVisible());
+    EXPECT_EQ(w.command(Command::Open1)->text(), "説明文ﾋﾞｭｰﾜを閉じる");
+    w.open1Click();
+    EXPECT_FALSE(w.explEdit().isVisible());
     EXPECT_TRUE(w.tray().isVisible());
-    EXPECT_EQ(w->action(QStringLiteral("Open1"))->text(), "開く");
+    EXPECT_EQ(w.command(Command::Open1)->text(), "開く");
 }
 
 TEST(TQmapMainDataList, AnUnhandledErrorIsReportedAndTheProgramGoesOn)
 {
     TestWindow w;
-    w->runCommand([] { throw FileError(QStringLiteral("読めません")); });
-    w->runCommand([] { throw std::runtime_error("plain failure"); });
+    w.session().runCommand([] { throw FileError(QStringLiteral("読めません")); });
+    w.session().runCommand([] { throw std::runtime_error("plain failure"); });
     EXPECT_EQ(w.prompt.boxTexts(), QStringList({"読めません", "plain failure"}));
     EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Error);
     // A file that fails while it is read: the error is reported, no half-read table is kept
     // for a close to write back over the file.
-    w->context().CurrentLogFile = QStringLiteral("/proc/self/mem");
-    w->runCommand([&] { w->OpenListing(); });
+    w.session().context().CurrentLogFile = QStringLiteral("/proc/self/mem");
+    w.session().runCommand([&] { w.session().OpenListing(); });
     ASSERT_EQ(w.prompt.boxes().size(), 3u);
     EXPECT_EQ(w.prompt.boxes().back().box, BoxKind::Error);
-    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    EXPECT_EQ(w.session().table().MaxDataNo(), 0);
     EXPECT_EQ(w.tray().rowCount(), 0);
 }
 
@@ -301,7 +301,7 @@ TEST(TQmapMainDataList, TheExplanationReaderMarksTheRowsItFinds)
 
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
     FileTrayModel& model = w.tray().trayModel();
     ASSERT_EQ(model.rowCount(), 2);
     const DataRecord* one = model.recordAt(1);
@@ -317,8 +317,8 @@ TEST(TQmapMainDataList, TheExplanationReaderMarksTheRowsItFinds)
     // The viewer shows the block of a record that has one.
     w.tray().deselectAll();
     w.tray().selectRow(1);
-    w->Open1Click();
-    EXPECT_TRUE(w->explEdit().toPlainText().startsWith(QStringLiteral("データ名：ONE.LZH")));
+    w.open1Click();
+    EXPECT_TRUE(w.explEdit().toPlainText().startsWith(QStringLiteral("データ名：ONE.LZH")));
 }
 
 TEST(TQmapMainDataList, FilesThatAreNotListingsGiveTheErrorBoxAndNothingElse)
@@ -348,12 +348,12 @@ TEST(TQmapMainDataList, FilesThatAreNotListingsGiveTheErrorBoxAndNothingElse)
             f.write(c.bytes);
         }
         TestWindow w;
-        w->context().CurrentLogFile = path;
-        w->runCommand([&] { w->OpenListing(); });
+        w.session().context().CurrentLogFile = path;
+        w.session().runCommand([&] { w.session().OpenListing(); });
         if (c.rows < 0) {
             ASSERT_EQ(w.prompt.boxes().size(), 1u) << c.label;
             EXPECT_EQ(w.prompt.boxes()[0].text, path + QStringLiteral("は、ﾗｲﾌﾞﾗﾘ形式のﾌｧｲﾙではありません")) << c.label;
-            EXPECT_EQ(w->dataTable().MaxDataNo(), 0) << c.label;
+            EXPECT_EQ(w.session().table().MaxDataNo(), 0) << c.label;
         } else {
             EXPECT_TRUE(w.prompt.boxes().empty()) << c.label;
             EXPECT_EQ(w.tray().rowCount(), c.rows) << c.label;
@@ -393,18 +393,18 @@ TEST(TQmapMainDataList, TheViewerComesBackAfterARestartAsItWasLeft)
         {
             TestWindow first({path});
             ASSERT_TRUE(first.showAndSettle());
-            ASSERT_FALSE(first->explEdit().isVisible());
+            ASSERT_FALSE(first.explEdit().isVisible());
             first.tray().trayModel().recordAt(0)->ExplStart = 0; // Open1Click opens on an explanation
             if (c.leftOpen)
-                first->Open1Click();
-            ASSERT_EQ(first->explEdit().isVisible(), c.leftOpen);
+                first.open1Click();
+            ASSERT_EQ(first.explEdit().isVisible(), c.leftOpen);
             ASSERT_TRUE(first->close());
         }
         TestWindow second({path});
         ASSERT_TRUE(second.showAndSettle());
         ASSERT_GT(second.tray().rowCount(), 0);
-        EXPECT_EQ(second->explEdit().isVisible(), c.reopened);
-        EXPECT_EQ(second->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked(), c.reopened);
+        EXPECT_EQ(second.explEdit().isVisible(), c.reopened);
+        EXPECT_EQ(second.command(Command::ExplEditDispMenuItem)->isChecked(), c.reopened);
         EXPECT_TRUE(second.tray().isVisible());
         EXPECT_TRUE(second.prompt.events().empty());
     }
@@ -433,9 +433,9 @@ TEST(TQmapMainDataList, TheSelectedRecordShowsAsSoonAsTheReaderMarksIt)
     }
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
-    ExplanationViewer& viewer = w->explEdit();
+    ExplanationViewer& viewer = w.explEdit();
     ASSERT_TRUE(viewer.isVisible());
-    QAction* padf1 = w->action(QStringLiteral("PADF1"));
+    QAction* padf1 = w.command(Command::PADF1);
 
     // Each time the viewer's text turns into an explanation: was the reader still running,
     // and was the forum download offered?
@@ -451,13 +451,13 @@ TEST(TQmapMainDataList, TheSelectedRecordShowsAsSoonAsTheReaderMarksIt)
             return;
         last = text;
         if (!text.isEmpty())
-            shown.push_back({w->ReaderRunning, padf1->isVisible()});
+            shown.push_back({w.session().readerRunning(), padf1->isVisible()});
     });
 
-    w->context().IsFileFindContext = true;
-    w->context().CurrentLogFile = path;
-    w->OpenListing();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->ReaderRunning; }, 20000));
+    w.session().context().IsFileFindContext = true;
+    w.session().context().CurrentLogFile = path;
+    w.session().OpenListing();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
     ASSERT_EQ(w.tray().selectedRows(), QList<int>({0}));
     const DataRecord& first = *w.tray().trayModel().recordAt(0);
     ASSERT_NE(first.ExplStart, -1);

@@ -7,10 +7,12 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "comms/ui/ObjectItem.h"
 #include "comms/ui/SmallIcon.h"
+#include "support/Printers.h"
 #include "support/StandinProcess.h"
 
 #include <QAction>
 #include <QProcess>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -74,10 +76,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openWindow());
     }
 
-    void waitForReader() { ASSERT_TRUE(QTest::qWaitFor([&] { return !(*w)->ReaderRunning; }, 20000)); }
+    void waitForReader() { ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().readerRunning(); }, 20000)); }
 
-    NIFTYInspector& view() { return (*w)->inspector(); }
-    QAction& inspectorItem() { return *(*w)->action(QStringLiteral("NIFInspDispMenuItem")); }
+    NIFTYInspector& view() { return w->inspector(); }
+    QAction& inspectorItem() { return *w->command(Command::NIFInspDispMenuItem); }
 
     // The item whose text starts with `prefix`, anywhere in the tree; null when none.
     QTreeWidgetItem* find(const QString& prefix)
@@ -117,7 +119,7 @@ TEST_F(MainInspector, StoredShownWithTidewireTheWindowOpensWithThePaneAndTheTogg
     EXPECT_EQ((*w)->width(), 680); // "Width" 500 and the pane's 180
     EXPECT_TRUE(inspectorItem().isChecked());
     EXPECT_TRUE(view().isVisible());
-    ASSERT_NE((*w)->objectTree().ObjectTreeRoot, nullptr);
+    ASSERT_NE(w->session().objectTree().ObjectTreeRoot, nullptr);
     ASSERT_NE(sampleForum(), nullptr);
     EXPECT_TRUE(w->prompt.boxes().empty());
     // The tree was read before the first show took Tidewire's context; once taken, the
@@ -125,7 +127,7 @@ TEST_F(MainInspector, StoredShownWithTidewireTheWindowOpensWithThePaneAndTheTogg
     EXPECT_TRUE(sampleForum()->isExpanded());
     ASSERT_NE(library(QStringLiteral("LIB(1)")), nullptr);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::OpenFolder);
-    EXPECT_EQ((*w)->context().CurrentLogFile, lib1);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib1);
 
     const qsizetype treeKeyAsks = standin->received().count(comms::TreeKey);
     inspectorItem().trigger();
@@ -147,7 +149,7 @@ TEST_F(MainInspector, StoredShownWithoutTidewireTheWindowOpensWithoutThePaneAfte
     EXPECT_EQ((*w)->width(), 500);
     EXPECT_FALSE(inspectorItem().isChecked());
     EXPECT_TRUE((*w)->findChild<QWidget*>(QStringLiteral("InspectorPanel"))->isHidden());
-    EXPECT_EQ((*w)->objectTree().ObjectTreeRoot, nullptr);
+    EXPECT_EQ(w->session().objectTree().ObjectTreeRoot, nullptr);
     ASSERT_EQ(w->prompt.boxes().size(), 1u);
     EXPECT_EQ(w->prompt.boxes()[0].box, BoxKind::Information);
     EXPECT_EQ(w->prompt.boxes()[0].text, QStringLiteral("Tidewireが起動していません"));
@@ -168,9 +170,9 @@ TEST_F(MainInspector, OpeningThePaneAfterTheContextExpandsTheCurrentForumAndMark
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(ObjectItem::image(current), SmallIcon::OpenFolder);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::ClosedFolder);
-    EXPECT_EQ((*w)->objectTree().CurrentLibraryObject, ObjectItem::entry(current));
+    EXPECT_EQ(w->session().objectTree().CurrentLibraryObject, ObjectItem::entry(current));
     // Building the tree opened nothing: the listing is the one the first show took.
-    EXPECT_EQ((*w)->context().CurrentLogFile, lib1);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib1);
     EXPECT_TRUE(view().selectedItems().isEmpty());
 }
 
@@ -186,11 +188,11 @@ TEST_F(MainInspector, ChoosingALibraryWritesTheOpenListingBackAndOpensTheChosenO
 
     EXPECT_FALSE(readAll(lib1).endsWith("\r\n\r\n")); // written back when closed
     EXPECT_EQ(readAll(lib2), secondBefore);
-    EXPECT_EQ((*w)->context().CurrentLogFile, lib2);
-    EXPECT_EQ((*w)->context().CurrentLibraryNo, 2);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib2);
+    EXPECT_EQ(w->session().context().CurrentLibraryNo, 2);
     EXPECT_GT(w->tray().rowCount(), 0);
     EXPECT_EQ(w->tray().trayModel().text(0, FileTrayModel::LibraryColumn), "2");
-    EXPECT_EQ((*w)->statusText(0), QStringLiteral("サンプルフォーラム LIB 2 LIB(2)ドキュメント・資料"));
+    EXPECT_EQ(w->statusText(0), QStringLiteral("サンプルフォーラム LIB 2 LIB(2)ドキュメント・資料"));
     EXPECT_EQ(ObjectItem::image(second), SmallIcon::OpenFolder);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::ClosedFolder);
     EXPECT_TRUE(view().hasFocus() || !(*w)->isActiveWindow());
@@ -201,13 +203,14 @@ TEST_F(MainInspector, ChoosingALibraryWhileTheReaderRunsOnlyBeeps)
 {
     ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     const int rows = w->tray().rowCount();
-    (*w)->ReaderRunning = true; // as while the explanation reader runs
+    w->restartReader(); // the explanation reader runs
     view().setCurrentItem(library(QStringLiteral("LIB(2)")));
-    (*w)->ReaderRunning = false;
+    ASSERT_TRUE(w->session().readerRunning());
+    ASSERT_NO_FATAL_FAILURE(waitForReader());
 
     EXPECT_EQ(w->prompt.beeps(), std::vector<BeepKind>{BeepKind::Default});
     EXPECT_TRUE(w->prompt.boxes().empty());
-    EXPECT_EQ((*w)->context().CurrentLogFile, lib1);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib1);
     EXPECT_EQ(w->tray().rowCount(), rows);
     EXPECT_TRUE(readAll(lib1).endsWith("\r\n\r\n")); // not written back: still open
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::OpenFolder);
@@ -217,19 +220,19 @@ TEST_F(MainInspector, ChoosingALibraryAfterAFileFindListingEndsTheFileFindContex
 {
     ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     ASSERT_TRUE(standin->control(QStringLiteral("context=filefind")));
-    (*w)->ActivateMessage();
+    w->session().ActivateMessage();
     ASSERT_NO_FATAL_FAILURE(waitForReader());
-    ASSERT_TRUE((*w)->context().IsFileFindContext);
-    ASSERT_EQ((*w)->context().CurrentLogFile, findLog);
+    ASSERT_TRUE(w->session().context().IsFileFindContext);
+    ASSERT_EQ(w->session().context().CurrentLogFile, findLog);
     // A file-find listing has no library of its own in the tree.
-    EXPECT_EQ((*w)->objectTree().CurrentLibraryObject, nullptr);
+    EXPECT_EQ(w->session().objectTree().CurrentLibraryObject, nullptr);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::ClosedFolder);
 
     view().setCurrentItem(library(QStringLiteral("LIB(2)")));
-    EXPECT_FALSE((*w)->context().IsFileFindContext);
-    EXPECT_EQ((*w)->context().CurrentLogFile, lib2);
+    EXPECT_FALSE(w->session().context().IsFileFindContext);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib2);
     EXPECT_FALSE(readAll(findLog).endsWith("\r\n\r\n")); // the file-find listing was written back
-    EXPECT_EQ((*w)->statusText(0), QStringLiteral("サンプルフォーラム LIB 2 LIB(2)ドキュメント・資料"));
+    EXPECT_EQ(w->statusText(0), QStringLiteral("サンプルフォーラム LIB 2 LIB(2)ドキュメント・資料"));
     EXPECT_TRUE(w->prompt.boxes().empty());
 }
 
@@ -238,18 +241,19 @@ TEST_F(MainInspector, TheActivationMovesTheOpenFolderToTidewiresNewLibrary)
     ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
     ASSERT_TRUE(standin->control(QStringLiteral("context=FSAMPLE,2")));
     // Ignored while the explanation reader runs: the marks stay with the listing left open.
-    (*w)->ReaderRunning = true;
-    (*w)->ActivateMessage();
-    (*w)->ReaderRunning = false;
-    ASSERT_EQ((*w)->context().CurrentLogFile, lib1);
+    w->restartReader();
+    w->session().ActivateMessage();
+    ASSERT_TRUE(w->session().readerRunning());
+    ASSERT_NO_FATAL_FAILURE(waitForReader());
+    ASSERT_EQ(w->session().context().CurrentLogFile, lib1);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::OpenFolder);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::ClosedFolder);
 
-    (*w)->ActivateMessage();
-    ASSERT_EQ((*w)->context().CurrentLogFile, lib2);
+    w->session().ActivateMessage();
+    ASSERT_EQ(w->session().context().CurrentLogFile, lib2);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(1)"))), SmallIcon::ClosedFolder);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::OpenFolder);
-    EXPECT_EQ((*w)->objectTree().CurrentLibraryObject, ObjectItem::entry(library(QStringLiteral("LIB(2)"))));
+    EXPECT_EQ(w->session().objectTree().CurrentLibraryObject, ObjectItem::entry(library(QStringLiteral("LIB(2)"))));
 }
 
 TEST_F(MainInspector, TheSelectionFollowsTheActivationSoThatTheLibraryLeftBehindOpensOnAClick)
@@ -262,38 +266,84 @@ TEST_F(MainInspector, TheSelectionFollowsTheActivationSoThatTheLibraryLeftBehind
         ASSERT_NO_FATAL_FAILURE(waitForReader());
     };
     ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
-    ASSERT_EQ((*w)->context().CurrentLogFile, lib2);
+    ASSERT_EQ(w->session().context().CurrentLogFile, lib2);
 
     // Tidewire moves the listing back to library 1: the selection goes with it and opens nothing.
     ASSERT_TRUE(standin->control(QStringLiteral("context=FSAMPLE,1")));
-    (*w)->ActivateMessage();
+    w->session().ActivateMessage();
     ASSERT_NO_FATAL_FAILURE(waitForReader());
-    ASSERT_EQ((*w)->context().CurrentLogFile, lib1);
+    ASSERT_EQ(w->session().context().CurrentLogFile, lib1);
     EXPECT_EQ(view().selectedItems(), QList<QTreeWidgetItem*>({library(QStringLiteral("LIB(1)"))}));
     EXPECT_EQ(view().currentItem(), library(QStringLiteral("LIB(1)")));
 
     ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
-    EXPECT_EQ((*w)->context().CurrentLogFile, lib2);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib2);
     EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::OpenFolder);
 
     // A file-find listing has no library in the tree: nothing stays selected.
     ASSERT_TRUE(standin->control(QStringLiteral("context=filefind")));
-    (*w)->ActivateMessage();
+    w->session().ActivateMessage();
     ASSERT_NO_FATAL_FAILURE(waitForReader());
-    ASSERT_EQ((*w)->context().CurrentLogFile, findLog);
+    ASSERT_EQ(w->session().context().CurrentLogFile, findLog);
     EXPECT_TRUE(view().selectedItems().isEmpty());
     ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
-    EXPECT_EQ((*w)->context().CurrentLogFile, lib2);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib2);
 
     // An activation that closes the listing without a new context leaves nothing selected
     // either: the library it closed opens again on a click.
     ASSERT_TRUE(standin->control(QStringLiteral("context.kind=5")));
-    (*w)->ActivateMessage();
+    w->session().ActivateMessage();
     ASSERT_EQ(w->tray().rowCount(), 0);
-    ASSERT_EQ((*w)->context().CurrentLogFile, lib2);
+    ASSERT_EQ(w->session().context().CurrentLogFile, lib2);
     EXPECT_TRUE(view().selectedItems().isEmpty());
     ASSERT_NO_FATAL_FAILURE(click(library(QStringLiteral("LIB(2)"))));
     EXPECT_GT(w->tray().rowCount(), 0);
+    EXPECT_TRUE(w->prompt.boxes().empty());
+}
+
+TEST_F(MainInspector, AnActivationWhileAForumExpandsRunsOnceAfterTheExpansion)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithPaneBesideStandin());
+    QTreeWidgetItem* tools = find(QStringLiteral("ソフトウェア工房フォーラム"));
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(ObjectItem::hasPlaceholder(tools));
+    // While the expansion waits for Tidewire's answer about a library, Tidewire moves to
+    // another library and sends the activation, twice.
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=context=FSAMPLE,2")));
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=send=TQmapMain,1124")));
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=send=TQmapMain,1124")));
+    QSignalSpy handled(&w->session(), &ListingSession::activationHandled);
+    const qsizetype recordBefore = standin->recordLines().size();
+
+    tools->setExpanded(true); // as a click on its expander does
+    EXPECT_EQ(handled.count(), 0) << "the activation ran inside the expansion";
+    EXPECT_FALSE(ObjectItem::hasPlaceholder(tools));
+    ASSERT_GT(tools->childCount(), 1);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib1);
+
+    ASSERT_TRUE(handled.wait(10000));
+    ASSERT_NO_FATAL_FAILURE(waitForReader());
+    QTest::qWait(200);
+    EXPECT_EQ(handled.count(), 1);
+    EXPECT_EQ(w->session().context().CurrentLogFile, lib2);
+    EXPECT_FALSE(readAll(lib1).endsWith("\r\n\r\n")); // written back by the activation
+    EXPECT_EQ(ObjectItem::image(library(QStringLiteral("LIB(2)"))), SmallIcon::OpenFolder);
+
+    // Tidewire's view: every query of the expansion, then one fetch of the context.
+    QList<quint32> numbers;
+    QStringList queries;
+    for (const QByteArray& line : standin->recordLines().mid(recordBefore)) {
+        const QList<QByteArray> cols = line.split('\t');
+        numbers << cols.value(0).toUInt();
+        if (numbers.last() == comms::LibraryLogPath)
+            queries << QString::fromUtf8(cols.value(4));
+    }
+    numbers.removeAll(quint32(comms::StandinControl));
+    EXPECT_GE(queries.size(), 4);
+    for (const QString& query : queries)
+        EXPECT_TRUE(query.startsWith(QStringLiteral("FTOOLS,"))) << query.toStdString();
+    EXPECT_EQ(numbers.count(comms::ContextKind), 1);
+    EXPECT_GT(numbers.indexOf(comms::ContextKind), numbers.lastIndexOf(comms::LibraryLogPath));
     EXPECT_TRUE(w->prompt.boxes().empty());
 }
 

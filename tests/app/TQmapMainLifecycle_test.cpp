@@ -2,7 +2,7 @@
 #include "AppTestSupport.h"
 #include "support/ScopedEnv.h"
 
-#include "app/ListingRescue.h"
+#include "session/ListingRescue.h"
 #include "app/WindowPlace.h"
 #include "comms/CommsMessages.h"
 #include "platform/NamedMutex.h"
@@ -48,9 +48,9 @@ TEST(TQmapMainLifecycle, FirstStartWithoutSettings)
         EXPECT_TRUE(w->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->isVisible());
         EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("InspectorPanel"))->isVisible());
         // "FullChange" defaults to true, so the viewer starts closed and the list shows.
-        EXPECT_FALSE(w->explEdit().isVisible());
+        EXPECT_FALSE(w.explEdit().isVisible());
         EXPECT_TRUE(w.tray().isVisible());
-        EXPECT_FALSE(w->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked());
+        EXPECT_FALSE(w.command(Command::ExplEditDispMenuItem)->isChecked());
         EXPECT_TRUE(w.prompt.events().empty());
 
         const Registry own(QStringLiteral("Quillmap"));
@@ -104,7 +104,7 @@ TEST(TQmapMainLifecycle, StoredValuesAreRestoredAndLimitedByTheScreen)
     EXPECT_EQ(w.tray().columnWidths()[3], 77);
     EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("PrevButton"))->text(), "前の25を表示(&P)");
     EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("NextButton"))->text(), "次の25を表示(&N)");
-    EXPECT_EQ(w->PageSize, 25);
+    EXPECT_EQ(w.pageSize(), 25);
     // Slot 1 styles the data list: red background (0x000000FF), blue text, bold italic 12 pt.
     EXPECT_EQ(w.tray().palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_EQ(w.tray().palette().color(QPalette::Text), QColor(0, 0, 255));
@@ -112,7 +112,7 @@ TEST(TQmapMainLifecycle, StoredValuesAreRestoredAndLimitedByTheScreen)
     EXPECT_TRUE(w.tray().font().bold());
     EXPECT_TRUE(w.tray().font().italic());
     // System colour 5 is the window background of the palette.
-    EXPECT_EQ(w->explEdit().palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
+    EXPECT_EQ(w.explEdit().palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
 }
 
 TEST(TQmapMainLifecycle, SplitModeWithoutStoredViewerStateOpensTheViewer)
@@ -124,9 +124,9 @@ TEST(TQmapMainLifecycle, SplitModeWithoutStoredViewerStateOpensTheViewer)
     {
         TestWindow w;
         ASSERT_TRUE(w.showAndSettle());
-        EXPECT_TRUE(w->explEdit().isVisible());
+        EXPECT_TRUE(w.explEdit().isVisible());
         EXPECT_TRUE(w.tray().isVisible());
-        EXPECT_TRUE(w->action(QStringLiteral("ExplEditDispMenuItem"))->isChecked());
+        EXPECT_TRUE(w.command(Command::ExplEditDispMenuItem)->isChecked());
     }
     const Registry own(QStringLiteral("Quillmap"));
     EXPECT_EQ(env(own, "ExplEditDisp"), "1");
@@ -147,7 +147,7 @@ TEST(TQmapMainLifecycle, ClosingWritesTheListingBackAndStoresSettings)
         ASSERT_EQ(w.tray().rowCount(), 3);
         ASSERT_TRUE(w->close());
         EXPECT_EQ(w.tray().rowCount(), 0);
-        EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+        EXPECT_EQ(w.session().table().MaxDataNo(), 0);
     }
     const QByteArray after = readAll(path);
     EXPECT_NE(after, before);
@@ -236,7 +236,7 @@ TEST(TQmapMainLifecycle, AFailedWriteBackAtCloseAsksWhereTheListingGoes)
             EXPECT_TRUE(again.text.contains(QDir::toNativeSeparators(noFolder))) << again.text.toStdString();
         }
         // Staying keeps the listing open, so nothing is lost; leaving releases it.
-        EXPECT_EQ(w->dataTable().MaxDataNo(), c.closes ? 0 : 1);
+        EXPECT_EQ(w.session().table().MaxDataNo(), c.closes ? 0 : 1);
         EXPECT_EQ(w.tray().rowCount(), c.closes ? 0 : 1);
         EXPECT_EQ(readAll(elsewhere), c.savedElsewhere ? listingLine(1, "ONE.LZH") + "\r\n" : QByteArray());
         EXPECT_FALSE(QFileInfo::exists(path));
@@ -284,7 +284,7 @@ TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
         {"K4", "ＰＡＤ吐き出し(&X)", {}, false},
     };
     for (const Item& item : items) {
-        QAction* a = w->action(QString::fromLatin1(item.name));
+        QAction* a = w->findChild<QAction*>(QString::fromLatin1(item.name));
         ASSERT_NE(a, nullptr) << item.name;
         EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
         EXPECT_EQ(a->shortcut(), item.shortcut) << item.name;
@@ -301,11 +301,11 @@ TEST(TQmapMainLifecycle, TheToolbarToggleStoresItsState)
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
     auto* toolbar = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-    w->action(QStringLiteral("ToolBarDispMenuItem"))->trigger();
+    w.command(Command::ToolBarDispMenuItem)->trigger();
     EXPECT_FALSE(toolbar->isVisible());
-    EXPECT_FALSE(w->action(QStringLiteral("ToolBarDispMenuItem"))->isChecked());
+    EXPECT_FALSE(w.command(Command::ToolBarDispMenuItem)->isChecked());
     EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "0");
-    w->action(QStringLiteral("ToolBarDispMenuItem"))->trigger();
+    w.command(Command::ToolBarDispMenuItem)->trigger();
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "1");
 }
@@ -333,14 +333,14 @@ TEST(TQmapMainLifecycle, DuringAutomaticBrowsingCloseHidesTheWindow)
                                       {cp932::fromUnicode(u"＞") + listingLine(1, "ONE.LZH")});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    QAction* close = w->action(QStringLiteral("CloseMenuItem"));
+    QAction* close = w.command(Command::CloseMenuItem);
     EXPECT_EQ(close->text(), "自動観覧を進める(&P)");
     EXPECT_EQ(close->shortcut(), QKeySequence(Qt::Key_Escape));
     // The close request saves the listing but keeps the program: the window only hides.
     EXPECT_FALSE(w->close());
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
-    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    EXPECT_EQ(w.session().table().MaxDataNo(), 0);
     browsing.close();
     // Once browsing has ended, closing closes.
     w->show();
@@ -355,9 +355,9 @@ TEST(TQmapMainLifecycle, ClosingWithTheFullSwitchViewerOpenKeepsTheListHeight)
     {
         TestWindow w;
         ASSERT_TRUE(w.showAndSettle());
-        ASSERT_TRUE(w->FullChangeMode);
-        w->ExplEditDispMenuItemClick();
-        ASSERT_TRUE(w->explEdit().isVisible());
+        ASSERT_TRUE(w.fullChangeMode());
+        w.command(Command::ExplEditDispMenuItem)->trigger();
+        ASSERT_TRUE(w.explEdit().isVisible());
         ASSERT_FALSE(w.tray().isVisible());
         const QWidget* panel = w->findChild<QWidget*>(QStringLiteral("FilePanel"));
         ASSERT_NE(panel, nullptr);
@@ -436,7 +436,7 @@ TEST(TQmapMainLifecycle, AnActivationWhileABoxIsOpenIsAnsweredAtOnceAndRunsOnceA
     const QString path = writeListing(QStringLiteral("busy/busy.log"), {listingLine(1, "ONE.LZH"), ""});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    QSignalSpy handled(w.window.get(), &TQmapMain::activateMessageHandled);
+    QSignalSpy handled(&w.session(), &ListingSession::activationHandled);
     // A close whose write-back fails opens the box; two second starts arrive while it is open.
     ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
     std::vector<std::optional<BusAnswer>> answers;
@@ -465,14 +465,14 @@ TEST(TQmapMainLifecycle, AnActivationWhileABoxIsOpenIsAnsweredAtOnceAndRunsOnceA
     // Nothing ran inside the box: no second box, no switch under it.
     EXPECT_EQ(handledWhileOpen, 0);
     EXPECT_EQ(eventsWhileOpen, 2); // the beep and the box itself
-    EXPECT_EQ(w->dataTable().MaxDataNo(), 1);
+    EXPECT_EQ(w.session().table().MaxDataNo(), 1);
 
     // Once the box has closed, the activation runs once: with no Tidewire it closes the listing,
     // writing it back.
     ASSERT_TRUE(handled.wait(5000));
     QTest::qWait(200);
     EXPECT_EQ(handled.count(), 1);
-    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    EXPECT_EQ(w.session().table().MaxDataNo(), 0);
     EXPECT_EQ(readAll(path), listingLine(1, "ONE.LZH") + "\r\n");
     EXPECT_EQ(w.prompt.events().size(), 2u);
 }
@@ -482,7 +482,7 @@ TEST(TQmapMainLifecycle, AnActivationWithNoBoxOpenRunsBeforeItIsAnswered)
     const QString path = writeListing(QStringLiteral("idle/idle.log"), {listingLine(1, "ONE.LZH"), ""});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    QSignalSpy handled(w.window.get(), &TQmapMain::activateMessageHandled);
+    QSignalSpy handled(&w.session(), &ListingSession::activationHandled);
     const auto target = WindowBus::findWindow(comms::QuillmapWindowClass);
     ASSERT_TRUE(target.has_value());
     BusMessage activate;

@@ -21,9 +21,9 @@ TEST(TQmapMainTidewire, CreationAnnouncesTheWindowAndReadsTidewiresFolders)
     FakeTidewire tidewire;
     ASSERT_TRUE(tidewire.listen());
     TestWindow w;
-    EXPECT_EQ(w->LogFolder, "/data/log/");
-    EXPECT_EQ(w->UploadFolder, "/data/up/");
-    EXPECT_EQ(w->DownloadFolder, "/data/down/");
+    EXPECT_EQ(w.session().folders().LogFolder, "/data/log/");
+    EXPECT_EQ(w.session().folders().UploadFolder, "/data/up/");
+    EXPECT_EQ(w.session().folders().DownloadFolder, "/data/down/");
     ASSERT_EQ(tidewire.numbers(), QList<quint32>({comms::Announce}));
     const auto self = WindowBus::findWindow(comms::QuillmapWindowClass);
     ASSERT_TRUE(self.has_value());
@@ -53,12 +53,12 @@ TEST(TQmapMainTidewire, FirstShowOpensTidewiresListingRatherThanTheArgument)
 
     TestWindow w({argument});
     ASSERT_TRUE(w.showAndSettle());
-    EXPECT_EQ(w->context().CurrentLogFile, tidewiresLog);
+    EXPECT_EQ(w.session().context().CurrentLogFile, tidewiresLog);
     ASSERT_EQ(w.tray().rowCount(), 1);
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::NameColumn), "SEVEN.LZH");
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::ForumColumn), "FGAME");
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::LibraryColumn), "12");
-    EXPECT_EQ(w->statusText(0), "ゲームフォーラム LIB 12 パズル");
+    EXPECT_EQ(w.statusText(0), "ゲームフォーラム LIB 12 パズル");
     EXPECT_TRUE(w.prompt.events().empty());
 }
 
@@ -70,14 +70,14 @@ TEST(TQmapMainTidewire, AnActivationWithoutTidewireEmptiesTheListAndItsStatusTex
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w.tray().rowCount(), 3);
-    ASSERT_EQ(w->statusText(1), QStringLiteral("ﾌｧｲﾙの数 3個"));
-    ASSERT_FALSE(w->statusText(0).isEmpty());
-    w->setStatusText(2, QStringLiteral("THREE.LZH")); // as the selected record's download name
+    ASSERT_EQ(w.statusText(1), QStringLiteral("ﾌｧｲﾙの数 3個"));
+    ASSERT_FALSE(w.statusText(0).isEmpty());
+    w.setStatusText(2, QStringLiteral("THREE.LZH")); // as the selected record's download name
 
-    w->ActivateMessage();
+    w.session().ActivateMessage();
     EXPECT_EQ(w.tray().rowCount(), 0);
-    EXPECT_EQ(w->dataTable().MaxDataNo(), 0);
+    EXPECT_EQ(w.session().table().MaxDataNo(), 0);
     for (int panel = 0; panel < 3; ++panel)
-        EXPECT_EQ(w->statusText(panel), QString()) << "panel " << panel;
+        EXPECT_EQ(w.statusText(panel), QString()) << "panel " << panel;
     EXPECT_TRUE(w.prompt.events().empty());
 }

@@ -1,5 +1,6 @@
 // Toolbar1 with its buttons, and its place kept under the "Toolbar1" subkey across starts.
 #include "AppTestSupport.h"
+#include "app/MainCommands.h"
 #include "app/MainToolbar.h"
 #include "app/ToolbarPlacement.h"
 #include "platform/Registry.h"
@@ -21,8 +22,18 @@ namespace {
 
 const QString Subkey = QStringLiteral("Toolbar1");
 
+// The toolbar's button with this form name (nullptr when none).
+QAction* buttonNamed(const QToolBar& toolbar, const QString& name)
+{
+    for (QAction* a : toolbar.actions())
+        if (!a->isSeparator() && a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
 // A main window with Toolbar1 in its top dock, as at creation; nothing shown yet.
 struct ToolbarWindow {
+    CommandSet commands;
     QMainWindow window;
     MainToolbar* toolbar = nullptr;
     std::unique_ptr<ToolbarPlacement> placement;
@@ -31,7 +42,7 @@ struct ToolbarWindow {
     {
         window.setCentralWidget(new QWidget);
         window.resize(500, 400);
-        toolbar = new MainToolbar(&window);
+        toolbar = new MainToolbar(commands, &window);
         window.addToolBar(Qt::TopToolBarArea, toolbar);
         placement = std::make_unique<ToolbarPlacement>(window, *toolbar, registry);
     }
@@ -49,7 +60,8 @@ struct FreshRegistry {
 
 TEST(MainToolbar, ButtonsHintsSeparatorsAndKindsLeftToRight)
 {
-    MainToolbar toolbar;
+    CommandSet commands;
+    MainToolbar toolbar(commands);
     EXPECT_EQ(toolbar.objectName(), QStringLiteral("Toolbar1"));
     EXPECT_EQ(toolbar.windowTitle(), QStringLiteral("QMPﾂｰﾙﾊﾞｰ"));
 
@@ -60,7 +72,6 @@ TEST(MainToolbar, ButtonsHintsSeparatorsAndKindsLeftToRight)
                                   "ToolbarButton975", "FDownPADMakeButton", "ToolbarButton977",
                                   "ToolbarButton978", "ToolbarButton972", "", "FindButton"};
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(MainToolbar::layoutNames(), expected);
 
     const std::pair<const char*, QString> hints[] = {
         {"InspectorDispButton", QStringLiteral("ｲﾝｽﾍﾟｸﾀの表示・非常時")},
@@ -74,21 +85,22 @@ TEST(MainToolbar, ButtonsHintsSeparatorsAndKindsLeftToRight)
     };
     for (const auto& [name, hint] : hints) {
         SCOPED_TRACE(name);
-        QAction* a = toolbar.button(QString::fromLatin1(name));
+        QAction* a = buttonNamed(toolbar, QString::fromLatin1(name));
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->toolTip(), hint);
-        EXPECT_FALSE(a->isEnabled()) << "no command bound yet";
+        EXPECT_FALSE(a->isEnabled()) << "a button without a handler is disabled";
     }
-    EXPECT_EQ(MainToolbar::hintOf(QStringLiteral("FDownPADMakeButton")), QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約"));
-    EXPECT_EQ(toolbar.button(QStringLiteral("ToolbarButton977"))->data().toInt(), 0);
-    EXPECT_EQ(toolbar.button(QStringLiteral("ToolbarButton978"))->data().toInt(), 1);
-    EXPECT_EQ(toolbar.button(QStringLiteral("FDownPADMakeButton"))->data().toInt(), 2);
-    EXPECT_FALSE(toolbar.button(QStringLiteral("FindButton"))->data().isValid());
+    EXPECT_EQ(QString::fromUtf8(commandSpec(Command::FDownPADMakeButton).hint), QStringLiteral("ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約"));
+    EXPECT_EQ(buttonNamed(toolbar, QStringLiteral("ToolbarButton977"))->data().toInt(), 0);
+    EXPECT_EQ(buttonNamed(toolbar, QStringLiteral("ToolbarButton978"))->data().toInt(), 1);
+    EXPECT_EQ(buttonNamed(toolbar, QStringLiteral("FDownPADMakeButton"))->data().toInt(), 2);
+    EXPECT_FALSE(buttonNamed(toolbar, QStringLiteral("FindButton"))->data().isValid());
 }
 
 TEST(MainToolbar, EveryButtonHasItsOwnSixteenPixelIcon)
 {
-    MainToolbar toolbar;
+    CommandSet commands;
+    MainToolbar toolbar(commands);
     EXPECT_EQ(toolbar.iconSize(), QSize(16, 16));
     std::vector<QImage> images;
     for (QAction* a : toolbar.actions()) {
@@ -111,8 +123,9 @@ TEST(MainToolbar, EveryButtonHasItsOwnSixteenPixelIcon)
 
 TEST(MainToolbar, ForumDownloadButtonGoesWithItsHintAndBoundButtonsRun)
 {
-    MainToolbar toolbar;
-    QAction* forum = toolbar.button(QStringLiteral("FDownPADMakeButton"));
+    CommandSet commands;
+    MainToolbar toolbar(commands);
+    QAction* forum = buttonNamed(toolbar, QStringLiteral("FDownPADMakeButton"));
     EXPECT_FALSE(forum->isEnabled());
     EXPECT_TRUE(forum->toolTip().isEmpty()) << "no hint at start";
     toolbar.setForumDownloadEnabled(true);
@@ -123,8 +136,8 @@ TEST(MainToolbar, ForumDownloadButtonGoesWithItsHintAndBoundButtonsRun)
     EXPECT_TRUE(forum->toolTip().isEmpty());
 
     int runs = 0;
-    toolbar.bind(QStringLiteral("InspectorDispButton"), [&runs] { ++runs; });
-    QAction* inspector = toolbar.button(QStringLiteral("InspectorDispButton"));
+    commands.bind(Command::InspectorDispButton, [&runs] { ++runs; });
+    QAction* inspector = buttonNamed(toolbar, QStringLiteral("InspectorDispButton"));
     EXPECT_TRUE(inspector->isEnabled());
     inspector->trigger();
     EXPECT_EQ(runs, 1);

@@ -128,6 +128,37 @@ TEST(StandinControl, SendsAndPostsToAnotherWindow)
     EXPECT_FALSE(s.control(QStringLiteral("send=TQmapMain"), &reply));
 }
 
+TEST(StandinControl, AnArmedCommandRunsBeforeTheNextMessageOfItsNumberIsAnswered)
+{
+    // The test plays Quillmap: the activation comes while it waits for a library's log path.
+    QList<BusMessage> received;
+    WindowEndpoint quillmap(comms::QuillmapWindowClass);
+    quillmap.setHandler([&](const BusMessage& m) {
+        received.append(m);
+        return BusAnswer{1, {}};
+    });
+    ASSERT_TRUE(quillmap.listen());
+    Standin s;
+    ASSERT_TRUE(s.startWith(Manifest));
+    ASSERT_TRUE(s.control(QStringLiteral("on.1045=send=TQmapMain,1124")));
+    ASSERT_TRUE(s.control(QStringLiteral("on.1045=context.library=9")));
+
+    EXPECT_EQ(s.text(comms::LibraryLogPath, QByteArray("FSAMPLE,3")), QByteArray("/a/LIB03.LOG"));
+    ASSERT_EQ(received.size(), 1) << "sent before the answer came";
+    EXPECT_EQ(received[0].number, quint32(comms::ActivateMessage));
+    EXPECT_EQ(s.text(comms::LibraryNumber), QByteArray("3")) << "the second command waits for its own message";
+
+    EXPECT_EQ(s.text(comms::LibraryLogPath, QByteArray("FSAMPLE,3")), QByteArray("/a/LIB03.LOG"));
+    EXPECT_EQ(s.text(comms::LibraryNumber), QByteArray("9"));
+    EXPECT_EQ(s.text(comms::LibraryLogPath, QByteArray("FSAMPLE,3")), QByteArray("/a/LIB03.LOG"));
+    EXPECT_EQ(received.size(), 1) << "each armed command runs once";
+
+    QString reply;
+    EXPECT_FALSE(s.control(QStringLiteral("on.2000=quit"), &reply)) << "control messages arm nothing";
+    EXPECT_FALSE(s.control(QStringLiteral("on.x=quit")));
+    EXPECT_FALSE(s.control(QStringLiteral("on.1045=")));
+}
+
 TEST(StandinControl, EndsCleanlyAndRemovesItsWindow)
 {
     for (const bool bySignal : {true, false}) {

@@ -87,6 +87,14 @@ bool StandinServer::reload(QString* error)
 BusAnswer StandinServer::handle(const BusMessage& message)
 {
     record_.write(message);
+    // The asker waits for this answer meanwhile, as it would while Tidewire sends it a message
+    // of its own.
+    if (const auto it = armed_.find(message.number); it != armed_.end()) {
+        const QString command = it->takeFirst();
+        if (it->isEmpty())
+            armed_.erase(it);
+        control(command);
+    }
     return answer(message);
 }
 
@@ -194,6 +202,14 @@ BusAnswer StandinServer::control(const QString& command)
     }
     if ((key == u"send" || key == u"post") && hasValue)
         return deliver(value, key == u"send");
+    if (key.startsWith(u"on.") && hasValue) {
+        bool ok = false;
+        const quint32 number = key.mid(3).toUInt(&ok);
+        if (!ok || number == comms::StandinControl || value.trimmed().isEmpty())
+            return report(ControlFailed, QStringLiteral("expected on.NUMBER=COMMAND: %1").arg(command));
+        armed_[number].append(value);
+        return report(ControlDone, QStringLiteral("ok"));
+    }
     if (key == u"reload" && !hasValue) {
         QString error;
         if (!reload(&error))

@@ -6,7 +6,10 @@
 
 #include "platform/WindowBus.h"
 
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QStringList>
 
 namespace qm::standin {
 
@@ -27,7 +30,8 @@ public:
     // Rereads the manifest file and rewrites the settings; on failure everything stays.
     bool reload(QString* error);
 
-    // The answer to one received message (recorded first).
+    // The answer to one received message (recorded first); a command armed for its number
+    // runs before it is answered.
     BusAnswer handle(const BusMessage& message);
     // Applies one control command "key=value" (or a bare word); the answer's text reports.
     BusAnswer control(const QString& command);
@@ -48,6 +52,8 @@ private:
     MessageRecord& record_;
     WindowEndpoint endpoint_;
     quint16 nextAtom_ = 0xC000;
+    // Control commands armed by "on.NUMBER=COMMAND", each for the next message of its number.
+    QMap<quint32, QStringList> armed_;
 };
 
 } // namespace qm::standin

@@ -169,22 +169,16 @@ void NIFTYInspector::NIFTYInspectorExpanding(QTreeWidgetItem* item)
     InspectorObject* e = ObjectItem::entry(item);
     if (!e || e->Kind != ObjectKind::Forum || !ObjectItem::hasPlaceholder(item))
         return;
-    try {
-        ExpandForumObject(item, tree_, host_.logFolder(), host_.listingContext(), true);
-    } catch (const CommandError& error) {
-        host_.reportError(error.text());
-    }
+    // Tidewire is asked per library; the wait for each answer lets messages in.
+    host_.runCommand([&] { ExpandForumObject(item, tree_, host_.logFolder(), host_.listingContext(), true); });
 }
 
 void NIFTYInspector::NIFTYInspectorChange()
 {
     if (selectionMuted_)
         return;
-    try {
-        OpenLibraryObject(selectedItems().value(0));
-    } catch (const CommandError& error) {
-        host_.reportError(error.text());
-    }
+    QTreeWidgetItem* item = selectedItems().value(0);
+    host_.runCommand([this, item] { OpenLibraryObject(item); });
 }
 
 void NIFTYInspector::OpenLibraryObject(QTreeWidgetItem* item)

@@ -1,6 +1,6 @@
 #pragma once
-// The real Prompt: QMessageBox with the kind's icon and the Japanese button texts of the
-// original program ("OK", "ｷｬﾝｾﾙ", "はい(&Y)", "いいえ(&N)"), QInputDialog, the folder browser,
+// The real Prompt: QMessageBox with the kind's icon and the program's Japanese button texts
+// ("OK", "ｷｬﾝｾﾙ", "はい(&Y)", "いいえ(&N)"), QInputDialog, the folder browser,
 // the colour and font dialogs. Every dialog is modal to the parent widget (none: application
 // modal). Beeps go to QApplication::beep; the platform has one sound for every kind.
 #include "platform/Prompt.h"
