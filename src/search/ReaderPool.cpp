@@ -8,13 +8,25 @@ namespace qm {
 
 namespace {
 
-// The process's parked reader threads. Never destroyed: they wait until the process ends.
+// The process's parked reader threads, ended and joined when the process ends.
 class ReaderPool final {
 public:
     static ReaderPool& instance()
     {
-        static ReaderPool* const pool = new ReaderPool; // outlives every static destructor
-        return *pool;
+        static ReaderPool pool;
+        return pool;
+    }
+
+    ~ReaderPool()
+    {
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait(lock, [this] { return running_ == 0; });
+            quit_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
     }
 
     // Starts job(1..helpers) on parked threads; false when another crew has them.
@@ -29,8 +41,10 @@ public:
         running_ = helpers;
         ++generation_;
         // New threads wait on the lock taken here, so they start when the others do.
-        for (; threads_ < helpers; ++threads_)
-            std::thread([this, index = threads_ + 1] { serve(index); }).detach();
+        while (static_cast<int>(threads_.size()) < helpers) {
+            const int index = static_cast<int>(threads_.size()) + 1;
+            threads_.emplace_back([this, index] { serve(index); });
+        }
         wake_.notify_all();
         return true;
     }
@@ -49,7 +63,9 @@ private:
         std::unique_lock lock(mutex_);
         std::uint64_t served = 0;
         for (;;) {
-            wake_.wait(lock, [&] { return generation_ != served && index <= wanted_ && job_; });
+            wake_.wait(lock, [&] { return quit_ || (generation_ != served && index <= wanted_ && job_); });
+            if (quit_)
+                return;
             served = generation_;
             const std::function<void(int)>* job = job_;
             lock.unlock();
@@ -63,12 +79,13 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    int threads_ = 0; // threads started (detached), serving indexes 1..threads_
+    std::vector<std::thread> threads_; // serving indexes 1..size()
     const std::function<void(int)>* job_ = nullptr;
     std::uint64_t generation_ = 0;
     int wanted_ = 0;
     int running_ = 0;
     bool busy_ = false;
+    bool quit_ = false;
 };
 
 } // namespace

@@ -208,6 +208,32 @@ TEST(SearchEngine, StopsAtTheTenThousandthHit)
     EXPECT_EQ(keys(o).last(), QStringLiteral("5@FTEST:2"));
 }
 
+// Many logs and many readers, the limit reached part of the way through: the readers that are
+// ahead wait for the merge, and the hits, the stop and the unreadable logs counted (only those
+// before the limit) are those of the sequential reading.
+TEST(SearchEngine, StopsAtTheLimitWithManyLogsAndReaders)
+{
+    QList<LogSpec> logs;
+    for (int i = 0; i < 40; ++i) {
+        QList<QByteArray> lines;
+        for (int n = 700; n >= 1; --n)
+            lines << item(n);
+        logs.append({lines, "FMANY", i});
+    }
+    SearchRange range = makeRange(logs);
+    range.insert(range.begin() + 3, {QStringLiteral("/nonexistent/early.log"), "FMANY", 1});
+    range.insert(range.begin() + 30, {QStringLiteral("/nonexistent/late.log"), "FMANY", 1});
+    const Outcome reference = runSearch({}, range, nullptr, {false, 1});
+    ASSERT_EQ(reference.hits.size(), MaxHits);
+    EXPECT_EQ(reference.unreadable, 1);
+    for (const int threads : {2, 7, 16, 40}) {
+        const Outcome o = runSearch({}, range, nullptr, {true, threads});
+        EXPECT_EQ(o.hits, reference.hits) << "threads " << threads;
+        EXPECT_TRUE(o.stoppedAtLimit);
+        EXPECT_EQ(o.unreadable, 1) << "threads " << threads;
+    }
+}
+
 TEST(SearchEngine, SkipsALogThatCannotBeOpened)
 {
     SearchRange range = makeRange({{{item(1)}}, {{item(2)}}});
