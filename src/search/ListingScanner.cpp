@@ -4,9 +4,11 @@
 #include "core/ListingLine.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,10 +38,27 @@ qsizetype readSome(int fd, char* data, qsizetype size)
     }
 }
 
+// Opens a log for reading. The name is encoded on the stack: a reader that finds nothing then
+// allocates nothing, and the first allocation of a thread costs it a heap of its own.
+int openLog(const QString& path)
+{
+    // QFile::encodeName, which is UTF-8 on this system, without its allocation.
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype room = encoder.requiredSpace(path.size()) + 1;
+    if (room > PATH_MAX * 4)
+        return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    char name[PATH_MAX * 4];
+    *encoder.appendToBuffer(name, path) = '\0';
+    return ::open(name, O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
 ListingScanner::ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produced)
-    : matcher_(matcher), produced_(produced), numberSeen_(NumberSlots)
+    : matcher_(matcher),
+      produced_(produced),
+      block_(std::make_unique_for_overwrite<char[]>(BlockSize)),
+      numberSeen_(NumberSlots)
 {
 }
 
@@ -127,11 +146,9 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
     std::fill(numberSeen_.begin(), numberSeen_.end(), false);
     otherSeen_.clear();
 
-    Descriptor file{::open(QFile::encodeName(entry.logPath).constData(), O_RDONLY | O_CLOEXEC)};
+    Descriptor file{openLog(entry.logPath)};
     if (file.fd < 0)
         return false;
-    if (!block_)
-        block_ = std::make_unique_for_overwrite<char[]>(BlockSize);
     char* const block = block_.get();
     qsizetype kept = 0;      // the start of an unfinished line, carried over to the next read
     bool passing = false;    // inside a line too long to read, until its end

@@ -1,16 +1,26 @@
 #include "ReaderPool.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qm {
 
 namespace {
 
-// The process's parked reader threads, ended and joined when the process ends.
+// The process's parked reader threads, ended and joined when the process ends. Their stacks
+// are one mapping of the pool's: a thread on a stack of the C library's hands its untouched
+// part back at its end, and the C library unmaps stacks beyond its cache at the join, each with
+// a TLB flush on every core of the process.
 class ReaderPool final {
 public:
+    static constexpr int MaxThreads = 64;
+    static constexpr size_t StackSize = 1 << 20; // a reader's frames are small
+
     static ReaderPool& instance()
     {
         static ReaderPool pool;
@@ -25,26 +35,29 @@ public:
             quit_ = true;
         }
         wake_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
+        for (const pthread_t thread : threads_)
+            pthread_join(thread, nullptr);
+        if (stacks_ != MAP_FAILED)
+            munmap(stacks_, slotSize() * MaxThreads);
     }
 
-    // Starts job(1..helpers) on parked threads; false when another crew has them.
+    // Starts job(1..helpers) on parked threads; false when another crew has them or no more
+    // threads can be had.
     bool start(int helpers, const std::function<void(int)>* job)
     {
         std::lock_guard lock(mutex_);
-        if (busy_)
+        if (busy_ || helpers > MaxThreads)
             return false;
+        // New threads wait on the lock held here, so they start when the others do.
+        while (static_cast<int>(threads_.size()) < helpers) {
+            if (!addThread())
+                return false;
+        }
         busy_ = true;
         job_ = job;
         wanted_ = helpers;
         running_ = helpers;
         ++generation_;
-        // New threads wait on the lock taken here, so they start when the others do.
-        while (static_cast<int>(threads_.size()) < helpers) {
-            const int index = static_cast<int>(threads_.size()) + 1;
-            threads_.emplace_back([this, index] { serve(index); });
-        }
         wake_.notify_all();
         return true;
     }
@@ -58,6 +71,47 @@ public:
     }
 
 private:
+    struct Start {
+        ReaderPool* pool;
+        int index;
+    };
+
+    static size_t pageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+    static size_t slotSize() { return pageSize() + StackSize; } // a guard page below each stack
+
+    // One more thread on the next stack of the mapping; the caller holds the lock.
+    bool addThread()
+    {
+        if (stacks_ == MAP_FAILED) {
+            stacks_ = mmap(nullptr, slotSize() * MaxThreads, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+            if (stacks_ == MAP_FAILED)
+                return false;
+        }
+        const int index = static_cast<int>(threads_.size()) + 1;
+        char* const slot = static_cast<char*>(stacks_) + slotSize() * (index - 1);
+        if (mprotect(slot, pageSize(), PROT_NONE) != 0)
+            return false;
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0)
+            return false;
+        starts_[index - 1] = {this, index};
+        pthread_t thread;
+        const bool made = pthread_attr_setstack(&attr, slot + pageSize(), StackSize) == 0
+            && pthread_create(&thread, &attr, &ReaderPool::run, &starts_[index - 1]) == 0;
+        pthread_attr_destroy(&attr);
+        if (made)
+            threads_.push_back(thread);
+        return made;
+    }
+
+    static void* run(void* start)
+    {
+        const auto* s = static_cast<const Start*>(start);
+        s->pool->serve(s->index);
+        return nullptr;
+    }
+
     void serve(int index)
     {
         std::unique_lock lock(mutex_);
@@ -79,7 +133,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::vector<std::thread> threads_; // serving indexes 1..size()
+    void* stacks_ = MAP_FAILED;
+    std::vector<pthread_t> threads_; // serving indexes 1..size()
+    std::array<Start, MaxThreads> starts_{};
     const std::function<void(int)>* job_ = nullptr;
     std::uint64_t generation_ = 0;
     int wanted_ = 0;

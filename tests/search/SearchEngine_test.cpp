@@ -7,6 +7,7 @@
 #include "support/Printers.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -305,7 +306,16 @@ TEST(SearchEngine, RegexAndFuzzyNameTests)
 
 TEST(SearchEngine, RegexNameTestFailsWithoutTheLibrary)
 {
+    // The variable is put back as it was, so the later tests of the binary load the library.
+    const bool wasSet = qEnvironmentVariableIsSet(RegexLibrary::LibraryVariable);
+    const QByteArray was = qgetenv(RegexLibrary::LibraryVariable);
     qputenv(RegexLibrary::LibraryVariable, "/nonexistent/libonig.so.5");
+    const auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv(RegexLibrary::LibraryVariable, was);
+        else
+            qunsetenv(RegexLibrary::LibraryVariable);
+    });
     RegexLibrary regex;
     ASSERT_FALSE(regex.LoadRegexLibrary());
     const SearchRange range = makeRange({{{item(1, "A.LZH")}}});
