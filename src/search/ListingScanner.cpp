@@ -54,9 +54,9 @@ int openLog(const QString& path)
 
 } // namespace
 
-ListingScanner::ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produced)
+ListingScanner::ListingScanner(CriteriaMatcher& matcher, TakenHook taken)
     : matcher_(matcher),
-      produced_(produced),
+      taken_(std::move(taken)),
       block_(std::make_unique_for_overwrite<char[]>(BlockSize)),
       numberSeen_(NumberSlots)
 {
@@ -80,6 +80,8 @@ void ListingScanner::takeLine(const char* begin, const char* end)
         return;
     }
     fillHitRecord(line, *entry_, *out_->emplace_back(std::make_unique<DataRecord>()));
+    if (taken_)
+        taken_();
 }
 
 void ListingScanner::scanEveryLine(const char* begin, const char* end)
@@ -127,14 +129,11 @@ void ListingScanner::scanCandidateLines(const char* begin, const char* end, QByt
 
 void ListingScanner::scanLines(const char* begin, const char* end)
 {
-    const size_t before = out_->size();
     const QByteArrayView needle = matcher_.candidateNeedle();
     if (needle.isEmpty())
         scanEveryLine(begin, end);
     else
         scanCandidateLines(begin, end, needle);
-    if (produced_ && out_->size() > before)
-        produced_->fetch_add(static_cast<int>(out_->size() - before), std::memory_order_relaxed);
 }
 
 bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
@@ -143,6 +142,7 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
     entry_ = &entry;
     out_ = &out;
     limit_ = limit;
+    stop_ = &stop;
     std::fill(numberSeen_.begin(), numberSeen_.end(), false);
     otherSeen_.clear();
 
@@ -153,7 +153,7 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
     qsizetype kept = 0;      // the start of an unfinished line, carried over to the next read
     bool passing = false;    // inside a line too long to read, until its end
     for (;;) {
-        if (stop.load(std::memory_order_relaxed) || full())
+        if (full())
             return true;
         // At most MaxLineLength bytes are kept, so every read brings at least the rest.
         const qsizetype n = readSome(file.fd, block + kept, BlockSize - kept);

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -27,9 +28,11 @@ public:
     // passed over in pieces as a line that cannot be read.
     static constexpr qsizetype MaxLineLength = 64 * 1024;
 
-    // `produced`, when given, is raised by the records taken as each block is done, so that
-    // other threads can see how far the readers are ahead of the merge.
-    explicit ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produced = nullptr);
+    // Called on the scanning thread after each record taken; it may hold the scan there (a
+    // search's readers wait so for the merge when they are far enough ahead of it).
+    using TakenHook = std::function<void()>;
+
+    explicit ListingScanner(CriteriaMatcher& matcher, TakenHook taken = {});
 
     // Reads `entry`'s log and returns, in file order, the records that pass the criteria —
     // only the first of each data number (a later one is a duplicate within the library) and
@@ -40,7 +43,8 @@ public:
               RecordList& out);
 
 private:
-    bool full() const { return static_cast<int>(out_->size()) >= limit_; }
+    // The limit is reached or the scan is told to stop.
+    bool full() const { return static_cast<int>(out_->size()) >= limit_ || stop_->load(std::memory_order_relaxed); }
     // Lines of [begin, end), the last one ending at end.
     void scanLines(const char* begin, const char* end);
     void scanEveryLine(const char* begin, const char* end);
@@ -48,7 +52,8 @@ private:
     void takeLine(const char* begin, const char* end);
 
     CriteriaMatcher& matcher_;
-    std::atomic<int>* produced_;
+    TakenHook taken_;
+    const std::atomic<bool>* stop_ = nullptr;
     const RangeEntry* entry_ = nullptr;
     RecordList* out_ = nullptr;
     int limit_ = 0;

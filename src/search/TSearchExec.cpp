@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -106,13 +107,16 @@ namespace {
 // The state of one reading thread, on cache lines of its own: the threads write their
 // scanners' fields at every log, and a neighbour's line would move between cores with them.
 struct alignas(64) LogReader {
-    LogReader(const SearchCriteria& criteria, std::unique_ptr<RegexPattern> regex, std::atomic<int>* produced)
-        : pattern(std::move(regex)), matcher(criteria, pattern.get()), scanner(matcher, produced)
+    // `taken` is told of each record taken, with the log it comes from.
+    LogReader(const SearchCriteria& criteria, std::unique_ptr<RegexPattern> regex,
+              const std::function<void(int)>& taken)
+        : pattern(std::move(regex)), matcher(criteria, pattern.get()), scanner(matcher, [this, &taken] { taken(log); })
     {
     }
     std::unique_ptr<RegexPattern> pattern; // compiled patterns are not shared between threads
     CriteriaMatcher matcher;
     ListingScanner scanner;
+    int log = -1; // the log being read
 };
 
 // One log of the range as its reader hands it to the merge.
@@ -127,11 +131,10 @@ struct alignas(64) SharedCount {
     std::atomic<int> value{0};
 };
 
-// One per core: every core reads and searches its share of the page cache. Capped where more
-// threads only share the same memory bandwidth.
+// One per core: every core reads and searches its share of the page cache.
 int defaultReaderThreads()
 {
-    return std::min(16, std::max(1, static_cast<int>(std::thread::hardware_concurrency())));
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
 }
 
 } // namespace
@@ -144,7 +147,8 @@ int defaultReaderThreads()
 // Readers take the logs in range order from one shared index, so a large log delays no one.
 // Whoever finishes a log merges every finished log that is next in order; hits and the seen
 // table are touched only by the thread that holds the merge. A reader waits only when the
-// records read and not merged yet reach MaxHits: then reading on could only be wasted.
+// hits and the records read but not merged reach MaxHits, where reading on could be wasted;
+// the reader of the next log to merge never waits, so the merge always moves on.
 void TSearchExec::searchFast()
 {
     const auto count = static_cast<int>(range_.size());
@@ -155,34 +159,53 @@ void TSearchExec::searchFast()
 
     const std::unique_ptr<LogResult[]> results = std::make_unique<LogResult[]>(count);
     SharedCount nextLog;  // the next log to hand out
-    SharedCount pending;  // records read and not merged yet (raised by the scanners per block)
-    std::atomic<bool> stop{false};    // the hits are full or a thread failed: read no further
-    std::atomic<bool> merging{false}; // a thread is merging
-    int mergedUpTo = 0;               // logs merged so far; read and written by the merging thread
-    // Readers waiting for the merge because `pending` reached MaxHits.
-    std::mutex waitMutex;
+    SharedCount pending;  // records taken by the readers and not merged yet
+    std::atomic<bool> stop{false};     // the hits are full or a thread failed: read no further
+    std::atomic<bool> merging{false};  // a thread is merging
+    std::atomic<int> mergedUpTo{0};    // logs merged so far (written by the merging thread)
+    std::atomic<int> hitCount{0};      // hits so far (likewise)
+    std::mutex waitMutex;              // for the readers waiting for the merge
     std::condition_variable mergeMoved;
     std::atomic<int> waiting{0};
     std::exception_ptr failure; // the first thing a thread threw, thrown again at the end
 
-    std::vector<std::unique_ptr<LogReader>> readers;
-    for (int t = 0; t < threads; ++t) {
-        std::unique_ptr<RegexPattern> pattern;
-        if (criteria_.UseRegex && regex_)
-            pattern = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
-        readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern), &pending.value));
-    }
-
+    const auto farAhead = [&] { return hitCount.load() + pending.value.load() >= MaxHits; };
     const auto wakeWaiting = [&] {
         if (waiting.load() == 0)
             return;
         { std::lock_guard lock(waitMutex); } // a waiter is either before its test or asleep
         mergeMoved.notify_all();
     };
+    // Waits while the readers are far ahead of the merge and `log` (-1: a log to take) is not
+    // the next to merge.
+    const auto waitForMerge = [&](int log) {
+        std::unique_lock lock(waitMutex);
+        waiting.fetch_add(1);
+        mergeMoved.wait(lock, [&] {
+            return stop.load() || !farAhead() || log == mergedUpTo.load()
+                || (log < 0 && nextLog.value.load() >= count);
+        });
+        waiting.fetch_sub(1);
+    };
+    const std::function<void(int)> taken = [&](int log) {
+        pending.value.fetch_add(1, std::memory_order_relaxed);
+        if (log != mergedUpTo.load(std::memory_order_relaxed) && farAhead())
+            waitForMerge(log);
+    };
+
+    std::vector<std::unique_ptr<LogReader>> readers;
+    for (int t = 0; t < threads; ++t) {
+        std::unique_ptr<RegexPattern> pattern;
+        if (criteria_.UseRegex && regex_)
+            pattern = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
+        readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern), taken));
+    }
+
     // Merges the finished logs next in order; the caller holds the merge.
     const auto mergeFinished = [&] {
-        while (mergedUpTo < count && !hits_.isFull() && results[mergedUpTo].done.load(std::memory_order_acquire)) {
-            LogResult& result = results[mergedUpTo];
+        int next = mergedUpTo.load(std::memory_order_relaxed);
+        while (next < count && !hits_.isFull() && results[next].done.load(std::memory_order_acquire)) {
+            LogResult& result = results[next];
             if (!result.readable)
                 ++unreadable_;
             for (std::unique_ptr<DataRecord>& record : result.records) {
@@ -193,8 +216,9 @@ void TSearchExec::searchFast()
             }
             const auto merged = static_cast<int>(result.records.size());
             result.records = RecordList(); // duplicates and records past the limit are released here
+            hitCount.store(hits_.HitCount());
             pending.value.fetch_sub(merged);
-            ++mergedUpTo;
+            mergedUpTo.store(++next);
         }
         if (hits_.isFull())
             stop.store(true);
@@ -206,33 +230,25 @@ void TSearchExec::searchFast()
             if (merging.exchange(true))
                 return;
             mergeFinished();
-            const int next = mergedUpTo;
+            const int next = mergedUpTo.load(std::memory_order_relaxed);
             merging.store(false);
             if (stop.load() || next >= count || !results[next].done.load())
                 return;
         }
     };
-    const auto waitForMerge = [&] {
-        std::unique_lock lock(waitMutex);
-        waiting.fetch_add(1);
-        mergeMoved.wait(lock, [&] {
-            return stop.load() || pending.value.load() < MaxHits || nextLog.value.load() >= count;
-        });
-        waiting.fetch_sub(1);
-    };
     const auto work = [&](int t) {
         try {
-            ListingScanner& scanner = readers[t]->scanner;
+            LogReader& reader = *readers[t];
             while (!stop.load(std::memory_order_relaxed)) {
-                if (pending.value.load(std::memory_order_relaxed) >= MaxHits) {
-                    waitForMerge();
+                if (farAhead()) {
+                    waitForMerge(-1);
                     continue;
                 }
-                const int log = nextLog.value.fetch_add(1, std::memory_order_relaxed);
-                if (log >= count)
+                reader.log = nextLog.value.fetch_add(1, std::memory_order_relaxed);
+                if (reader.log >= count)
                     break;
-                LogResult& result = results[log];
-                result.readable = scanner.scan(range_[log], MaxHits, stop, result.records);
+                LogResult& result = results[reader.log];
+                result.readable = reader.scanner.scan(range_[reader.log], MaxHits, stop, result.records);
                 result.done.store(true);
                 mergeIfFree();
             }

@@ -51,7 +51,7 @@ Output:
   hits are found; when that limit stops the search, a note goes to standard error.
 
 Other:
-      --threads N        logs read at once (default: one per core, at most 8)
+      --threads N        logs read at once (default: one per core, at most 16)
       --line-by-line     read every line with the reference reader (slow; same results)
   -h, --help             this text
 
