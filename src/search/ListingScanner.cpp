@@ -54,9 +54,8 @@ int openLog(const QString& path)
 
 } // namespace
 
-ListingScanner::ListingScanner(CriteriaMatcher& matcher, TakenHook taken)
+ListingScanner::ListingScanner(CriteriaMatcher& matcher)
     : matcher_(matcher),
-      taken_(std::move(taken)),
       block_(std::make_unique_for_overwrite<char[]>(BlockSize)),
       numberSeen_(NumberSlots)
 {
@@ -79,9 +78,8 @@ void ListingScanner::takeLine(const char* begin, const char* end)
     } else if (!otherSeen_.insert(n).second) {
         return;
     }
-    fillHitRecord(line, *entry_, *out_->emplace_back(std::make_unique<DataRecord>()));
-    if (taken_)
-        taken_();
+    out_->bytes.append(begin, end - begin).append('\n');
+    ++out_->count;
 }
 
 void ListingScanner::scanEveryLine(const char* begin, const char* end)
@@ -137,9 +135,8 @@ void ListingScanner::scanLines(const char* begin, const char* end)
 }
 
 bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-                          RecordList& out)
+                          TakenLines& out)
 {
-    entry_ = &entry;
     out_ = &out;
     limit_ = limit;
     stop_ = &stop;

@@ -2,23 +2,39 @@
 // The fast reading of one listing log for a search: the file is read in large blocks, lines
 // that cannot hold a passing record are passed over by a byte search for the criteria's needle,
 // and only the remaining lines are parsed. Nothing is allocated per rejected line, and the
-// memory used is the one block whatever the file holds.
+// file is read through the one block whatever it holds.
 #include "CriteriaMatcher.h"
 #include "SearchRange.h"
-#include "core/DataRecord.h"
 
 #include <QByteArray>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
 namespace qm {
 
-// Records a reader hands to the merge. Each is allocated by the reader that fills it, so that
-// the merge, which runs on one thread, only moves pointers.
-using RecordList = std::vector<std::unique_ptr<DataRecord>>;
+// The lines a reader took from one log, in file order, for the merge to make records of:
+// each line's bytes and a LF after it (a line holds no line end). Readers allocate no record:
+// many threads that allocate at once spend their time growing their heaps, each growth
+// holding up every other thread's page faults.
+struct TakenLines {
+    QByteArray bytes;
+    int count = 0;
+
+    // Calls f(line) for each line in order until f returns false.
+    template <typename F>
+    void forEach(F f) const
+    {
+        qsizetype from = 0;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype end = bytes.indexOf('\n', from);
+            if (!f(QByteArrayView(bytes).sliced(from, end - from)))
+                return;
+            from = end + 1;
+        }
+    }
+};
 
 class ListingScanner final {
 public:
@@ -28,23 +44,19 @@ public:
     // passed over in pieces as a line that cannot be read.
     static constexpr qsizetype MaxLineLength = 64 * 1024;
 
-    // Called on the scanning thread after each record taken; it may hold the scan there (a
-    // search's readers wait so for the merge when they are far enough ahead of it).
-    using TakenHook = std::function<void()>;
+    explicit ListingScanner(CriteriaMatcher& matcher);
 
-    explicit ListingScanner(CriteriaMatcher& matcher, TakenHook taken = {});
-
-    // Reads `entry`'s log and returns, in file order, the records that pass the criteria —
-    // only the first of each data number (a later one is a duplicate within the library) and
-    // at most `limit` of them. CR LF, LF and a lone CR each end a line. Stops early when
-    // `stop` becomes true. False when the log could not be opened or read (the records read
-    // before a read error are kept).
+    // Reads `entry`'s log and returns, in file order, the listing lines whose records pass
+    // the criteria — only the first of each data number (a later one is a duplicate within
+    // the library) and at most `limit` of them. CR LF, LF and a lone CR each end a line.
+    // Stops early when `stop` becomes true. False when the log could not be opened or read
+    // (the lines read before a read error are kept).
     bool scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-              RecordList& out);
+              TakenLines& out);
 
 private:
     // The limit is reached or the scan is told to stop.
-    bool full() const { return static_cast<int>(out_->size()) >= limit_ || stop_->load(std::memory_order_relaxed); }
+    bool full() const { return out_->count >= limit_ || stop_->load(std::memory_order_relaxed); }
     // Lines of [begin, end), the last one ending at end.
     void scanLines(const char* begin, const char* end);
     void scanEveryLine(const char* begin, const char* end);
@@ -52,10 +64,8 @@ private:
     void takeLine(const char* begin, const char* end);
 
     CriteriaMatcher& matcher_;
-    TakenHook taken_;
     const std::atomic<bool>* stop_ = nullptr;
-    const RangeEntry* entry_ = nullptr;
-    RecordList* out_ = nullptr;
+    TakenLines* out_ = nullptr;
     int limit_ = 0;
     std::unique_ptr<char[]> block_;         // BlockSize bytes, kept from log to log
     std::vector<bool> numberSeen_;          // per file: numbers 0..9999 already taken

@@ -107,23 +107,20 @@ namespace {
 // The state of one reading thread, on cache lines of its own: the threads write their
 // scanners' fields at every log, and a neighbour's line would move between cores with them.
 struct alignas(64) LogReader {
-    // `taken` is told of each record taken, with the log it comes from.
-    LogReader(const SearchCriteria& criteria, std::unique_ptr<RegexPattern> regex,
-              const std::function<void(int)>& taken)
-        : pattern(std::move(regex)), matcher(criteria, pattern.get()), scanner(matcher, [this, &taken] { taken(log); })
+    LogReader(const SearchCriteria& criteria, std::unique_ptr<RegexPattern> regex)
+        : pattern(std::move(regex)), matcher(criteria, pattern.get()), scanner(matcher)
     {
     }
     std::unique_ptr<RegexPattern> pattern; // compiled patterns are not shared between threads
     CriteriaMatcher matcher;
     ListingScanner scanner;
-    int log = -1; // the log being read
 };
 
 // One log of the range as its reader hands it to the merge.
 struct alignas(64) LogResult {
-    RecordList records;
+    TakenLines lines;
     bool readable = true;
-    std::atomic<bool> done{false}; // records and readable are set: the merge may take them
+    std::atomic<bool> done{false}; // lines and readable are set: the merge may take them
 };
 
 // A counter that every thread writes, alone on its cache line.
@@ -139,16 +136,17 @@ int defaultReaderThreads()
 
 } // namespace
 
-// The logs are read by several threads, each log into a list of its own; the lists are merged
-// in range order, so duplicates and the hit limit come out exactly as in a sequential reading.
-// Each list holds only the first passing record of each number (later ones of the same log
-// are duplicates) and at most MaxHits of them: the duplicates of earlier logs among them are
-// at most the hits already taken, so the list always holds enough to reach the limit.
+// The logs are read by several threads, each log into a list of its own of the lines that pass;
+// the lists are merged in range order, so duplicates and the hit limit come out exactly as in a
+// sequential reading, and only the merge makes records. Each list holds only the first passing
+// line of each number (later ones of the same log are duplicates) and at most MaxHits of them:
+// the duplicates of earlier logs among them are at most the hits already taken, so the list
+// always holds enough to reach the limit.
 // Readers take the logs in range order from one shared index, so a large log delays no one.
 // Whoever finishes a log merges every finished log that is next in order; hits and the seen
-// table are touched only by the thread that holds the merge. A reader waits only when the
-// hits and the records read but not merged reach MaxHits, where reading on could be wasted;
-// the reader of the next log to merge never waits, so the merge always moves on.
+// table are touched only by the thread that holds the merge. A reader waits before taking a
+// log only when the hits and the lines of finished logs not merged yet reach MaxHits, where
+// reading on could only be wasted; the logs being read then finish and are merged.
 void TSearchExec::searchFast()
 {
     const auto count = static_cast<int>(range_.size());
@@ -159,11 +157,11 @@ void TSearchExec::searchFast()
 
     const std::unique_ptr<LogResult[]> results = std::make_unique<LogResult[]>(count);
     SharedCount nextLog;  // the next log to hand out
-    SharedCount pending;  // records taken by the readers and not merged yet
+    SharedCount pending;  // lines of finished logs not merged yet
     std::atomic<bool> stop{false};     // the hits are full or a thread failed: read no further
     std::atomic<bool> merging{false};  // a thread is merging
-    std::atomic<int> mergedUpTo{0};    // logs merged so far (written by the merging thread)
-    std::atomic<int> hitCount{0};      // hits so far (likewise)
+    int mergedUpTo = 0;                // logs merged so far; only the merging thread uses it
+    std::atomic<int> hitCount{0};      // hits so far (written by the merging thread)
     std::mutex waitMutex;              // for the readers waiting for the merge
     std::condition_variable mergeMoved;
     std::atomic<int> waiting{0};
@@ -176,21 +174,11 @@ void TSearchExec::searchFast()
         { std::lock_guard lock(waitMutex); } // a waiter is either before its test or asleep
         mergeMoved.notify_all();
     };
-    // Waits while the readers are far ahead of the merge and `log` (-1: a log to take) is not
-    // the next to merge.
-    const auto waitForMerge = [&](int log) {
+    const auto waitForMerge = [&] {
         std::unique_lock lock(waitMutex);
         waiting.fetch_add(1);
-        mergeMoved.wait(lock, [&] {
-            return stop.load() || !farAhead() || log == mergedUpTo.load()
-                || (log < 0 && nextLog.value.load() >= count);
-        });
+        mergeMoved.wait(lock, [&] { return stop.load() || !farAhead() || nextLog.value.load() >= count; });
         waiting.fetch_sub(1);
-    };
-    const std::function<void(int)> taken = [&](int log) {
-        pending.value.fetch_add(1, std::memory_order_relaxed);
-        if (log != mergedUpTo.load(std::memory_order_relaxed) && farAhead())
-            waitForMerge(log);
     };
 
     std::vector<std::unique_ptr<LogReader>> readers;
@@ -198,27 +186,31 @@ void TSearchExec::searchFast()
         std::unique_ptr<RegexPattern> pattern;
         if (criteria_.UseRegex && regex_)
             pattern = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
-        readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern), taken));
+        readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern)));
     }
 
     // Merges the finished logs next in order; the caller holds the merge.
     const auto mergeFinished = [&] {
-        int next = mergedUpTo.load(std::memory_order_relaxed);
+        int& next = mergedUpTo;
         while (next < count && !hits_.isFull() && results[next].done.load(std::memory_order_acquire)) {
             LogResult& result = results[next];
             if (!result.readable)
                 ++unreadable_;
-            for (std::unique_ptr<DataRecord>& record : result.records) {
-                if (MarkSeen(*record))
-                    hits_.append(std::move(record));
-                if (hits_.isFull())
-                    break;
-            }
-            const auto merged = static_cast<int>(result.records.size());
-            result.records = RecordList(); // duplicates and records past the limit are released here
+            result.lines.forEach([&](QByteArrayView text) {
+                ListingLine line;
+                if (parseListingLine(text, line) == ListingLineResult::Item) { // as it was for the reader
+                    auto record = std::make_unique<DataRecord>();
+                    fillHitRecord(line, range_[next], *record);
+                    if (MarkSeen(*record))
+                        hits_.append(std::move(record));
+                }
+                return !hits_.isFull();
+            });
+            const int merged = result.lines.count;
+            result.lines = TakenLines();
             hitCount.store(hits_.HitCount());
             pending.value.fetch_sub(merged);
-            mergedUpTo.store(++next);
+            ++next;
         }
         if (hits_.isFull())
             stop.store(true);
@@ -230,7 +222,7 @@ void TSearchExec::searchFast()
             if (merging.exchange(true))
                 return;
             mergeFinished();
-            const int next = mergedUpTo.load(std::memory_order_relaxed);
+            const int next = mergedUpTo;
             merging.store(false);
             if (stop.load() || next >= count || !results[next].done.load())
                 return;
@@ -238,17 +230,18 @@ void TSearchExec::searchFast()
     };
     const auto work = [&](int t) {
         try {
-            LogReader& reader = *readers[t];
+            ListingScanner& scanner = readers[t]->scanner;
             while (!stop.load(std::memory_order_relaxed)) {
                 if (farAhead()) {
-                    waitForMerge(-1);
+                    waitForMerge();
                     continue;
                 }
-                reader.log = nextLog.value.fetch_add(1, std::memory_order_relaxed);
-                if (reader.log >= count)
+                const int log = nextLog.value.fetch_add(1, std::memory_order_relaxed);
+                if (log >= count)
                     break;
-                LogResult& result = results[reader.log];
-                result.readable = reader.scanner.scan(range_[reader.log], MaxHits, stop, result.records);
+                LogResult& result = results[log];
+                result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines);
+                pending.value.fetch_add(result.lines.count);
                 result.done.store(true);
                 mergeIfFree();
             }
