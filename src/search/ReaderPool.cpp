@@ -1,5 +1,6 @@
 #include "ReaderPool.h"
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -41,25 +42,34 @@ public:
             munmap(stacks_, slotSize() * MaxThreads);
     }
 
-    // Starts job(1..helpers) on parked threads; false when another crew has them or no more
-    // threads can be had.
-    bool start(int helpers, const std::function<void(int)>* job)
+    // Starts job(1..n) on parked threads and returns n: `helpers`, fewer when no more threads
+    // can be had, 0 when another crew has them.
+    int start(int helpers, const std::function<void(int)>* job)
     {
-        std::lock_guard lock(mutex_);
-        if (busy_ || helpers > MaxThreads)
-            return false;
-        // New threads wait on the lock held here, so they start when the others do.
-        while (static_cast<int>(threads_.size()) < helpers) {
-            if (!addThread())
-                return false;
-        }
+        std::unique_lock lock(mutex_);
+        if (busy_)
+            return 0;
         busy_ = true;
         job_ = job;
-        wanted_ = helpers;
-        running_ = helpers;
+        wanted_ = std::min(helpers, MaxThreads);
+        running_ = wanted_;
         ++generation_;
         wake_.notify_all();
-        return true;
+        int have = static_cast<int>(threads_.size());
+        lock.unlock();
+        // Threads made now start at once; only the crew that holds the pool adds any.
+        while (have < wanted_ && addThread())
+            ++have;
+        if (have >= wanted_)
+            return wanted_;
+        lock.lock();
+        running_ -= wanted_ - have;
+        wanted_ = have;
+        if (have == 0) {
+            busy_ = false;
+            job_ = nullptr;
+        }
+        return have;
     }
 
     void finish()
@@ -79,9 +89,11 @@ private:
     static size_t pageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
     static size_t slotSize() { return pageSize() + StackSize; } // a guard page below each stack
 
-    // One more thread on the next stack of the mapping; the caller holds the lock.
+    // One more thread on the next stack of the mapping.
     bool addThread()
     {
+        if (threads_.size() >= MaxThreads)
+            return false;
         if (stacks_ == MAP_FAILED) {
             stacks_ = mmap(nullptr, slotSize() * MaxThreads, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
@@ -152,10 +164,14 @@ ReaderCrew::ReaderCrew(int helpers, std::function<void(int)> job) : job_(std::mo
         waited_ = true;
         return;
     }
-    pooled_ = ReaderPool::instance().start(helpers, &job_);
-    if (!pooled_) {
-        for (int t = 1; t <= helpers; ++t)
+    const int pooled = ReaderPool::instance().start(helpers, &job_);
+    pooled_ = pooled > 0;
+    try {
+        for (int t = pooled + 1; t <= helpers; ++t)
             ownThreads_.emplace_back(job_, t);
+    } catch (...) {
+        wait(); // the jobs started read on: they must end before what they use goes
+        throw;
     }
 }
 
