@@ -233,6 +233,8 @@ void TSearchExec::searchFast()
             ListingScanner& scanner = readers[t]->scanner;
             while (!stop.load(std::memory_order_relaxed)) {
                 if (farAhead()) {
+                    if (nextLog.value.load() >= count)
+                        break; // nothing left to take
                     waitForMerge();
                     continue;
                 }
