@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Times quillmap-find against wc -l, grep and ripgrep over the large sample archive, all on the
-# same page-cached listing logs in one run, and prints the ratios.
+# Times quillmap-find against wc -l, grep and ripgrep over a sample archive (by default the huge
+# one: 1,464 listing logs, 5.7 million lines, 341 MiB), all on the same page-cached listing logs
+# in one run, and prints the ratios.
 #
 # Builds nothing: it uses a Release build, by default build/search-rel:
 #   cmake -S . -B build/search-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_BENCH=ON
 #   cmake --build build/search-rel --target quillmap-find quillmap-sample-archive
-# Environment: BUILD (build folder), ARCHIVE (where the archive is generated, kept between
-# runs), RUNS (timed runs per command, default 15; the median is shown).
+# Environment: BUILD (build folder), SIZE (the sample archive's size: small, large or huge, the
+# default), ARCHIVE (where the archive is generated, kept between runs), RUNS (timed runs per
+# command, default 15; the median is shown).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build/search-rel}
 find_bin=$build/bin/quillmap-find
 gen_bin=$build/bin/quillmap-sample-archive
-archive=${ARCHIVE:-${TMPDIR:-/tmp}/quillmap-bench-large}
+size=${SIZE:-huge}
+archive=${ARCHIVE:-${TMPDIR:-/tmp}/quillmap-bench-$size}
 runs=${RUNS:-15}
 
 need() { [[ -x $1 ]] || { echo "missing $1: build quillmap-find and quillmap-sample-archive (Release) first" >&2; exit 2; }; }
@@ -25,7 +28,7 @@ done
 if [[ ! -f $archive/.bench-complete ]]; then
     need "$gen_bin"
     rm -rf "$archive"
-    "$gen_bin" --out "$archive" --size large >&2
+    "$gen_bin" --out "$archive" --size "$size" >&2
     touch "$archive/.bench-complete"
 fi
 
@@ -65,10 +68,12 @@ median_ms() {
 
 qf() { "$find_bin" --range-file "$range" --count "$@"; }
 
-literal=SHOGI1
+# Rare enough that no search stops at the 10000 hits: every one reads the whole archive, as
+# grep and rg do.
+literal=SHOGI12
 nowhere=ZQXJWV
-blind=shogi1
-regex='SHOGI1[0-9]*\.(LZH|ZIP)'
+blind=shogi12
+regex='SHOGI12[0-9]*\.(LZH|ZIP)'
 
 wc_ms=$(median_ms wc -l "${logs[@]}")
 empty_log=$(mktemp)
@@ -150,7 +155,7 @@ compare() {
     row "  (same, vs rg -j1)" rg1_cmd qf "$@" -n "$text" --threads 1
 }
 
-compare "literal in ~1% of lines" "$literal" "-F" -s
+compare "literal in ~0.1% of lines" "$literal" "-F" -s
 compare "literal found nowhere" "$nowhere" "-F" -s
 compare "case-blind literal" "$blind" "-i -F"
 compare "regular expression" "$regex" "-E" -e

@@ -4,8 +4,11 @@
 #include "core/ListingLine.h"
 
 #include <QFile>
+#include <QStringEncoder>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,7 +16,6 @@ namespace qm {
 
 namespace {
 
-constexpr qsizetype BlockSize = 1 << 17;
 constexpr int NumberSlots = 10000;
 
 // Closes a descriptor when the scan leaves.
@@ -36,132 +38,163 @@ qsizetype readSome(int fd, char* data, qsizetype size)
     }
 }
 
+// Opens a log for reading. The name is encoded on the stack: a reader that finds nothing then
+// allocates nothing, and the first allocation of a thread costs it a heap of its own.
+int openLog(const QString& path)
+{
+    // QFile::encodeName, which is UTF-8 on this system, without its allocation.
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype room = encoder.requiredSpace(path.size()) + 1;
+    if (room > PATH_MAX * 4)
+        return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    char name[PATH_MAX * 4];
+    *encoder.appendToBuffer(name, path) = '\0';
+    return ::open(name, O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
-ListingScanner::ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produced)
-    : matcher_(matcher), produced_(produced), numberSeen_(NumberSlots)
+ListingScanner::ListingScanner(CriteriaMatcher& matcher)
+    : matcher_(matcher),
+      block_(std::make_unique_for_overwrite<char[]>(BlockSize)),
+      numberSeen_(NumberSlots)
 {
 }
 
 void ListingScanner::takeLine(const char* begin, const char* end)
 {
-    // The lines the line-by-line reading gives: a CR ends a line as a LF does (a CR LF gives
-    // an empty piece, which is blank), and a line over SearchLineLimit is skipped.
-    const auto takeOne = [this](const char* from, const char* to) {
-        if (static_cast<int>(out_->size()) >= limit_ || to - from > SearchLineLimit)
+    if (full() || end - begin > MaxLineLength)
+        return; // past the bound wherever the line lies in its block
+    ListingLine line;
+    if (parseListingLine(QByteArrayView(begin, end - begin), line) != ListingLineResult::Item)
+        return; // blank or not a data line: skipped
+    if (!matcher_.matchLine(line))
+        return;
+    const qint32 n = line.number;
+    if (n >= 0 && n < NumberSlots) {
+        if (numberSeen_[n])
             return;
-        ListingLine line;
-        if (parseListingLine(QByteArrayView(from, to - from), line) != ListingLineResult::Item)
-            return; // blank or not a data line: skipped
-        if (!matcher_.matchLine(line))
-            return;
-        const qint32 n = line.number;
-        if (n >= 0 && n < NumberSlots) {
-            if (numberSeen_[n])
-                return;
-            numberSeen_[n] = true;
-        } else if (!otherSeen_.insert(n).second) {
-            return;
-        }
-        fillHitRecord(line, *entry_, *out_->emplace_back(std::make_unique<DataRecord>()));
-    };
-    while (const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(end - begin)))) {
-        takeOne(begin, cr);
-        begin = cr + 1;
-    }
-    takeOne(begin, end);
-}
-
-void ListingScanner::scanBlock(const char* data, qsizetype size)
-{
-    const char* const end = data + size;
-    const QByteArrayView needle = matcher_.candidateNeedle();
-    if (needle.isEmpty()) {
-        const char* p = data;
-        while (p < end && static_cast<int>(out_->size()) < limit_) {
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-            const char* lineEnd = nl ? nl : end;
-            takeLine(p, lineEnd);
-            p = lineEnd + 1;
-        }
+        numberSeen_[n] = true;
+    } else if (!otherSeen_.insert(n).second) {
         return;
     }
+    out_->bytes.append(begin, end - begin).append('\n');
+    ++out_->count;
+}
+
+void ListingScanner::scanEveryLine(const char* begin, const char* end)
+{
+    // The line ends of 64 bytes at a time: a listing line is about that long, so this finds
+    // most of them with one look. An empty line (the LF of a CR LF) holds no item.
+    const char* line = begin;
+    const char* p = begin;
+    for (; end - p >= 64 && !full(); p += 64) {
+        for (std::uint64_t ends = lineEndMask(p); ends != 0; ends &= ends - 1) {
+            const char* lineEnd = p + std::countr_zero(ends);
+            if (lineEnd != line)
+                takeLine(line, lineEnd);
+            line = lineEnd + 1;
+        }
+    }
+    // The rest of the lines; no line end lies between `line` and `p`.
+    while (!full()) {
+        const char* lineEnd = findLineEnd(p, end);
+        if (lineEnd != line)
+            takeLine(line, lineEnd);
+        if (lineEnd == end)
+            break;
+        line = p = lineEnd + 1;
+    }
+}
+
+void ListingScanner::scanCandidateLines(const char* begin, const char* end, QByteArrayView needle)
+{
     // Search the block for the needle; each find names one candidate line.
     const bool fold = matcher_.needleNeedsUpperText();
-    qsizetype from = 0;
-    while (from < size && static_cast<int>(out_->size()) < limit_) {
-        const qsizetype found = findNeedle(data + from, size - from, needle, fold);
+    const char* from = begin; // always the start of a line
+    while (from < end && !full()) {
+        const qsizetype found = findNeedle(from, end - from, needle, fold);
         if (found < 0)
             break;
-        const qsizetype at = from + found;
-        const void* prevNl = memrchr(data + from, '\n', at - from);
-        const char* lineBegin = prevNl ? static_cast<const char*>(prevNl) + 1 : data + from;
-        const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
-        const char* lineEnd = nl ? nl : end;
+        const char* const at = from + found;
+        const char* const before = findLastLineEnd(from, at);
+        const char* const lineBegin = before ? before + 1 : from;
+        const char* const lineEnd = findLineEnd(at, end);
         takeLine(lineBegin, lineEnd);
-        from = (lineEnd - data) + 1;
+        from = lineEnd + 1;
     }
+}
+
+void ListingScanner::scanLines(const char* begin, const char* end)
+{
+    const QByteArrayView needle = matcher_.candidateNeedle();
+    if (needle.isEmpty())
+        scanEveryLine(begin, end);
+    else
+        scanCandidateLines(begin, end, needle);
 }
 
 bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-                          RecordList& out, QString* error)
+                          TakenLines& out, QString* error)
 {
-    entry_ = &entry;
     out_ = &out;
     limit_ = limit;
+    stop_ = &stop;
     std::fill(numberSeen_.begin(), numberSeen_.end(), false);
     otherSeen_.clear();
 
-    Descriptor file{::open(QFile::encodeName(entry.logPath).constData(), O_RDONLY | O_CLOEXEC)};
+    Descriptor file{openLog(entry.logPath)};
     if (file.fd < 0) {
         if (error)
             *error = qt_error_string(errno);
         return false;
     }
-    // One block per thread, kept between logs and searches: the reader threads are kept too,
-    // and a block that is freed and mapped anew costs a TLB flush on every core.
-    thread_local QByteArray buffer;
-    if (buffer.size() > 4 * BlockSize)
-        buffer = QByteArray(); // one huge line made it grow: do not keep that much
-    if (buffer.size() < BlockSize)
-        buffer.resize(BlockSize);
-    qsizetype kept = 0; // bytes of an unfinished line carried over from the last block
-    bool ok = true;
+    char* const block = block_.get();
+    qsizetype kept = 0;      // the start of an unfinished line, carried over to the next read
+    bool passing = false;    // inside a line too long to read, until its end
     for (;;) {
-        if (stop.load(std::memory_order_relaxed) || static_cast<int>(out.size()) >= limit)
-            break;
-        if (kept == buffer.size())
-            buffer.resize(buffer.size() * 2); // one line longer than the block
-        const qsizetype n = readSome(file.fd, buffer.data() + kept, buffer.size() - kept);
+        if (full())
+            return true;
+        // At most MaxLineLength bytes are kept, so every read brings at least the rest.
+        const qsizetype n = readSome(file.fd, block + kept, BlockSize - kept);
         if (n < 0) {
             if (error)
                 *error = qt_error_string(errno); // a folder fails here, not at open
-            ok = false;
-            break;
+            return false;
         }
-        const qsizetype filled = kept + n;
-        const bool atEnd = n == 0;
-        // Whole lines only, except at the end of the file, where the rest is the last line.
-        qsizetype usable = filled;
-        if (!atEnd) {
-            const void* lastNl = memrchr(buffer.constData(), '\n', filled);
-            usable = lastNl ? static_cast<const char*>(lastNl) - buffer.constData() + 1 : 0;
+        const char* begin = block;
+        const char* const end = block + kept + n;
+        if (passing) {
+            const char* lineEnd = findLineEnd(begin, end);
+            if (lineEnd == end) { // still no end: drop this piece too
+                if (n == 0)
+                    return true;
+                kept = 0;
+                continue;
+            }
+            passing = false;
+            begin = lineEnd + 1;
         }
-        if (usable > 0) {
-            // A block ends with a line end, so the last "line" after it is empty: drop it.
-            const qsizetype lines = (!atEnd || buffer[usable - 1] == '\n') ? usable - 1 : usable;
-            const size_t before = out.size();
-            scanBlock(buffer.constData(), lines);
-            if (produced_ && out.size() > before)
-                produced_->fetch_add(static_cast<int>(out.size() - before), std::memory_order_relaxed);
+        if (n == 0) { // the end of the file also ends its last line
+            if (end != begin)
+                scanLines(begin, end);
+            return true;
         }
-        if (atEnd)
-            break;
-        kept = filled - usable;
-        if (kept > 0 && usable > 0)
-            std::memmove(buffer.data(), buffer.constData() + usable, kept);
+        // Whole lines only: the rest waits for the next read.
+        const char* const lastEnd = findLastLineEnd(begin, end);
+        const char* rest = begin;
+        if (lastEnd) {
+            scanLines(begin, lastEnd);
+            rest = lastEnd + 1;
+        }
+        kept = end - rest;
+        if (kept > MaxLineLength) {
+            passing = true;
+            kept = 0;
+        } else if (kept > 0 && rest != block) {
+            std::memmove(block, rest, static_cast<size_t>(kept));
+        }
     }
-    return ok;
 }
 
 } // namespace qm

@@ -1,10 +1,11 @@
 #pragma once
 // The fast reading of one listing log for a search: the file is read in large blocks, lines
 // that cannot hold a passing record are passed over by a byte search for the criteria's needle,
-// and only the remaining lines are parsed. Nothing is allocated per rejected line.
+// and only the remaining lines are parsed. Nothing is allocated per rejected line, and the
+// file is read through the one block whatever it holds.
 #include "CriteriaMatcher.h"
 #include "SearchRange.h"
-#include "core/DataRecord.h"
+#include "core/ListingLine.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,33 +16,61 @@
 
 namespace qm {
 
-// Records a reader hands to the merge. Each is allocated by the reader that fills it, so that
-// the merge, which runs on one thread, only moves pointers.
-using RecordList = std::vector<std::unique_ptr<DataRecord>>;
+// The lines a reader took from one log, in file order, for the merge to make records of:
+// each line's bytes and a LF after it (a line holds no line end). Readers allocate no record:
+// many threads that allocate at once spend their time growing their heaps, each growth
+// holding up every other thread's page faults.
+struct TakenLines {
+    QByteArray bytes;
+    int count = 0;
+
+    // Calls f(line) for each line in order until f returns false.
+    template <typename F>
+    void forEach(F f) const
+    {
+        qsizetype from = 0;
+        for (int i = 0; i < count; ++i) {
+            const qsizetype end = bytes.indexOf('\n', from);
+            if (!f(QByteArrayView(bytes).sliced(from, end - from)))
+                return;
+            from = end + 1;
+        }
+    }
+};
 
 class ListingScanner final {
 public:
-    // `produced`, when given, is raised by the records taken as each block is done, so that
-    // other threads can see how far the readers are ahead of the merge.
-    explicit ListingScanner(CriteriaMatcher& matcher, std::atomic<int>* produced = nullptr);
+    // Bytes read at once, the whole of the scanner's memory for the file's text.
+    static constexpr qsizetype BlockSize = 128 * 1024;
+    // A longer line (a log with no line end, a binary file) is passed over in pieces as a
+    // line that cannot be read, as the line-by-line reading does.
+    static constexpr qsizetype MaxLineLength = SearchLineLimit;
 
-    // Reads `entry`'s log and returns, in file order, the records that pass the criteria —
-    // only the first of each data number (a later one is a duplicate within the library) and
-    // at most `limit` of them. Stops early when `stop` becomes true. False when the log could
-    // not be opened or read (the records read before a read error are kept); `error`, when
-    // given, then receives the system's reason.
+    explicit ListingScanner(CriteriaMatcher& matcher);
+
+    // Reads `entry`'s log and returns, in file order, the listing lines whose records pass
+    // the criteria — only the first of each data number (a later one is a duplicate within
+    // the library) and at most `limit` of them. CR LF, LF and a lone CR each end a line.
+    // Stops early when `stop` becomes true. False when the log could not be opened or read
+    // (the lines read before a read error are kept); `error`, when given, then receives the
+    // system's reason.
     bool scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-              RecordList& out, QString* error = nullptr);
+              TakenLines& out, QString* error = nullptr);
 
 private:
-    void scanBlock(const char* data, qsizetype size);
+    // The limit is reached or the scan is told to stop.
+    bool full() const { return out_->count >= limit_ || stop_->load(std::memory_order_relaxed); }
+    // Lines of [begin, end), the last one ending at end.
+    void scanLines(const char* begin, const char* end);
+    void scanEveryLine(const char* begin, const char* end);
+    void scanCandidateLines(const char* begin, const char* end, QByteArrayView needle);
     void takeLine(const char* begin, const char* end);
 
     CriteriaMatcher& matcher_;
-    std::atomic<int>* produced_;
-    const RangeEntry* entry_ = nullptr;
-    RecordList* out_ = nullptr;
+    const std::atomic<bool>* stop_ = nullptr;
+    TakenLines* out_ = nullptr;
     int limit_ = 0;
+    std::unique_ptr<char[]> block_;         // BlockSize bytes, kept from log to log
     std::vector<bool> numberSeen_;          // per file: numbers 0..9999 already taken
     std::unordered_set<qint32> otherSeen_;  // per file: other numbers already taken
 };

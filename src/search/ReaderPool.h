@@ -1,7 +1,8 @@
 #pragma once
-// Threads for the search's log readers, kept from one search to the next. Starting and ending
-// a dozen threads costs more than searching a large archive: each ending thread hands its stack
-// back with a TLB flush on every core that runs the process, while the other readers still run.
+// Threads for the search's log readers, kept from one search to the next (and joined when the
+// process ends). Starting and ending a dozen threads costs more than searching a large archive:
+// each ending thread hands its stack back with a TLB flush on every core that runs the process,
+// while the other readers still run.
 #include <functional>
 #include <memory>
 #include <thread>

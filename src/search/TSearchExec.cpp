@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -104,150 +106,170 @@ void TSearchExec::searchLineByLine()
     }
 }
 
-// The logs are read by several threads, each into a list of its own; the lists are merged in
-// range order, so duplicates and the hit limit come out exactly as in a sequential reading.
-// Each list holds only the first passing record of each number (later ones of the same log
-// are duplicates) and at most MaxHits of them: the duplicates of earlier logs among them are
-// at most the hits already taken, so the list always holds enough to reach the limit.
-// The calling thread merges, and reads logs itself while the next one to merge is not ready,
-// so it seldom waits; hits and the seen table are touched by it alone.
+namespace {
+
+// The state of one reading thread, on cache lines of its own: the threads write their
+// scanners' fields at every log, and a neighbour's line would move between cores with them.
+struct alignas(64) LogReader {
+    LogReader(const SearchCriteria& criteria, std::unique_ptr<RegexPattern> regex)
+        : pattern(std::move(regex)), matcher(criteria, pattern.get()), scanner(matcher)
+    {
+    }
+    std::unique_ptr<RegexPattern> pattern; // compiled patterns are not shared between threads
+    CriteriaMatcher matcher;
+    ListingScanner scanner;
+};
+
+// One log of the range as its reader hands it to the merge.
+struct alignas(64) LogResult {
+    TakenLines lines;
+    bool readable = true;
+    QString error; // why it could not be read
+    std::atomic<bool> done{false}; // lines and readable are set: the merge may take them
+};
+
+// A counter that every thread writes, alone on its cache line.
+struct alignas(64) SharedCount {
+    std::atomic<int> value{0};
+};
+
+// One per core: every core reads and searches its share of the page cache.
+int defaultReaderThreads()
+{
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+}
+
+} // namespace
+
+// The logs are read by several threads, each log into a list of its own of the lines that pass;
+// the lists are merged in range order, so duplicates and the hit limit come out exactly as in a
+// sequential reading, and only the merge makes records. Each list holds only the first passing
+// line of each number (later ones of the same log are duplicates) and at most MaxHits of them:
+// the duplicates of earlier logs among them are at most the hits already taken, so the list
+// always holds enough to reach the limit.
+// Readers take the logs in range order from one shared index, so a large log delays no one.
+// Whoever finishes a log merges every finished log that is next in order; hits and the seen
+// table are touched only by the thread that holds the merge. A reader waits before taking a
+// log only when the hits and the lines of finished logs not merged yet reach MaxHits, where
+// reading on could only be wasted; the logs being read then finish and are merged.
 void TSearchExec::searchFast()
 {
     const auto count = static_cast<int>(range_.size());
     if (count == 0)
         return;
-    // By default one thread per core, up to 8: on a 15-core machine 8 readers are faster than
-    // 12 or 15, which contend for copying out of the page cache.
-    int threads = tuning_.threads > 0
-        ? tuning_.threads
-        : std::min(8, static_cast<int>(std::thread::hardware_concurrency()));
+    int threads = tuning_.threads > 0 ? tuning_.threads : defaultReaderThreads();
     threads = std::clamp(threads, 1, std::min(count, 64));
 
-    struct LogResult {
-        RecordList records;
-        bool readable = true;
-        bool done = false;
-        QString error; // why it could not be read
-    };
-    // Everything below is guarded by `mutex`, except what a reader does between taking a log
-    // and handing its result over.
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<LogResult> results(count);
-    int nextLog = 0;       // next log to hand out
-    int mergedUpTo = 0;    // logs merged so far
-    // Records read but not merged yet, those of logs still being read included; raised by
-    // the readers without the lock.
-    std::atomic<int> pending{0};
-    bool stop = false;
-    bool mergeWaiting = false;
-    std::atomic<bool> abandon{false}; // tells readers in the middle of a log to give up
-    // Reading ahead of the merge is bounded, in logs and in records not yet merged, so that a
-    // search that reaches the limit early reads little more than it needs.
-    const int window = std::max(threads * 4, 32);
-    // Record lists are handed back after the merge and used again: large blocks that are
-    // freed and mapped anew cost more than the search itself.
-    std::vector<RecordList> spare;
+    const std::unique_ptr<LogResult[]> results = std::make_unique<LogResult[]>(count);
+    SharedCount nextLog;  // the next log to hand out
+    SharedCount pending;  // lines of finished logs not merged yet
+    std::atomic<bool> stop{false};     // the hits are full or a thread failed: read no further
+    std::atomic<bool> merging{false};  // a thread is merging
+    int mergedUpTo = 0;                // logs merged so far; only the merging thread uses it
+    std::atomic<int> hitCount{0};      // hits so far (written by the merging thread)
+    std::mutex waitMutex;              // for the readers waiting for the merge
+    std::condition_variable mergeMoved;
+    std::atomic<int> waiting{0};
+    std::exception_ptr failure; // the first thing a thread threw, thrown again at the end
 
-    // One pattern and matcher per thread: compiled patterns are not shared between threads.
-    std::vector<std::unique_ptr<RegexPattern>> patterns(threads);
-    std::vector<std::unique_ptr<CriteriaMatcher>> matchers(threads);
-    std::vector<std::unique_ptr<ListingScanner>> scanners(threads);
+    const auto farAhead = [&] { return hitCount.load() + pending.value.load() >= MaxHits; };
+    const auto wakeWaiting = [&] {
+        if (waiting.load() == 0)
+            return;
+        { std::lock_guard lock(waitMutex); } // a waiter is either before its test or asleep
+        mergeMoved.notify_all();
+    };
+    const auto waitForMerge = [&] {
+        std::unique_lock lock(waitMutex);
+        waiting.fetch_add(1);
+        mergeMoved.wait(lock, [&] { return stop.load() || !farAhead() || nextLog.value.load() >= count; });
+        waiting.fetch_sub(1);
+    };
+
+    std::vector<std::unique_ptr<LogReader>> readers;
     for (int t = 0; t < threads; ++t) {
+        std::unique_ptr<RegexPattern> pattern;
         if (criteria_.UseRegex && regex_)
-            patterns[t] = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
-        matchers[t] = std::make_unique<CriteriaMatcher>(criteria_, patterns[t].get());
-        scanners[t] = std::make_unique<ListingScanner>(*matchers[t], &pending);
+            pattern = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
+        readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern)));
     }
 
-    // Reads log `log` with thread `t`'s scanner; called and returns with `lock` held.
-    const auto readLog = [&](std::unique_lock<std::mutex>& lock, int t, int log) {
-        RecordList records;
-        if (!spare.empty()) {
-            records = std::move(spare.back());
-            spare.pop_back();
-        }
-        lock.unlock();
-        QString error;
-        const bool readable = scanners[t]->scan(range_[log], MaxHits, abandon, records, &error);
-        lock.lock();
-        results[log] = {std::move(records), readable, true, std::move(error)};
-        if (log == mergedUpTo && mergeWaiting)
-            changed.notify_all();
-    };
-    // The next log a reader may take now, or -1. The log next to merge is always allowed.
-    const auto takeLog = [&]() {
-        if (stop || nextLog >= count)
-            return -1;
-        if (nextLog > mergedUpTo && (nextLog >= mergedUpTo + window || pending.load(std::memory_order_relaxed) >= MaxHits))
-            return -1;
-        return nextLog++;
-    };
-
-    const auto work = [&](int t) {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            int log = -1;
-            changed.wait(lock, [&] { return stop || nextLog >= count || (log = takeLog()) >= 0; });
-            if (log < 0)
-                return;
-            readLog(lock, t, log);
-        }
-    };
-
-    // Taken before the helpers start, so that they start together once the merge lets go.
-    std::unique_lock lock(mutex);
-    ReaderCrew crew(threads - 1, work);
-    // Ends the readers, also when the merge throws (they would otherwise wait for ever).
-    const auto endReaders = [&] {
-        if (!lock.owns_lock())
-            lock.lock();
-        stop = true;
-        abandon.store(true);
-        changed.notify_all();
-        lock.unlock();
-        crew.wait();
-    };
-    try {
-        while (mergedUpTo < count && !hits_.isFull()) {
-            if (!results[mergedUpTo].done) {
-                // Read a log here rather than wait; wait only when there is none to read.
-                if (const int log = takeLog(); log >= 0) {
-                    readLog(lock, 0, log);
-                } else {
-                    mergeWaiting = true;
-                    changed.wait(lock, [&] { return results[mergedUpTo].done; });
-                    mergeWaiting = false;
+    // Merges the finished logs next in order; the caller holds the merge.
+    const auto mergeFinished = [&] {
+        int& next = mergedUpTo;
+        while (next < count && !hits_.isFull() && results[next].done.load(std::memory_order_acquire)) {
+            LogResult& result = results[next];
+            if (!result.readable)
+                unreadable_.push_back({range_[next].logPath, std::move(result.error)});
+            result.lines.forEach([&](QByteArrayView text) {
+                ListingLine line;
+                if (parseListingLine(text, line) == ListingLineResult::Item) { // as it was for the reader
+                    auto record = std::make_unique<DataRecord>();
+                    fillHitRecord(line, range_[next], *record);
+                    if (MarkSeen(*record))
+                        hits_.append(std::move(record));
                 }
-                continue;
-            }
-            // The merge needs no lock: no reader touches a finished log's list, the hits or
-            // the seen table, and readers can hand over their logs meanwhile.
-            RecordList records = std::move(results[mergedUpTo].records);
-            const bool readable = results[mergedUpTo].readable;
-            QString error = std::move(results[mergedUpTo].error);
-            lock.unlock();
-            if (!readable)
-                unreadable_.push_back({range_[mergedUpTo].logPath, std::move(error)});
-            for (std::unique_ptr<DataRecord>& record : records) {
-                if (MarkSeen(*record))
-                    hits_.append(std::move(record));
-                if (hits_.isFull())
-                    break;
-            }
-            const auto merged = static_cast<int>(records.size());
-            records.clear(); // duplicates and records past the limit are released here
-            lock.lock();
-            pending.fetch_sub(merged, std::memory_order_relaxed);
-            spare.push_back(std::move(records));
-            ++mergedUpTo;
-            changed.notify_all(); // the window moved
+                return !hits_.isFull();
+            });
+            const int merged = result.lines.count;
+            result.lines = TakenLines();
+            hitCount.store(hits_.HitCount());
+            pending.value.fetch_sub(merged);
+            ++next;
         }
-    } catch (...) {
-        endReaders();
-        throw;
-    }
-    endReaders();
+        if (hits_.isFull())
+            stop.store(true);
+        wakeWaiting();
+    };
+    // Merges unless another thread does; that one then sees what this one finished.
+    const auto mergeIfFree = [&] {
+        for (;;) {
+            if (merging.exchange(true))
+                return;
+            mergeFinished();
+            const int next = mergedUpTo;
+            merging.store(false);
+            if (stop.load() || next >= count || !results[next].done.load())
+                return;
+        }
+    };
+    const auto work = [&](int t) {
+        try {
+            ListingScanner& scanner = readers[t]->scanner;
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (farAhead()) {
+                    if (nextLog.value.load() >= count)
+                        break; // nothing left to take
+                    waitForMerge();
+                    continue;
+                }
+                const int log = nextLog.value.fetch_add(1, std::memory_order_relaxed);
+                if (log >= count)
+                    break;
+                LogResult& result = results[log];
+                result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
+                pending.value.fetch_add(result.lines.count);
+                result.done.store(true);
+                mergeIfFree();
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(waitMutex);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            stop.store(true);
+            wakeWaiting();
+        }
+    };
+
+    {
+        ReaderCrew crew(threads - 1, work);
+        work(0);
+    } // every helper has returned: what they wrote is visible here
+    if (failure)
+        std::rethrow_exception(failure);
+    mergeFinished();
 }
 
 } // namespace qm

@@ -30,7 +30,7 @@ struct UnreadableLog {
 // How the worker reads the range. The results are the same for every setting.
 struct SearchTuning {
     bool fastPath = true; // false: read line by line and parse every line
-    int threads = 0;      // threads reading logs at once (fast path); 0: one per core, at most 8
+    int threads = 0;      // threads reading logs at once (fast path); 0: one per core, at most 16
 };
 
 class TSearchExec final : public QThread {

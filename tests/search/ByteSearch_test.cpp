@@ -42,6 +42,31 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"folded lower-case needle byte matches nothing", QByteArray(40, 'a'), "aa", true, -1},
         FindCase{"long needle", QByteArray(50, 'q') + QByteArray(40, 'r'), QByteArray(40, 'r'), false, 50}));
 
+// Line ends: each CR and each LF, found from the front, from the back and as a mask, at every
+// position of a text longer than the vector width.
+TEST(LineEnds, EveryCrAndEveryLfIsFoundWhereverItLies)
+{
+    for (const char end : {'\r', '\n'}) {
+        for (int at = 0; at < 100; ++at) {
+            QByteArray text(100, 'x');
+            text[at] = end;
+            const char* const b = text.constData();
+            EXPECT_EQ(qm::findLineEnd(b, b + 100) - b, at);
+            EXPECT_EQ(qm::findLastLineEnd(b, b + 100) - b, at);
+            EXPECT_EQ(qm::findLineEnd(b + at + 1, b + 100), b + 100) << "none after it";
+            EXPECT_EQ(qm::findLastLineEnd(b, b + at), nullptr) << "none before it";
+            if (at < 64) {
+                EXPECT_EQ(qm::lineEndMask(b), std::uint64_t(1) << at);
+            }
+        }
+    }
+    const QByteArray text = QByteArray(20, 'x') + "\r\n" + QByteArray(30, '\x8d') + '\r' + QByteArray(40, '\x0b');
+    const char* const b = text.constData();
+    EXPECT_EQ(qm::findLineEnd(b, b + text.size()) - b, 20);
+    EXPECT_EQ(qm::findLastLineEnd(b, b + text.size()) - b, 52);
+    EXPECT_EQ(qm::lineEndMask(b), (std::uint64_t(1) << 20) | (std::uint64_t(1) << 21) | (std::uint64_t(1) << 52));
+}
+
 } // namespace
 
 #include "search/CriteriaMatcher.h"

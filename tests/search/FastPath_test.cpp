@@ -1,5 +1,6 @@
 // The fast reading (block search, candidate lines, several threads) must give exactly the hits
 // of the line-by-line reading, on well-formed and on hostile logs.
+#include "search/ListingScanner.h"
 #include "search/RegexLibrary.h"
 #include "search/TSearchExec.h"
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace qm;
+using qm::test::crlf;
 using qm::test::describeAll;
 using qm::test::listingLine;
 using qm::test::sj;
@@ -59,17 +61,21 @@ std::vector<SearchCriteria> criteriaMix()
     return mix;
 }
 
-void expectSameEverywhere(const SearchRange& range, int minimumHitsOfAll)
+const SearchTuning FastTunings[] = {{true, 1}, {true, 3}, {true, 16}};
+
+// The fast path on `range` must give the hits of the line-by-line reading of `reference`
+// (by default the same range).
+void expectSameEverywhere(const SearchRange& range, int minimumHitsOfAll, const SearchRange* referenceRange = nullptr)
 {
     RegexLibrary regex;
     ASSERT_TRUE(regex.LoadRegexLibrary());
     for (const SearchCriteria& criteria : criteriaMix()) {
-        const QList<QByteArray> reference = run(criteria, range, regex, {false, 1});
+        const QList<QByteArray> reference = run(criteria, referenceRange ? *referenceRange : range, regex, {false, 1});
         if (criteria.Substring.isEmpty() && criteria.UploaderId.isEmpty() && criteria.Date == NoDateCriterion
             && criteria.RefCountLimit == 0 && criteria.SizeLimit == 0) {
             EXPECT_GE(reference.size(), minimumHitsOfAll);
         }
-        for (const SearchTuning t : {SearchTuning{true, 1}, SearchTuning{true, 3}, SearchTuning{true, 16}}) {
+        for (const SearchTuning t : FastTunings) {
             const QList<QByteArray> fast = run(criteria, range, regex, t);
             ASSERT_EQ(fast.size(), reference.size())
                 << "criteria \"" << criteria.Substring.toStdString() << "\", threads " << t.threads;
@@ -98,6 +104,19 @@ QByteArray randomDate(std::mt19937& rng)
         + QByteArray::number(1 + rng() % 28).rightJustified(2, '0');
 }
 
+// The lines of a log whose lines end in CR LF or LF.
+QList<QByteArray> normalizedLines(const QByteArray& log)
+{
+    QList<QByteArray> lines = log.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
 // A log of well-formed items with the usual noise: headers, quoted and starred lines, lone LF
 // line ends, repeated and out-of-range numbers.
 QByteArray randomLog(std::mt19937& rng, int lines)
@@ -120,6 +139,17 @@ QByteArray randomLog(std::mt19937& rng, int lines)
             line = "not a data line";
         out += line + (kind % 17 == 0 ? "\n" : "\r\n");
     }
+    return out;
+}
+
+// The log's lines again, each ended by CR LF, LF or a lone CR at random, now and then by
+// CR CR LF (a lone CR, then CR LF).
+QByteArray withMixedLineEnds(const QByteArray& log, std::mt19937& rng)
+{
+    static const char* const ends[] = {"\r", "\n", "\r\n", "\r", "\r\r\n"};
+    QByteArray out;
+    for (const QByteArray& line : normalizedLines(log))
+        out += line + ends[rng() % 5 == 4 ? 4 : rng() % 4];
     return out;
 }
 
@@ -150,12 +180,111 @@ TEST(FastPath, HostileLogsNeitherCrashNorDiffer)
     // One huge line with no line end at all, then a lead byte as the file's last byte.
     QByteArray huge = listingLine(1, "XYZ00000", "97/01/23", 1, 1, "A") + QByteArray(5 << 20, 'A');
     range.push_back({writeLog("huge.log", huge), "FBIN", 2});
+    const auto hugeAt = range.size() - 1;
     range.push_back({writeLog("lead.log", listingLine(2, "XYZ00000", "97/01/23", 1, 1, "ソ\x83") + "\r\n\x83"), "FBIN", 3});
     // Lines of nothing but control bytes and line ends.
     range.push_back({writeLog("ctrl.log", QByteArray(100000, '\r') + QByteArray(100000, '\n') + QByteArray(5000, '\x01')), "FBIN", 4});
     range.push_back({writeLog("empty.log", {}), "FBIN", 5});
     range.push_back({writeLog("mixed.log", randomLog(rng, 2000) + binary.left(100000) + randomLog(rng, 2000)), "FBIN", 6});
-    expectSameEverywhere(range, 2000);
+    // The fast path passes over the huge line, which is far too long for a listing line.
+    SearchRange reference = range;
+    reference[hugeAt].logPath = writeLog("huge-passed-over.log", {});
+    expectSameEverywhere(range, 2000, &reference);
+}
+
+// Logs whose lines end in lone CRs, LFs and CR LFs, mixed, give the hits of the same lines
+// ended by CR LF.
+TEST(FastPath, EveryKindOfLineEndEndsALine)
+{
+    std::mt19937 rng(1224);
+    SearchRange range, reference;
+    const auto add = [&](const QString& name, const QByteArray& mixed, const QByteArray& crlfOnly, int library) {
+        range.push_back({writeLog(name, mixed), "FMIX", library});
+        reference.push_back({writeLog(name, crlfOnly), "FMIX", library});
+    };
+    // The first block read ends with a CR: once with its LF at the start of the next block,
+    // once alone.
+    QByteArray head;
+    for (int n = 100; head.size() < ListingScanner::BlockSize - 200; ++n)
+        head += listingLine(n, "XYZ00100", "96/01/01", 100, 1, "F.LZH") + "\r\n";
+    QByteArray last = listingLine(1, "XYZ00001", "96/01/01", 100, 1, "A.LZH ");
+    last += QByteArray(ListingScanner::BlockSize - 1 - head.size() - last.size(), 'x');
+    head += last;
+    const QByteArray item2 = listingLine(2, "XYZ00002", "96/01/02", 200, 2, "B.LZH");
+    add(QStringLiteral("edge-crlf.log"), head + "\r\n" + item2 + "\r\n", head + "\r\n" + item2 + "\r\n", 8);
+    add(QStringLiteral("edge-cr.log"), head + '\r' + item2 + '\r', head + "\r\n" + item2 + "\r\n", 9);
+    // Generated logs, one of several blocks.
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray log = randomLog(rng, i == 2 ? 4000 : 300 + rng() % 1000);
+        add(QStringLiteral("m%1.log").arg(i), withMixedLineEnds(log, rng), crlf(normalizedLines(log)), i);
+    }
+    expectSameEverywhere(range, 5000, &reference);
+}
+
+// A small log with every kind of line end, and the hits it must give, written out.
+TEST(FastPath, MixedLineEndsGiveTheHitsOfEveryLine)
+{
+    const QByteArray log = listingLine(5, "XYZ00005", "96/05/05", 5000, 5, "E.LZH") + '\r'
+        + listingLine(4, "XYZ00004", "96/04/04", 4000, 4, "D.LZH") + '\n'
+        + listingLine(3, "XYZ00003", "96/03/03", 3000, 3, "C.TXT") + "\r\n"
+        + listingLine(2, "XYZ00002", "96/02/02", 2000, 2, "B.LZH") + "\r\r\n"
+        + listingLine(1, "XYZ00001", "96/01/01", 1000, 1, "A.LZH") + '\r';
+    const SearchRange range{{writeLog("mixed-ends.log", log), "FMIX", 7}};
+    const auto hit = [](int n, const char* name) {
+        const QByteArray d = QByteArray::number(n);
+        return d + "|XYZ0000" + d + "|96/0" + d + "/0" + d + '|' + d + "000|" + d + "|B|" + name + "|FMIX|7|1|-1|-1";
+    };
+    RegexLibrary regex;
+    SearchCriteria everything, lzh;
+    lzh.Substring = "lzh";
+    for (const SearchTuning t : FastTunings) {
+        EXPECT_EQ(run(everything, range, regex, t),
+                  QList<QByteArray>({hit(5, "E.LZH"), hit(4, "D.LZH"), hit(3, "C.TXT"), hit(2, "B.LZH"), hit(1, "A.LZH")}))
+            << "threads " << t.threads;
+        EXPECT_EQ(run(lzh, range, regex, t),
+                  QList<QByteArray>({hit(5, "E.LZH"), hit(4, "D.LZH"), hit(2, "B.LZH"), hit(1, "A.LZH")}))
+            << "threads " << t.threads;
+    }
+}
+
+// A line longer than a listing line can be is passed over in pieces, with or without a line
+// end; the lines around it give their hits.
+TEST(FastPath, PassesOverALineTooLongToRead)
+{
+    const qsizetype bound = ListingScanner::MaxLineLength;
+    const auto itemOfLength = [](int number, qsizetype length) {
+        QByteArray line = listingLine(number, "XYZ00000", "97/01/23", 1, 1, "LONG");
+        return line + QByteArray(length - line.size(), 'G');
+    };
+    const QByteArray normal = crlf({listingLine(3, "XYZ00003", "96/01/03", 3, 3, "C.LZH"),
+                                    listingLine(2, "XYZ00002", "96/01/02", 2, 2, "B.LZH")});
+    const QByteArray after = crlf({listingLine(1, "XYZ00001", "96/01/01", 1, 1, "A.LZH")});
+    SearchRange range;
+    // Longest line read, one byte more, a line of many blocks, and one with no end at all.
+    range.push_back({writeLog("at-bound.log", normal + itemOfLength(10, bound) + "\r\n" + after), "FLONG", 1});
+    range.push_back({writeLog("past-bound.log", normal + itemOfLength(11, bound + 1) + "\r" + after), "FLONG", 2});
+    range.push_back({writeLog("blocks.log", itemOfLength(12, 5 * ListingScanner::BlockSize + 7) + "\n" + normal + after),
+                     "FLONG", 3});
+    range.push_back({writeLog("no-end.log", normal + after + itemOfLength(13, 3 * ListingScanner::BlockSize)), "FLONG", 4});
+    RegexLibrary regex;
+    SearchCriteria everything, longName;
+    longName.Substring = "GGG";
+    const QList<QByteArray> expected = {"3@FLONG:1", "2@FLONG:1", "10@FLONG:1", "1@FLONG:1",
+                                        "3@FLONG:2", "2@FLONG:2", "1@FLONG:2",
+                                        "3@FLONG:3", "2@FLONG:3", "1@FLONG:3",
+                                        "3@FLONG:4", "2@FLONG:4", "1@FLONG:4"};
+    const auto keys = [](const QList<QByteArray>& hits) {
+        QList<QByteArray> out;
+        for (const QByteArray& h : hits) {
+            const QList<QByteArray> f = h.split('|');
+            out << f[0] + '@' + f[7] + ':' + f[8];
+        }
+        return out;
+    };
+    for (const SearchTuning t : FastTunings) {
+        EXPECT_EQ(keys(run(everything, range, regex, t)), expected) << "threads " << t.threads;
+        EXPECT_EQ(keys(run(longName, range, regex, t)), QList<QByteArray>({"10@FLONG:1"})) << "threads " << t.threads;
+    }
 }
 
 // Searches that run at the same time (the second one cannot have the kept reader threads)

@@ -172,7 +172,7 @@ TEST(SampleArchive, SameSeedSameBytesOtherSeedOtherBytes)
               2);
     EXPECT_TRUE(QFile::exists(sandboxDir() + QStringLiteral("/mine/keep.txt")));
     EXPECT_EQ(runProgram(QStringLiteral("quillmap-sample-archive"),
-                         {QStringLiteral("--out"), a, QStringLiteral("--size"), QStringLiteral("huge")}, &out, &err),
+                         {QStringLiteral("--out"), a, QStringLiteral("--size"), QStringLiteral("giant")}, &out, &err),
               2);
 }
 

@@ -53,7 +53,7 @@ error. Each log that cannot be read is named there with the reason, and the sear
 on without it.
 
 Other:
-      --threads N        logs read at once (1 to 64; default: one per core, at most 8)
+      --threads N        logs read at once (1 to 64; default: one per core, at most 16)
       --line-by-line     read every line with the reference reader (slow; same results)
   -h, --help             this text
 

@@ -120,7 +120,13 @@ public:
     ArchiveStats run();
 
 private:
-    bool large() const { return size_ == ArchiveSize::Large; }
+    // Huge is made like Large, only with more forums and lines.
+    bool large() const { return size_ != ArchiveSize::Small; }
+    bool huge() const { return size_ == ArchiveSize::Huge; }
+    QString sizeName() const
+    {
+        return huge() ? QStringLiteral("huge") : large() ? QStringLiteral("large") : QStringLiteral("small");
+    }
     QString logFolder() const { return out_ + QStringLiteral("log/"); }
     QString uploadFolder() const { return out_ + QStringLiteral("upload/"); }
     QString downloadFolder() const { return out_ + QStringLiteral("download/"); }
@@ -237,7 +243,7 @@ void Generator::planForums()
     } else {
         const QList<QByteArray> syllables = {"PC", "GAL", "MUS", "TOOL", "CAD", "SHO", "BOOK", "TRA",
                                              "SPO", "MAC", "FM", "X68", "NET", "ART"};
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0, n = huge() ? 150 : 30; i < n; ++i) {
             Forum f;
             f.go = "F" + rng_.pick(syllables) + QByteArray::number(i + 1);
             f.title = rng_.pick(v_.wide) + rng_.pick(v_.wide) + sj("フォーラム");
@@ -274,7 +280,8 @@ void Generator::planForums()
     }
 
     // Item counts: a few tens per library in the small archive; in the large one enough for
-    // over a million listing lines, no library above the table's 9,999 slots.
+    // over a million listing lines (the huge one over five million), no library above the
+    // table's 9,999 slots.
     QList<Library*> present;
     for (Forum& f : forums_)
         for (Library& lib : f.libraries)
@@ -287,7 +294,7 @@ void Generator::planForums()
         counts.append(n);
         total += n;
     }
-    const qint64 wanted = large() ? 1'050'000 : 0;
+    const qint64 wanted = huge() ? 5'700'000 : large() ? 1'050'000 : 0;
     for (qsizetype i = 0; total < wanted && !present.isEmpty(); i = (i + 1) % present.size()) {
         const int add = int(qMin<qint64>(wanted - total, qMin(500, 8000 - counts[i])));
         counts[i] += add;
@@ -635,7 +642,7 @@ void Generator::writeManifest()
     const auto u = [](const QByteArray& b) { return cp932::toUnicode(b); };
     QStringList m;
     m << QString::fromLatin1(ManifestMarker) + QStringLiteral(" (size %1, seed %2)")
-                                                    .arg(large() ? QStringLiteral("large") : QStringLiteral("small"))
+                                                    .arg(sizeName())
                                                     .arg(seed_);
     m << QStringLiteral("# Serve it with: tidewire-standin --manifest ") + out_ + QStringLiteral("manifest.ini");
     m << QString() << QStringLiteral("[folders]");

@@ -7,7 +7,9 @@
 
 namespace qm::sample {
 
-enum class ArchiveSize { Small, Large };
+// Large: 300 libraries, over a million listing lines; Huge: the large shape five times over
+// (1,500 libraries, about 5.7 million lines, some 350 MB of listings), for timing the search.
+enum class ArchiveSize { Small, Large, Huge };
 
 struct ArchiveStats {
     int forums = 0;

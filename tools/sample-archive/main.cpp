@@ -1,4 +1,4 @@
-// quillmap-sample-archive --out DIR [--size small|large] [--seed N]
+// quillmap-sample-archive --out DIR [--size small|large|huge] [--seed N]
 // Writes a Tidewire log folder and the manifest tidewire-standin serves it from.
 #include "SampleArchive.h"
 
@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <cstdio>
 
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Folder to write (empty or an earlier archive)."),
                                     QStringLiteral("DIR"));
-    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("small (default) or large."),
+    const QCommandLineOption sizeOpt(QStringLiteral("size"), QStringLiteral("small (default), large or huge."),
                                      QStringLiteral("SIZE"), QStringLiteral("small"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed; the same seed gives the same files."),
                                      QStringLiteral("N"), QStringLiteral("1"));
@@ -34,8 +35,11 @@ int main(int argc, char** argv)
     if (!parser.isSet(outOpt) || parser.value(outOpt).isEmpty())
         return fail(QStringLiteral("--out DIR is required (see --help)"));
     const QString sizeText = parser.value(sizeOpt);
-    if (sizeText != u"small" && sizeText != u"large")
-        return fail(QStringLiteral("--size is small or large, not %1").arg(sizeText));
+    const QHash<QString, qm::sample::ArchiveSize> sizes{{QStringLiteral("small"), qm::sample::ArchiveSize::Small},
+                                                         {QStringLiteral("large"), qm::sample::ArchiveSize::Large},
+                                                         {QStringLiteral("huge"), qm::sample::ArchiveSize::Huge}};
+    if (!sizes.contains(sizeText))
+        return fail(QStringLiteral("--size is small, large or huge, not %1").arg(sizeText));
     bool ok = false;
     const quint64 seed = parser.value(seedOpt).toULongLong(&ok);
     if (!ok)
@@ -44,10 +48,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     try {
-        const auto s = qm::sample::generateArchive(parser.value(outOpt),
-                                                   sizeText == u"large" ? qm::sample::ArchiveSize::Large
-                                                                        : qm::sample::ArchiveSize::Small,
-                                                   seed);
+        const auto s = qm::sample::generateArchive(parser.value(outOpt), sizes.value(sizeText), seed);
         std::printf("%d forums, %d libraries, %d listing logs, %lld listing lines, %d explanation blocks, "
                     "%d downloaded files, %.1f MB in %.1f s\n",
                     s.forums, s.libraries, s.listingLogs, static_cast<long long>(s.listingLines),
