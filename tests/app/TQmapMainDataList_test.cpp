@@ -341,12 +341,7 @@ TEST(TQmapMainDataList, FilesThatAreNotListingsGiveTheErrorBoxAndNothingElse)
         {"empty file", QByteArray(), 0},
     };
     for (const Case& c : cases) {
-        const QString path = writeListing(QStringLiteral("logs/bad-%1.log").arg(QString::fromLatin1(c.label)), {});
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.bytes);
-        }
+        const QString path = writeSandboxFile(QStringLiteral("logs/bad-%1.log").arg(QString::fromLatin1(c.label)), c.bytes);
         TestWindow w;
         w.session().context().CurrentLogFile = path;
         w.session().runCommand([&] { w.session().OpenListing(); });

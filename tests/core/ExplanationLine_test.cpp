@@ -1,15 +1,14 @@
 #include "core/ExplanationLine.h"
 
-#include "platform/Cp932.h"
+#include "support/Cp932Text.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using namespace qm;
+using qm::test::sj;
 
 namespace {
-
-QByteArray sj(QStringView text) { return cp932::fromUnicode(text); }
 
 // True when any classifier takes `line` for one of the fixed lines.
 bool anyFixedKind(QByteArrayView line)

@@ -1,7 +1,7 @@
 #pragma once
 // Builds explanation files in CP932 from readable text, remembering where each block lies.
 #include "core/DataTable.h"
-#include "platform/Cp932.h"
+#include "support/Cp932Text.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace qm::test {
-
-inline QByteArray sj(QStringView text) { return cp932::fromUnicode(text); }
 
 inline const QString PromptDownload = QStringLiteral("処理 (1:ダウンロード  E:終了)");
 inline const QString PromptOkNg = QStringLiteral("項目 (1:OK  2:NG  E:終了)");

@@ -2,6 +2,7 @@
 
 #include "ListingTestUtil.h"
 #include "platform/Errors.h"
+#include "support/ListingLines.h"
 #include "support/Printers.h"
 #include "support/TestEnv.h"
 
@@ -17,6 +18,7 @@ using qm::ListingReadOptions;
 using qm::ListingReadResult;
 using qm::ReadListing;
 using qm::WriteListing;
+using qm::test::crlf;
 
 namespace {
 
@@ -38,14 +40,6 @@ protected:
     {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    // Joins lines with CR LF after each.
-    static QByteArray lines(std::initializer_list<QByteArray> list)
-    {
-        QByteArray out;
-        for (const QByteArray& l : list)
-            out += l + "\r\n";
-        return out;
     }
     ListingReadResult read(const QByteArray& bytes, bool fileFind = false)
     {
@@ -108,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ListingFileTest, FillsFieldsFromTheLineAndTheContext)
 {
-    const ListingReadResult result = read(lines({"1234* XYZ00000 97/01/23   12345   67 B SAMPLE.LZH"}));
+    const ListingReadResult result = read(crlf({"1234* XYZ00000 97/01/23   12345   67 B SAMPLE.LZH"}));
     ASSERT_FALSE(result.formatError);
     EXPECT_EQ(result.count, 1);
     EXPECT_EQ(table.MaxDataNo(), 1234);
@@ -132,7 +126,7 @@ TEST_F(ListingFileTest, FillsFieldsFromTheLineAndTheContext)
 
 TEST_F(ListingFileTest, FileFindLeavesForumFieldsEmpty)
 {
-    ASSERT_FALSE(read(lines({"3" + Rest}), true).formatError);
+    ASSERT_FALSE(read(crlf({"3" + Rest}), true).formatError);
     ASSERT_NE(table.at(3), nullptr);
     EXPECT_TRUE(table.at(3)->ForumName.isEmpty());
     EXPECT_EQ(table.at(3)->LibraryNo, 0);
@@ -140,7 +134,7 @@ TEST_F(ListingFileTest, FileFindLeavesForumFieldsEmpty)
 
 TEST_F(ListingFileTest, QuoteAndBlanksBeforeTheNumberReadLikeThePlainLine)
 {
-    ASSERT_FALSE(read(lines({"\x81\x84  \t12" + Rest, "11" + Rest})).formatError);
+    ASSERT_FALSE(read(crlf({"\x81\x84  \t12" + Rest, "11" + Rest})).formatError);
     ASSERT_NE(table.at(12), nullptr);
     ASSERT_NE(table.at(11), nullptr);
     EXPECT_EQ(table.at(12)->Name.toByteArray(), table.at(11)->Name.toByteArray());
@@ -150,7 +144,7 @@ TEST_F(ListingFileTest, QuoteAndBlanksBeforeTheNumberReadLikeThePlainLine)
 
 TEST_F(ListingFileTest, BlankLinesAreCountedAndSkipped)
 {
-    const ListingReadResult result = read(lines({"", "   ", "5" + Rest, "\t"}) + "\x81\x84 ");
+    const ListingReadResult result = read(crlf({"", "   ", "5" + Rest, "\t"}) + "\x81\x84 ");
     ASSERT_FALSE(result.formatError);
     EXPECT_EQ(result.count, 5);
     EXPECT_EQ(table.MaxDataNo(), 5);
@@ -159,7 +153,7 @@ TEST_F(ListingFileTest, BlankLinesAreCountedAndSkipped)
 
 TEST_F(ListingFileTest, OnlyBlankLinesGiveTheirCountAndAnEmptyTable)
 {
-    const ListingReadResult result = read(lines({"", " ", "\t \x01"}));
+    const ListingReadResult result = read(crlf({"", " ", "\t \x01"}));
     ASSERT_FALSE(result.formatError);
     EXPECT_EQ(result.count, 3);
     EXPECT_EQ(table.MaxDataNo(), 0);
@@ -181,10 +175,10 @@ TEST_F(ListingFileTest, NamesAreTrimmedAndKeptWhole)
     // "表" at bytes 40 and 41, where a 40-byte cut would leave its lead byte alone.
     const QByteArray straddling = QByteArray(39, 'S') + "\x95\x5C" + SjisName;
     const QByteArray huge = QByteArray(3 << 20, 'H') + SjisName;
-    const QByteArray original = lines({"   4  ABC12345 97/09/02     100    3 T " + name38,
-                                       "   3  ABC12345 97/09/02     100    3 T " + name45,
-                                       "   2  ABC12345 97/09/02     100    3 T " + straddling,
-                                       "   1  ABC12345 97/09/02     100    3 T " + huge});
+    const QByteArray original = crlf({"   4  ABC12345 97/09/02     100    3 T " + name38,
+                                      "   3  ABC12345 97/09/02     100    3 T " + name45,
+                                      "   2  ABC12345 97/09/02     100    3 T " + straddling,
+                                      "   1  ABC12345 97/09/02     100    3 T " + huge});
     QByteArray withBlanks = original;
     withBlanks.replace(name38, name38 + "      ").replace(name45, name45 + " \t ");
     ASSERT_FALSE(read(withBlanks).formatError);
@@ -268,9 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ListingFileTest, LaterDuplicateReplacesTheSlot)
 {
-    ASSERT_FALSE(read(lines({"9 FIRST000 97/09/02     100    3 T A",
-                             "8 OTHER000 97/09/02     100    3 T B",
-                             "9 LATER000 97/09/02     200    4 T C"}))
+    ASSERT_FALSE(read(crlf({"9 FIRST000 97/09/02     100    3 T A",
+                            "8 OTHER000 97/09/02     100    3 T B",
+                            "9 LATER000 97/09/02     200    4 T C"}))
                      .formatError);
     EXPECT_EQ(table.count(), 2);
     EXPECT_EQ(table.at(9)->UploaderID.toByteArray(), "LATER000");
@@ -281,7 +275,7 @@ TEST_F(ListingFileTest, LaterDuplicateReplacesTheSlot)
 TEST_F(ListingFileTest, ReleasesATableThatWasNotEmpty)
 {
     table.create(9000).Name = "STALE";
-    ASSERT_FALSE(read(lines({"4" + Rest})).formatError);
+    ASSERT_FALSE(read(crlf({"4" + Rest})).formatError);
     EXPECT_EQ(table.at(9000), nullptr);
     EXPECT_EQ(table.MaxDataNo(), 4);
 }
@@ -382,7 +376,7 @@ TEST_F(ListingFileTest, WritesForumListingDescendingWithStarOnlyForState5)
 {
     fillStates(table);
     WriteListing(path(), table, false);
-    EXPECT_EQ(readBytes(path()), lines({
+    EXPECT_EQ(readBytes(path()), crlf({
                                      "  12  ABCDEFGH 97/09/02       7    7 M N12",
                                      "   5       ID9 97/09/02       1    1 L N5",
                                      "   4       ID8 97/09/02       0 9999 K N4",
@@ -396,7 +390,7 @@ TEST_F(ListingFileTest, WritesFileFindListingAscendingWithoutStars)
 {
     fillStates(table);
     WriteListing(path(), table, true);
-    EXPECT_EQ(readBytes(path()), lines({
+    EXPECT_EQ(readBytes(path()), crlf({
                                      "    1 ABC12345 97/09/02     100    3 T N1",
                                      "    2      XYZ 97/09/02 12345678 12345 B N2",
                                      "    3      ID7 97/09/02      -5    0   N3",
@@ -448,7 +442,7 @@ TEST_F(ListingFileTest, WriteBackRefusesALineThatWouldNotReadBackAsItsRecord)
 
 TEST_F(ListingFileTest, RoundTripsUnusualFieldsUnchanged)
 {
-    const QByteArray original = lines({
+    const QByteArray original = crlf({
         "  40  ABC12345 97/09/02     100    3 T " + SjisName,
         "  39*      ABC 97/09/02 123456789 123456 B WIDE BOTH",
         "  38       XY9 97/09/02 -1234567    0   BLANK KIND",

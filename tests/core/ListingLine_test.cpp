@@ -182,8 +182,8 @@ TEST(ListingLineInteger, AcceptsOnlySignedDecimalWithin32Bits)
     }
 }
 
-// The parser as it stood before it was tuned for speed, kept verbatim as the reference the
-// tuned one must agree with on every line.
+// The same reading done byte by byte with nothing read ahead: the reference the parser, which
+// reads blanks and digits eight bytes at a time, must agree with on every line.
 namespace reference {
 
 bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }

@@ -70,7 +70,7 @@ TEST(LineEnds, EveryCrAndEveryLfIsFoundWhereverItLies)
 } // namespace
 
 #include "search/CriteriaMatcher.h"
-#include "platform/Cp932.h"
+#include "support/Cp932Text.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_P(RequiredRegexLiteral, IsHeldByEveryMatch)
     EXPECT_EQ(qm::requiredRegexLiteral(GetParam().pattern), GetParam().literal);
 }
 
-QByteArray sjis(const char* utf8) { return qm::cp932::fromUnicode(QString::fromUtf8(utf8)); }
+using qm::test::sj;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RequiredRegexLiteral,
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"inline option", "(?i)ABC", ""},
         LiteralCase{"escape ends a run", "AB\\dCD", "AB"},
         LiteralCase{"class with bracket member", "[]AB]CD", "CD"},
-        LiteralCase{"double-byte with 0x5C trail", sjis("ソフト+"), sjis("ソフ")},
-        LiteralCase{"double-byte whose trail is a bracket", sjis("ゼロ[0-9]"), sjis("ゼロ")},
+        LiteralCase{"double-byte with 0x5C trail", sj("ソフト+"), sj("ソフ")},
+        LiteralCase{"double-byte whose trail is a bracket", sj("ゼロ[0-9]"), sj("ゼロ")},
         LiteralCase{"nothing literal", ".*", ""}));
 
 } // namespace

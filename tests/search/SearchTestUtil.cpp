@@ -2,48 +2,18 @@
 
 #include "support/TestEnv.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace qm::test {
 
-QByteArray listingLine(int number, QByteArrayView id, QByteArrayView date, int size, int refs,
-                       QByteArrayView name, QByteArrayView kind, bool star)
-{
-    QByteArray line = QByteArray::number(number).rightJustified(4, ' ');
-    line += star ? "* " : "  ";
-    line += QByteArray(id.data(), id.size()).rightJustified(8, ' ') + ' ';
-    line += QByteArray(date.data(), date.size()).rightJustified(8, ' ') + ' ';
-    line += QByteArray::number(size).rightJustified(7, ' ') + ' ';
-    line += QByteArray::number(refs).rightJustified(4, ' ') + ' ';
-    line += QByteArray(kind.data(), kind.size()) + ' ';
-    line += name;
-    return line;
-}
-
 QString writeLog(const QString& name, const QByteArray& bytes)
 {
     static int folder = 0;
-    const QString dir = sandboxDir() + QStringLiteral("/logs%1").arg(++folder);
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-    return path;
-}
-
-QByteArray crlf(const QList<QByteArray>& lines)
-{
-    QByteArray out;
-    for (const QByteArray& l : lines)
-        out += l + "\r\n";
-    return out;
+    return writeSandboxFile(QStringLiteral("logs%1/").arg(++folder) + name, bytes);
 }
 
 int runProgram(const QString& program, const QStringList& args)

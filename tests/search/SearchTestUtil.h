@@ -1,8 +1,10 @@
 #pragma once
-// Helpers shared by the search tests: CP932 text from readable literals, listing lines and logs.
-#include "platform/Cp932.h"
+// Helpers shared by the search tests: logs in folders of their own, a plain program runner and
+// hits as text; CP932 text and listing lines come from tests/support.
 #include "search/HitList.h"
 #include "search/SearchRange.h"
+#include "support/Cp932Text.h"
+#include "support/ListingLines.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,17 +12,9 @@
 
 namespace qm::test {
 
-// CP932 bytes of a UTF-8 literal.
-inline QByteArray sj(const char* utf8) { return cp932::fromUnicode(QString::fromUtf8(utf8)); }
-
-// A listing line in the layout the listing writer produces.
-QByteArray listingLine(int number, QByteArrayView id, QByteArrayView date, int size, int refs,
-                       QByteArrayView name, QByteArrayView kind = "B", bool star = false);
-
-// Writes `bytes` to `name` under a fresh folder of the sandbox; returns the path.
+// Writes `bytes` to `name` under a fresh folder of the sandbox, so that logs of one name do not
+// meet; returns the path.
 QString writeLog(const QString& name, const QByteArray& bytes);
-// Joins lines with CR LF.
-QByteArray crlf(const QList<QByteArray>& lines);
 
 // Runs `program` with `args` to its end and returns its exit code (-1 when it could not be
 // started or did not exit normally). For helpers that make fixtures in a test that then

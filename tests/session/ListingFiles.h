@@ -2,52 +2,32 @@
 // Listing and explanation files for tests, written as CP932 bytes into the test's sandbox.
 #include "core/DataRecord.h"
 #include "platform/Cp932.h"
+#include "support/Cp932Text.h"
+#include "support/ListingLines.h"
 #include "support/TestEnv.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 namespace qm::test {
 
-// One listing line as the program writes a forum listing ("%4d" + "* " or two blanks, …).
+// The listing line of an ordinary item named as text: uploader ABC00001, dated 97/01/23,
+// 100 bytes, one reference, kind B, unless given.
 inline QByteArray listingLine(int slot, const QString& name, qint32 size = 100, qint32 refCount = 1,
                               bool star = false, const QByteArray& uploader = "ABC00001",
                               const QByteArray& date = "97/01/23", const QByteArray& kind = "B")
 {
-    QByteArray line = QByteArray::number(slot).rightJustified(4, ' ') + (star ? "* " : "  ");
-    line += uploader.rightJustified(8, ' ').left(8) + ' ' + date.rightJustified(8, ' ').left(8) + ' ';
-    line += QByteArray::number(size).rightJustified(7, ' ') + ' ' + QByteArray::number(refCount).rightJustified(4, ' ')
-        + ' ' + kind.left(1) + ' ' + cp932::fromUnicode(name);
-    return line;
+    return listingLine(slot, uploader, date, size, refCount, sj(name), kind, star);
 }
 
-// Writes `lines`, each ended by CR LF, to `name` under the sandbox; returns the path.
-inline QString writeListing(const QString& name, const QList<QByteArray>& lines)
-{
-    const QString path = sandboxDir() + QStringLiteral("/") + name;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    for (const QByteArray& l : lines)
-        f.write(l + "\r\n");
-    return path;
-}
-
-inline QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+// The bytes of the file at `path`; empty when it cannot be read.
+inline QByteArray readAll(const QString& path) { return readWholeFile(path); }
 
 // One explanation block as Tidewire captures it: header, number, data number, `textLines`
 // lines of text, the download prompt. CP932, lines ended by CR LF; no answer line.
 inline QByteArray explanationBlock(const QString& name, int slot, int textLines)
 {
     QByteArray block;
-    const auto line = [&block](const QString& text) { block += cp932::fromUnicode(text) + "\r\n"; };
+    const auto line = [&block](const QString& text) { block += sj(text) + "\r\n"; };
     line(QStringLiteral("データ名：") + name);
     line(QString::number(slot));
     line(QStringLiteral("    データ番号：%1").arg(slot));

@@ -1,5 +1,6 @@
 // The sample archive generator: deterministic, every listing line in the listing layout,
 // explanation files and library list files in their forms, and a manifest the stand-in serves.
+#include "support/Cp932Text.h"
 #include "support/Printers.h"
 #include "support/StandinProcess.h"
 
@@ -54,8 +55,6 @@ QList<QByteArray> fileLines(const QString& path)
     }
     return lines;
 }
-
-QByteArray sj(const char16_t* text) { return cp932::fromUnicode(QStringView(text)); }
 
 bool isDigits(QByteArrayView b)
 {

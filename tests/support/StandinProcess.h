@@ -1,6 +1,6 @@
 #pragma once
 // tidewire-standin as a real process on a manifest the test writes, talked to over the window
-// bus as Quillmap would; and small helpers for running programs and files in the sandbox.
+// bus as Quillmap would; and a helper for running programs to their end.
 #include "support/TestEnv.h"
 
 #include "comms/CommsMessages.h"
@@ -18,22 +18,6 @@
 #include <optional>
 
 namespace qm::test {
-
-// Writes `text` (UTF-8) to a file in the sandbox and returns its path.
-inline QString writeSandboxFile(const QString& name, const QByteArray& text)
-{
-    const QString path = sandboxDir() + u'/' + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size())
-        ADD_FAILURE() << "cannot write " << path.toStdString();
-    return path;
-}
-
-inline QByteArray readWholeFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Runs a program to its end and returns its exit code (-1 when it did not end in time).
 inline int runProgram(const QString& name, const QStringList& args, QByteArray* out = nullptr,

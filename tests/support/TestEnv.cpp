@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace qm::test {
 
@@ -21,6 +24,22 @@ QString sandboxDir() { return sandboxStorage(); }
 QString programPath(const QString& name) { return QStringLiteral(QM_BIN_DIR "/") + name; }
 
 QString fixturePath(const QString& name) { return QStringLiteral(QM_FIXTURE_DIR "/") + name; }
+
+QString writeSandboxFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = sandboxDir() + u'/' + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QByteArray readWholeFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {

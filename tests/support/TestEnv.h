@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,13 @@ QString programPath(const QString& name);
 
 // Path of a hand-made file under tests/fixtures/.
 QString fixturePath(const QString& name);
+
+// Writes `bytes` to `name` under the sandbox, making its folders; returns the path. A file that
+// cannot be written fails the test.
+QString writeSandboxFile(const QString& name, const QByteArray& bytes);
+
+// The whole of the file at `path`; empty when it cannot be read.
+QByteArray readWholeFile(const QString& path);
 
 // Runs the event loop until `done` holds; false when `timeoutMs` passed first.
 bool waitFor(const std::function<bool()>& done, int timeoutMs);

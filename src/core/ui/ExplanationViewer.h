@@ -62,7 +62,7 @@ public:
 
     // ExplEditMenu, the viewer's pop-up. Its items keep their form names (KPADP2, PADF3,
     // KPADR2, K4, N3, KC1; the default item is "ExplEditCloseMenuItem"); the kind of a
-    // reservation item is its data (0, 2). Items whose command is bound elsewhere start
+    // reservation item is its data (0, 2). Items that run their owner's commands start
     // disabled; bindMenuItem enables them. PADF3 starts hidden (the data list shows it).
     QMenu* menu() const { return menu_; }
     QAction* menuItem(const QString& name) const;

@@ -4,6 +4,7 @@
 #include "core/ui/ExplanationViewer.h"
 #include "platform/Cp932.h"
 #include "platform/RecordingPrompt.h"
+#include "support/Cp932Text.h"
 #include "support/Printers.h"
 #include "support/TestEnv.h"
 
@@ -23,7 +24,7 @@
 namespace qm {
 namespace {
 
-QByteArray sjis(const QString& text) { return cp932::fromUnicode(text); }
+using test::sj;
 
 // `count` CR LF lines "line 1", "line 2", …
 QByteArray manyLines(int count)
@@ -75,7 +76,7 @@ TEST(ExplanationViewer, ShowsExactlyTheGivenBytes)
     const QString header = QStringLiteral("データ名：ＱＭＡＰ．ＬＺＨ");
     const Case cases[] = {
         {"ascii lines", "abc\r\ndef\r\n", QStringLiteral("abc\ndef\n")},
-        {"japanese", sjis(header) + "\r\n" + sjis(QStringLiteral("ｶﾀｶﾅ と 漢字")),
+        {"japanese", sj(header) + "\r\n" + sj(QStringLiteral("ｶﾀｶﾅ と 漢字")),
          header + QStringLiteral("\nｶﾀｶﾅ と 漢字")},
         {"invalid byte", QByteArray("a\xFF" "b", 3), QStringLiteral("a\uFFFDb")},
         {"lead byte cut at the end", QByteArray("ab\x82", 3), QStringLiteral("ab\uFFFD")},
@@ -94,9 +95,9 @@ TEST(ExplanationViewer, LoadExplanationShowsTheRecordsRangeOfTheFile)
 {
     const QString dir = test::sandboxDir() + QStringLiteral("/viewer");
     ASSERT_TRUE(QDir().mkpath(dir));
-    const QByteArray first = sjis(QStringLiteral("データ名：ONE\r\n  1\r\n最初の説明\r\n"));
-    const QByteArray second = sjis(QStringLiteral("データ名：TWO\r\n  2\r\n二番目の説明\r\n"));
-    const QByteArray answer = sjis(QStringLiteral("：1\r\n"));
+    const QByteArray first = sj(QStringLiteral("データ名：ONE\r\n  1\r\n最初の説明\r\n"));
+    const QByteArray second = sj(QStringLiteral("データ名：TWO\r\n  2\r\n二番目の説明\r\n"));
+    const QByteArray answer = sj(QStringLiteral("：1\r\n"));
     QFile file(dir + QStringLiteral("/lib.lfd"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(first + answer + second + answer);

@@ -51,19 +51,12 @@ protected:
         lib2 = write(QStringLiteral("FGAL/L2.LOG"));
         lib5 = write(QStringLiteral("FGAL/L5.LOG"));
         forumLog = write(QStringLiteral("FGAL/FORUM.LOG"));
-        QFile list(logFolder + QStringLiteral("FGAL/FGAL#"));
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("* 1 96/01/02 One\r\n2 96/01/03 Two\r\n5 96/01/04 Five\r\n");
+        test::writeSandboxFile(QStringLiteral("logs/FGAL/FGAL#"),
+                               "* 1 96/01/02 One\r\n2 96/01/03 Two\r\n5 96/01/04 Five\r\n");
         host.folder = logFolder;
     }
 
-    QString write(const QString& relative)
-    {
-        QFile f(logFolder + relative);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        return f.fileName();
-    }
+    QString write(const QString& relative) { return test::writeSandboxFile(QStringLiteral("logs/") + relative, "x"); }
 
     QByteArray manifest(const QByteArray& extraEntries = {}) const
     {

@@ -1,6 +1,7 @@
 #include "TidewireFixture.h"
 #include "comms/CommsContext.h"
 #include "comms/CommsLink.h"
+#include "support/Cp932Text.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ namespace {
 
 using comms::Message;
 using test::RecordingHost;
+using test::sj;
 using test::Standin;
 
 // A context preset per case; the stand-in serves "[context]" until told otherwise.
@@ -49,8 +51,6 @@ log = /logs/new.log
 closeNotice = 1
 )";
 
-QByteArray sjis(const char* utf8) { return cp932::fromUnicode(QString::fromUtf8(utf8)); }
-
 // A context that differs from every value the stand-in serves.
 ListingContext previousContext()
 {
@@ -88,8 +88,8 @@ TEST(FetchCommsContext, ForumLibraryContext)
     ASSERT_TRUE(FetchCommsContext(context, prompt));
     EXPECT_NE(context.CommsWindow, 0u);
     EXPECT_FALSE(context.IsFileFindContext);
-    EXPECT_EQ(context.CurrentForumTitle, sjis("ＦＧＡＬ：ギャラリー"));
-    EXPECT_EQ(context.CurrentLibraryTitle, sjis("ライブラリ１２"));
+    EXPECT_EQ(context.CurrentForumTitle, sj("ＦＧＡＬ：ギャラリー"));
+    EXPECT_EQ(context.CurrentLibraryTitle, sj("ライブラリ１２"));
     EXPECT_EQ(context.CurrentLibraryNo, 12);
     EXPECT_EQ(context.CurrentForumName, QByteArray("FGAL"));
     EXPECT_EQ(context.CurrentLogFile, QStringLiteral("/logs/FGAL/FGAL12.LOG"));
@@ -109,7 +109,7 @@ TEST(FetchCommsContext, FileFindContext)
     RecordingPrompt prompt;
     ASSERT_TRUE(FetchCommsContext(context, prompt));
     EXPECT_TRUE(context.IsFileFindContext);
-    EXPECT_EQ(context.CurrentForumTitle, sjis("検索結果"));
+    EXPECT_EQ(context.CurrentForumTitle, sj("検索結果"));
     EXPECT_EQ(context.CurrentLibraryNo, 0);
     EXPECT_EQ(context.NotifyCommsOnClose, 0);
 }
@@ -142,8 +142,8 @@ TEST(FetchCommsContext, LibraryNumberThatIsNotANumber)
 
     // What was stored before the failure keeps its new value; the rest stays.
     EXPECT_FALSE(context.IsFileFindContext);
-    EXPECT_EQ(context.CurrentForumTitle, sjis("新フォーラム"));
-    EXPECT_EQ(context.CurrentLibraryTitle, sjis("新ライブラリ"));
+    EXPECT_EQ(context.CurrentForumTitle, sj("新フォーラム"));
+    EXPECT_EQ(context.CurrentLibraryTitle, sj("新ライブラリ"));
     EXPECT_EQ(context.CurrentLibraryNo, 77);
     EXPECT_EQ(context.CurrentForumName, QByteArray("OLDGO"));
     EXPECT_EQ(context.CurrentLogFile, QStringLiteral("/old.log"));

@@ -27,11 +27,7 @@ protected:
     }
     QString write(const QString& relative, const QByteArray& bytes)
     {
-        const QString path = logFolder + relative;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
+        return test::writeSandboxFile(QStringLiteral("logs/") + relative, bytes);
     }
     QByteArray manifest(const QByteArray& libraries) const
     {
