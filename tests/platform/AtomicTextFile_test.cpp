@@ -1,6 +1,7 @@
 #include "platform/SiblingTempFile.h"
 #include "platform/TextFile.h"
 #include "support/Printers.h"
+#include "support/TempFolderTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,26 +19,8 @@ using namespace qm;
 
 namespace {
 
-class AtomicTextFileTest : public testing::Test {
+class AtomicTextFileTest : public qm::test::TempFolderTest {
 protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    QString writeFile(const QString& name, const QByteArray& content) const
-    {
-        const QString p = path(name);
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return p;
-    }
-
-    static QByteArray readFile(const QString& p)
-    {
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << p.toStdString();
-        return f.readAll();
-    }
-
     // Every name in the folder, hidden ones and links included.
     QStringList entries() const
     {
@@ -69,8 +52,6 @@ protected:
         }
         return {};
     }
-
-    QTemporaryDir dir_;
 };
 
 const QRegularExpression TempOfLib01(QStringLiteral("^\\.LIB01\\.LOG\\.qmtmp-[A-Za-z0-9]{6}$"));

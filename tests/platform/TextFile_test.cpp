@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 #include "support/Printers.h"
+#include "support/TempFolderTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,32 +15,12 @@ using namespace qm;
 
 namespace {
 
-class TextFileTest : public testing::Test {
+class TextFileTest : public qm::test::TempFolderTest {
 protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    QString writeFile(const QString& name, const QByteArray& content) const
-    {
-        const QString p = path(name);
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return p;
-    }
-
-    static QByteArray readFile(const QString& p)
-    {
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << p.toStdString();
-        return f.readAll();
-    }
-
     QStringList folderEntries() const
     {
         return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
-
-    QTemporaryDir dir_;
 };
 
 enum class ReadMode { Copy, View };
