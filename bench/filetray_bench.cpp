@@ -7,6 +7,7 @@
 #include "platform/Cp932.h"
 #include "platform/RecordingPrompt.h"
 #include "platform/RecordingShell.h"
+#include "platform/WorkerPool.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -108,7 +109,8 @@ void BM_MainWindowFillDataList(benchmark::State& state)
 {
     RecordingPrompt prompt;
     RecordingShell shell;
-    TQmapMain window(AppServices{prompt, shell, QStringLiteral("quillmap"), {}});
+    WorkerPool workers;
+    TQmapMain window(AppServices{prompt, shell, workers, QStringLiteral("quillmap"), {}});
     fillTable(window.dataTable());
     window.show();
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "core/TReadLfd.h"
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
+#include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -176,6 +177,7 @@ BENCHMARK(BM_ScanExplanations)->Unit(benchmark::kMillisecond);
 // event loop with a row hook per block, progress, completion.
 void BM_TReadLfd(benchmark::State& state)
 {
+    qm::WorkerPool workers;
     int updates = 0;
     int handovers = 0;
     for (auto _ : state) {
@@ -186,7 +188,7 @@ void BM_TReadLfd(benchmark::State& state)
         int lastSlot = -1;
         state.ResumeTiming();
         QEventLoop loop;
-        qm::TReadLfd reader(corpus().table, corpus().path,
+        qm::TReadLfd reader(workers, corpus().table, corpus().path,
                             {[&](int slot) {
                                  ++updates;
                                  lastSlot = slot;
@@ -212,6 +214,7 @@ BENCHMARK(BM_TReadLfd)->Unit(benchmark::kMillisecond);
 // not judged: the figure depends on the machine's load.
 void BM_TReadLfdUiTickGap(benchmark::State& state)
 {
+    qm::WorkerPool workers;
     double worstGap = 0;
     double sumGaps = 0;
     for (auto _ : state) {
@@ -230,7 +233,7 @@ void BM_TReadLfdUiTickGap(benchmark::State& state)
             maxGap = std::max(maxGap, now - lastTick);
             lastTick = now;
         });
-        qm::TReadLfd reader(corpus().table, corpus().path,
+        qm::TReadLfd reader(workers, corpus().table, corpus().path,
                             {[](int) {}, [](int) {},
                              [&](const qm::ExplanationReadResult& r) {
                                  if (!r.error.isEmpty())

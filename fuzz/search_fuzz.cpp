@@ -1,6 +1,7 @@
 // Search over a listing log of any content with a mix of criteria chosen by the input: the
 // worker never crashes or hangs, and the fast reading gives exactly the hits of the
 // line-by-line reading.
+#include "platform/WorkerPool.h"
 #include "search/HitList.h"
 #include "search/RegexLibrary.h"
 #include "search/SearchCriteria.h"
@@ -15,11 +16,11 @@
 
 namespace {
 
-QList<QByteArray> hitsOf(const qm::SearchCriteria& criteria, const qm::SearchRange& range,
-                         qm::RegexLibrary& regex, qm::SearchTuning tuning)
+QList<QByteArray> hitsOf(qm::WorkerPool& workers, const qm::SearchCriteria& criteria,
+                         const qm::SearchRange& range, qm::RegexLibrary& regex, qm::SearchTuning tuning)
 {
     qm::HitList hits;
-    qm::TSearchExec exec(criteria, range, hits, &regex, nullptr, tuning);
+    qm::TSearchExec exec(workers, criteria, range, hits, &regex, nullptr, tuning);
     exec.Execute();
     QList<QByteArray> out;
     for (int i = 1; i <= hits.HitCount(); ++i) {
@@ -64,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same log twice (same library) and once more as another library.
     const qm::SearchRange range{{path, "FFUZZ", 1}, {path, "FFUZZ", 1}, {path, "FFUZZ", 2}};
 
-    const QList<QByteArray> reference = hitsOf(criteria, range, regex, {false, 1});
-    if (hitsOf(criteria, range, regex, {true, 1}) != reference || hitsOf(criteria, range, regex, {true, 3}) != reference)
+    qm::WorkerPool workers; // the readers of this input's searches
+    const QList<QByteArray> reference = hitsOf(workers, criteria, range, regex, {false, 1});
+    if (hitsOf(workers, criteria, range, regex, {true, 1}) != reference
+        || hitsOf(workers, criteria, range, regex, {true, 3}) != reference)
         std::abort();
     return 0;
 }

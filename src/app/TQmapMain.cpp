@@ -53,7 +53,8 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     setObjectName(QStringLiteral("QmapMain"));
     setWindowTitle(QStringLiteral("Quillmap"));
     setWindowIcon(QIcon(FileImage::draw(FileImage::GreenBox)));
-    session_ = std::make_unique<ListingSession>(static_cast<SessionView&>(*this), services_.prompt);
+    session_ = std::make_unique<ListingSession>(services_.workers, static_cast<SessionView&>(*this),
+                                                services_.prompt);
     commands_ = new CommandSet(this);
     buildWidgets();
     buildMenus();

@@ -9,6 +9,7 @@
 #include "comms/CommsMessages.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowBus.h"
+#include "platform/WorkerPool.h"
 #include "platform/ui/QtPrompt.h"
 #include "platform/ui/QtShell.h"
 #include "settings/WindowStyle.h"
@@ -59,7 +60,9 @@ int main(int argc, char** argv)
     qm::settings::registerFontSubstitutions();
     qm::QtPrompt prompt;
     qm::QtShell shell;
-    qm::AppServices services{prompt, shell, QCoreApplication::applicationFilePath(), parser.positionalArguments()};
+    qm::WorkerPool workers; // joined after the window has gone
+    qm::AppServices services{prompt, shell, workers, QCoreApplication::applicationFilePath(),
+                             parser.positionalArguments()};
     int result = 0;
     {
         qm::TQmapMain window(services);

@@ -8,9 +8,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QThread>
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -55,17 +53,19 @@ qint64 kernelCopyStep(QFile& in, QFileDevice& out, qint64 from, qint64 length)
 #endif
 }
 
-// The private copy, made on its own thread while the scan reads the bytes already copied.
+// The private copy, made by a job of its own while the scan reads the bytes already copied.
 // The scan waits in available() only when it has caught up with the copy.
 class BackgroundCopy final {
 public:
     // `in` and `out` are open; the first `wanted` bytes of `in` are copied (fewer when it
-    // shrinks). Both files belong to the copying thread until finish().
-    BackgroundCopy(QFile& in, QFileDevice& out, qint64 wanted, const std::atomic<bool>& stop)
-        : in_(in), out_(out), wanted_(wanted), stop_(stop), thread_([this] { run(); })
+    // shrinks). Both files belong to the copying job until finish(). Throws std::system_error
+    // when the pool has no thread to give.
+    BackgroundCopy(WorkerPool& workers, QFile& in, QFileDevice& out, qint64 wanted,
+                   const std::atomic<bool>& stop)
+        : in_(in), out_(out), wanted_(wanted), stop_(stop), job_(workers.start([this] { run(); }))
     {
     }
-    ~BackgroundCopy() { finish(); }
+    ~BackgroundCopy() { abandon_.store(true, std::memory_order_relaxed); } // job_ waits
     BackgroundCopy(const BackgroundCopy&) = delete;
     BackgroundCopy& operator=(const BackgroundCopy&) = delete;
 
@@ -77,12 +77,11 @@ public:
         changed_.wait(lock, [&] { return copied_ > offset || done_; });
         return std::max<qint64>(0, copied_ - offset);
     }
-    // Ends the copy early (when the scan ended first) and waits for its thread.
+    // Ends the copy early (when the scan ended first) and waits for its job.
     void finish()
     {
         abandon_.store(true, std::memory_order_relaxed);
-        if (thread_.joinable())
-            thread_.join();
+        job_.join();
     }
     // After finish(): the bytes in the copy, and whether writing it failed.
     qint64 copied() const { return copied_; }
@@ -105,10 +104,13 @@ private:
     }
     void run()
     {
+        // Whatever ends the copy, the scan waiting in available() must learn that it ended.
         try {
             writeFailed_ = !copy();
         } catch (const CommandError& e) {
             error_ = e.text();
+        } catch (const std::exception& e) {
+            error_ = QString::fromLocal8Bit(e.what());
         }
         {
             std::lock_guard lock(mutex_);
@@ -159,14 +161,18 @@ private:
     bool done_ = false;
     bool writeFailed_ = false;
     QString error_;
-    std::thread thread_; // last: starts when everything above is set up
+    WorkerJob job_; // last: starts when everything above is set up, and is gone first
 };
 
 } // namespace
 
-TReadLfd::TReadLfd(DataTable& table, QString explanationPath, ExplanationReaderHooks hooks,
-                   QObject* parent)
-    : QObject(parent), table_(table), path_(std::move(explanationPath)), hooks_(std::move(hooks))
+TReadLfd::TReadLfd(WorkerPool& workers, DataTable& table, QString explanationPath,
+                   ExplanationReaderHooks hooks, QObject* parent)
+    : QObject(parent),
+      workers_(workers),
+      table_(table),
+      path_(std::move(explanationPath)),
+      hooks_(std::move(hooks))
 {
 }
 
@@ -178,8 +184,8 @@ TReadLfd::~TReadLfd()
         waitForWorker();
         running_ = false;
     }
-    if (thread_)
-        thread_->wait();
+    // job_, the last member, goes first: it waits for the worker's last steps after its
+    // notification, which still use the members.
 }
 
 QString TReadLfd::privateTemporaryFolder()
@@ -204,8 +210,12 @@ void TReadLfd::start()
     if (tempFolder_.isEmpty())
         tempFolder_ = privateTemporaryFolder();
     running_ = true;
-    thread_.reset(QThread::create([this] { run(); }));
-    thread_->start();
+    try {
+        job_ = workers_.start([this] { run(); });
+    } catch (...) {
+        running_ = false;
+        throw;
+    }
 }
 
 void TReadLfd::requestStop() { stop_.store(true, std::memory_order_relaxed); }
@@ -287,7 +297,7 @@ void TReadLfd::read(ExplanationReadResult& result, Batch& batch)
     }
     result.fromCopy = true;
     const QString copyName = copy.fileName();
-    BackgroundCopy copier(source, copy, wanted, stop_);
+    BackgroundCopy copier(workers_, source, copy, wanted, stop_);
     {
         TextReader in(copyName);
         in.setSupply([&](qint64 offset) { return copier.available(offset); });
@@ -382,7 +392,7 @@ void TReadLfd::finish()
         if (!workerDone_)
             return;
     }
-    thread_->wait();
+    job_.join(); // its last steps after workerDone_ are short
     running_ = false;
     if (!hooksEnabled_ || !hooks_.ReaderFinished)
         return;

@@ -1,7 +1,7 @@
 #pragma once
-// The explanation reader thread: reads a private copy of a listing's explanation file and
-// links its blocks to the records of the open listing. The copy is made on a thread of its
-// own while the reader follows it, so the file's bytes are read about once.
+// The explanation reader: a job on the program's WorkerPool that reads a private copy of a
+// listing's explanation file and links its blocks to the records of the open listing. The copy
+// is made by a second job while the reader follows it, so the file's bytes are read about once.
 //
 // Contract with the window (all calls on the user-interface thread, which owns the table):
 // - The worker never writes a record itself. It hands each batch of finished blocks to the
@@ -20,6 +20,8 @@
 #include "DataTable.h"
 #include "ExplanationReader.h"
 
+#include "platform/WorkerPool.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -28,8 +30,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class QThread;
 
 namespace qm {
 
@@ -53,15 +53,16 @@ struct ExplanationReaderHooks {
 class TReadLfd final : public QObject {
     Q_OBJECT
 public:
-    // `table` must outlive the reader. The hooks are set before the thread starts.
-    TReadLfd(DataTable& table, QString explanationPath, ExplanationReaderHooks hooks,
-             QObject* parent = nullptr);
+    // `workers` and `table` must outlive the reader. The hooks are set before the worker starts.
+    TReadLfd(WorkerPool& workers, DataTable& table, QString explanationPath,
+             ExplanationReaderHooks hooks, QObject* parent = nullptr);
     // Stops and waits when still running; the records are written, no hook runs.
     ~TReadLfd() override;
     TReadLfd(const TReadLfd&) = delete;
     TReadLfd& operator=(const TReadLfd&) = delete;
 
-    // Indexes the record names, sets ReaderRunning and starts the thread. Once only.
+    // Indexes the record names, sets ReaderRunning and starts the worker. Once only. Throws
+    // std::system_error, leaving the reader not running, when the pool has no thread to give.
     void start();
     // Set from start() until the reader has ended, cleared before ReaderFinished runs.
     bool ReaderRunning() const { return running_; }
@@ -93,13 +94,13 @@ private:
     void waitForWorker();             // user-interface thread: serves batches until the end
     void apply(const Batch& batch);   // user-interface thread
 
+    WorkerPool& workers_;
     DataTable& table_;
     const QString path_;
     ExplanationReaderHooks hooks_;
     QString tempFolder_;
     qint64 offsetLimit_ = INT32_MAX;
     ExplanationNameIndex index_;
-    std::unique_ptr<QThread> thread_;
     bool running_ = false;
     bool started_ = false;
     bool hooksEnabled_ = true; // off while the destructor waits: the window may be half gone
@@ -112,6 +113,8 @@ private:
     Batch pending_;
     bool workerDone_ = false;
     ExplanationReadResult result_;
+
+    WorkerJob job_; // last: gone first, once the worker has returned
 };
 
 } // namespace qm

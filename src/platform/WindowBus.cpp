@@ -60,11 +60,15 @@ std::optional<busframe::Answer> exchange(const QString& windowClass, const busfr
     std::optional<busframe::Answer> result;
     QLocalSocket socket;
 
+    // Ends the wait with the peer's answer, or with none when the exchange failed. The answer is
+    // emplaced rather than assigned: GCC at -O2 takes the optional's assignment from an empty one
+    // for a read of uninitialized fields.
     auto finish = [&](std::optional<busframe::Answer> answer) {
         if (done)
             return;
         done = true;
-        result = std::move(answer);
+        if (answer)
+            result.emplace(std::move(*answer));
         loop.quit();
     };
     QObject::connect(&socket, &QLocalSocket::connected, [&] {

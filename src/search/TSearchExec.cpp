@@ -2,7 +2,6 @@
 
 #include "CriteriaMatcher.h"
 #include "ListingScanner.h"
-#include "ReaderPool.h"
 #include "RegexLibrary.h"
 #include "SearchingDialogHost.h"
 #include "core/ListingLine.h"
@@ -14,24 +13,42 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace qm {
 
-TSearchExec::TSearchExec(const SearchCriteria& criteria, const SearchRange& range, HitList& hits,
-                         RegexLibrary* regex, SearchingDialogHost* host, SearchTuning tuning,
-                         QObject* parent)
-    : QThread(parent),
+TSearchExec::TSearchExec(WorkerPool& workers, const SearchCriteria& criteria,
+                         const SearchRange& range, HitList& hits, RegexLibrary* regex,
+                         SearchingDialogHost* host, SearchTuning tuning, QObject* parent)
+    : QObject(parent),
       criteria_(criteria),
       range_(range),
       hits_(hits),
       regex_(regex),
       host_(host),
-      tuning_(tuning)
+      tuning_(tuning),
+      workers_(workers)
 {
 }
 
-TSearchExec::~TSearchExec() = default;
+TSearchExec::~TSearchExec() = default; // job_ waits for a running search
+
+void TSearchExec::start()
+{
+    if (isRunning())
+        return;
+    job_ = workers_.start([this] {
+        // finished follows whatever Execute does; what it throws goes on to wait().
+        struct Finish {
+            TSearchExec* self;
+            ~Finish() { emit self->finished(); }
+        } finish{this};
+        Execute();
+    });
+}
+
+void TSearchExec::wait() { job_.join(); }
 
 bool TSearchExec::MatchCriteria(const DataRecord& record)
 {
@@ -264,8 +281,18 @@ void TSearchExec::searchFast()
     };
 
     {
-        ReaderCrew crew(threads - 1, work);
+        std::vector<WorkerJob> helpers;
+        helpers.reserve(threads - 1);
+        for (int t = 1; t < threads; ++t) {
+            try {
+                helpers.push_back(workers_.start([&work, t] { work(t); }));
+            } catch (const std::system_error&) {
+                break; // fewer readers find the same hits
+            }
+        }
         work(0);
+        for (WorkerJob& helper : helpers)
+            helper.join(); // work() throws nothing: it keeps the first failure
     } // every helper has returned: what they wrote is visible here
     if (failure)
         std::rethrow_exception(failure);

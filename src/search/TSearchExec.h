@@ -3,15 +3,17 @@
 // narrowing search) against the criteria and fills the hit list with the distinct items that
 // pass, first occurrence in range order winning, up to MaxHits.
 //
-// From start() (or Execute()) until it returns, the worker alone uses the hit list and reads
-// the criteria, the range and the regex library's pattern; the caller must not touch them.
-// Completion is QThread::finished (queued to the receiver's thread).
+// From start() until `finished` (or from Execute() until it returns), the worker alone uses the
+// hit list and reads the criteria, the range and the regex library's pattern; the caller must not
+// touch them. The worker and its log readers are jobs on the program's WorkerPool.
 #include "HitList.h"
 #include "SearchCriteria.h"
 #include "SearchRange.h"
 #include "SeenTable.h"
 
-#include <QThread>
+#include "platform/WorkerPool.h"
+
+#include <QObject>
 #include <memory>
 #include <vector>
 
@@ -33,18 +35,29 @@ struct SearchTuning {
     int threads = 0;      // threads reading logs at once (fast path); 0: one per core, at most 16
 };
 
-class TSearchExec final : public QThread {
+class TSearchExec final : public QObject {
     Q_OBJECT
 public:
-    // `regex` may be null or not loaded (a regular-expression name test then fails);
-    // `host` may be null (no searching dialog).
-    TSearchExec(const SearchCriteria& criteria, const SearchRange& range, HitList& hits,
-                RegexLibrary* regex, SearchingDialogHost* host, SearchTuning tuning = {},
-                QObject* parent = nullptr);
+    // `workers` runs the worker and the log readers and must outlive the search. `regex` may be
+    // null or not loaded (a regular-expression name test then fails); `host` may be null (no
+    // searching dialog).
+    TSearchExec(WorkerPool& workers, const SearchCriteria& criteria, const SearchRange& range,
+                HitList& hits, RegexLibrary* regex, SearchingDialogHost* host,
+                SearchTuning tuning = {}, QObject* parent = nullptr);
+    // Waits for a search that start() began.
     ~TSearchExec() override;
 
-    // The worker's body; run() calls it on the worker thread, and callers without a window may
-    // call it directly.
+    // Runs Execute() as a job of the pool; `finished` follows. Does nothing while a search it
+    // began still runs. Throws std::system_error when the pool has no thread to give.
+    void start();
+    // Waits until the search that start() began has ended, then throws again what Execute()
+    // threw there. Returns at once when none runs.
+    void wait();
+    // True from start() until the search's job has returned.
+    bool isRunning() const { return job_.joinable() && !job_.done(); }
+
+    // The worker's body; start() runs it off the calling thread, and callers without a window
+    // may call it directly. Its log readers run on the pool.
     void Execute();
 
     // True when the record passes every criterion.
@@ -60,8 +73,10 @@ public:
     // True when the last Execute stopped because the hit list reached MaxHits.
     bool stoppedAtLimit() const { return stoppedAtLimit_; }
 
-protected:
-    void run() override { Execute(); }
+signals:
+    // The search that start() began has ended, also when it threw. Emitted from the search's
+    // thread, so it is queued to receivers of other threads; wait() then returns almost at once.
+    void finished();
 
 private:
     void narrow();
@@ -79,6 +94,8 @@ private:
     std::unique_ptr<CriteriaMatcher> matcher_;
     std::vector<UnreadableLog> unreadable_;
     bool stoppedAtLimit_ = false;
+    WorkerPool& workers_;
+    WorkerJob job_; // last: gone first, once the search has returned
 };
 
 } // namespace qm

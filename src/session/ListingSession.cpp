@@ -41,8 +41,8 @@ bool sameListing(const ListingContext& a, const ListingContext& b)
 
 } // namespace
 
-ListingSession::ListingSession(SessionView& view, Prompt& prompt, QObject* parent)
-    : QObject(parent), view_(view), prompt_(prompt)
+ListingSession::ListingSession(WorkerPool& workers, SessionView& view, Prompt& prompt, QObject* parent)
+    : QObject(parent), workers_(workers), view_(view), prompt_(prompt)
 {
 }
 
@@ -181,9 +181,9 @@ void ListingSession::startReader(const QString& explanationPath)
             reportError(result.error);
     };
     // A reader that finished earlier is done with; it goes before the next one starts.
-    reader_ = std::make_unique<TReadLfd>(table_, explanationPath, std::move(hooks));
-    view_.readerStarted();
+    reader_ = std::make_unique<TReadLfd>(workers_, table_, explanationPath, std::move(hooks));
     reader_->start();
+    view_.readerStarted(); // the reader's batches and completion come from the event loop
 }
 
 bool ListingSession::readerRunning() const { return reader_ && reader_->ReaderRunning(); }

@@ -30,6 +30,7 @@ namespace qm {
 class Prompt;
 class SessionView;
 class TReadLfd;
+class WorkerPool;
 
 // Tidewire's folders as read at window creation; each is expected to end with a separator.
 struct TidewireFolders {
@@ -41,8 +42,8 @@ struct TidewireFolders {
 class ListingSession final : public QObject, public ListingHost {
     Q_OBJECT
 public:
-    // `view` and `prompt` outlive the session.
-    ListingSession(SessionView& view, Prompt& prompt, QObject* parent = nullptr);
+    // `workers` (which runs the explanation reader), `view` and `prompt` outlive the session.
+    ListingSession(WorkerPool& workers, SessionView& view, Prompt& prompt, QObject* parent = nullptr);
     // Stops a running reader (its records keep what was read) and releases the table.
     ~ListingSession() override;
     ListingSession(const ListingSession&) = delete;
@@ -139,6 +140,7 @@ private:
     void runActivation();
     void terminateWhenIdle();
 
+    WorkerPool& workers_;
     SessionView& view_;
     Prompt& prompt_;
     ListingContext context_;

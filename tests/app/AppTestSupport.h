@@ -10,6 +10,7 @@
 #include "platform/RecordingPrompt.h"
 #include "platform/RecordingShell.h"
 #include "platform/Registry.h"
+#include "platform/WorkerPool.h"
 #include "session/ListingFiles.h"
 #include "session/ListingSession.h"
 #include "support/TestEnv.h"
@@ -53,12 +54,13 @@ inline void freshOwnSettings() { Registry(QStringLiteral("Quillmap")).deleteKey(
 struct TestWindow {
     RecordingPrompt prompt;
     RecordingShell shell;
+    WorkerPool workers;
     std::unique_ptr<TQmapMain> window;
 
     explicit TestWindow(QStringList arguments = {})
     {
         window = std::make_unique<TQmapMain>(
-            AppServices{prompt, shell, QStringLiteral("/opt/quillmap/bin/quillmap"), std::move(arguments)});
+            AppServices{prompt, shell, workers, QStringLiteral("/opt/quillmap/bin/quillmap"), std::move(arguments)});
     }
     // Shows the window and waits until the first show has opened its listing.
     bool showAndSettle()

@@ -1,4 +1,5 @@
 #include "core/TReadLfd.h"
+#include "platform/WorkerPool.h"
 
 #include "ExplanationTestData.h"
 #include "support/Printers.h"
@@ -57,7 +58,7 @@ protected:
 
     std::unique_ptr<TReadLfd> makeReader()
     {
-        auto reader = std::make_unique<TReadLfd>(table, lfdPath(), ExplanationReaderHooks{
+        auto reader = std::make_unique<TReadLfd>(workers, table, lfdPath(), ExplanationReaderHooks{
             [this](int slot) {
                 updates.push_back(slot);
                 if (QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -107,6 +108,7 @@ protected:
 
     QStringList tempFiles() const { return QDir(tempFolder()).entryList(QDir::Files | QDir::Hidden); }
 
+    WorkerPool workers;
     QTemporaryDir dir;
     DataTable table;
     std::vector<int> updates;
@@ -480,7 +482,7 @@ TEST_F(ExplanationThreadTest, CompletionSeesTheFlagClearedAndMayReleaseTheReader
     makeListing(20);
     TReadLfd* reader = nullptr;
     bool runningInCompletion = true;
-    reader = new TReadLfd(table, lfdPath(), ExplanationReaderHooks{
+    reader = new TReadLfd(workers, table, lfdPath(), ExplanationReaderHooks{
         {}, {}, [&](const ExplanationReadResult&) {
             runningInCompletion = reader->ReaderRunning();
             ++finished;

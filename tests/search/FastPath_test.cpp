@@ -1,5 +1,6 @@
 // The fast reading (block search, candidate lines, several threads) must give exactly the hits
 // of the line-by-line reading, on well-formed and on hostile logs.
+#include "platform/WorkerPool.h"
 #include "search/ListingScanner.h"
 #include "search/RegexLibrary.h"
 #include "search/TSearchExec.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <random>
-#include <thread>
 
 using namespace qm;
 using qm::test::crlf;
@@ -28,8 +28,9 @@ namespace {
 QList<QByteArray> run(const SearchCriteria& criteria, const SearchRange& range, RegexLibrary& regex,
                       SearchTuning tuning)
 {
+    WorkerPool workers;
     HitList hits;
-    TSearchExec exec(criteria, range, hits, &regex, nullptr, tuning);
+    TSearchExec exec(workers, criteria, range, hits, &regex, nullptr, tuning);
     exec.Execute();
     return describeAll(hits);
 }
@@ -287,8 +288,7 @@ TEST(FastPath, PassesOverALineTooLongToRead)
     }
 }
 
-// Searches that run at the same time (the second one cannot have the kept reader threads)
-// each get exactly their own hits.
+// Searches that run at the same time on one pool each get exactly their own hits.
 TEST(FastPath, SearchesAtTheSameTimeKeepTheirOwnHits)
 {
     std::mt19937 rng(99);
@@ -302,17 +302,18 @@ TEST(FastPath, SearchesAtTheSameTimeKeepTheirOwnHits)
     for (const SearchCriteria& criteria : mix)
         reference.push_back(run(criteria, range, regex, {false, 1}));
     std::vector<QList<QByteArray>> found(mix.size());
-    std::vector<std::thread> searches;
+    WorkerPool workers;
+    std::vector<WorkerJob> searches;
     for (size_t i = 0; i < mix.size(); ++i) {
-        searches.emplace_back([&, i] {
+        searches.push_back(workers.start([&, i] {
             HitList hits;
-            TSearchExec exec(mix[i], range, hits, nullptr, nullptr, {true, 4});
+            TSearchExec exec(workers, mix[i], range, hits, nullptr, nullptr, {true, 4});
             exec.Execute();
             found[i] = describeAll(hits);
-        });
+        }));
     }
-    for (std::thread& t : searches)
-        t.join();
+    for (WorkerJob& search : searches)
+        search.join();
     for (size_t i = 0; i < mix.size(); ++i) {
         if (mix[i].UseRegex)
             continue; // no regex library given to the concurrent searches

@@ -3,6 +3,7 @@
 // over-long lines skipped.
 #include "core/DataName.h"
 #include "core/ListingLine.h"
+#include "platform/WorkerPool.h"
 #include "search/TSearchExec.h"
 
 #include "SearchTestUtil.h"
@@ -21,11 +22,12 @@ namespace {
 // The hits of the line-by-line reading, after checking that the fast reading agrees.
 QList<QByteArray> hitsEveryWay(const SearchCriteria& criteria, const SearchRange& range)
 {
+    WorkerPool workers;
     QList<QByteArray> reference;
     bool first = true;
     for (const SearchTuning tuning : {SearchTuning{false, 1}, SearchTuning{true, 1}, SearchTuning{true, 3}}) {
         HitList hits;
-        TSearchExec exec(criteria, range, hits, nullptr, nullptr, tuning);
+        TSearchExec exec(workers, criteria, range, hits, nullptr, nullptr, tuning);
         exec.Execute();
         const QList<QByteArray> found = describeAll(hits);
         if (first)

@@ -1,3 +1,4 @@
+#include "platform/WorkerPool.h"
 #include "search/RegexLibrary.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchingDialogHost.h"
@@ -8,8 +9,14 @@
 #include "support/ScopedEnv.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
 
 using namespace qm;
 using qm::test::crlf;
@@ -29,11 +36,11 @@ struct Outcome {
     int unreadable = 0;
 };
 
-Outcome runSearch(const SearchCriteria& criteria, const SearchRange& range, RegexLibrary* regex,
-                  const SearchTuning& tuning)
+Outcome runSearch(WorkerPool& workers, const SearchCriteria& criteria, const SearchRange& range,
+                  RegexLibrary* regex, const SearchTuning& tuning)
 {
     HitList hits;
-    TSearchExec exec(criteria, range, hits, regex, nullptr, tuning);
+    TSearchExec exec(workers, criteria, range, hits, regex, nullptr, tuning);
     exec.Execute();
     return {describeAll(hits), exec.stoppedAtLimit(), exec.unreadableLogs()};
 }
@@ -43,9 +50,10 @@ Outcome runSearch(const SearchCriteria& criteria, const SearchRange& range, Rege
 Outcome searchAllWays(const SearchCriteria& criteria, const SearchRange& range,
                       RegexLibrary* regex = nullptr)
 {
-    const Outcome reference = runSearch(criteria, range, regex, Tunings[0]);
+    WorkerPool workers;
+    const Outcome reference = runSearch(workers, criteria, range, regex, Tunings[0]);
     for (const SearchTuning& t : Tunings) {
-        const Outcome o = runSearch(criteria, range, regex, t);
+        const Outcome o = runSearch(workers, criteria, range, regex, t);
         EXPECT_EQ(o.hits, reference.hits) << "fast path " << t.fastPath << ", threads " << t.threads;
         EXPECT_EQ(o.stoppedAtLimit, reference.stoppedAtLimit);
         EXPECT_EQ(o.unreadable, reference.unreadable);
@@ -232,34 +240,36 @@ TEST(SearchEngine, HitsAreFilledFromTheLineAndTheRange)
 
 TEST(SearchEngine, NormalSearchReleasesThePreviousHits)
 {
+    WorkerPool workers;
     HitList hits;
     SearchRange range = makeRange({{{item(1), item(2)}}});
     SearchCriteria criteria;
-    TSearchExec(criteria, range, hits, nullptr, nullptr).Execute();
+    TSearchExec(workers, criteria, range, hits, nullptr, nullptr).Execute();
     ASSERT_EQ(hits.HitCount(), 2);
     const SearchRange empty;
-    TSearchExec(criteria, empty, hits, nullptr, nullptr).Execute();
+    TSearchExec(workers, criteria, empty, hits, nullptr, nullptr).Execute();
     EXPECT_EQ(hits.HitCount(), 0);
 }
 
 TEST(SearchEngine, NarrowingRetestsThePreviousHits)
 {
+    WorkerPool workers;
     HitList hits;
     const SearchRange range = makeRange({{{item(3, "ONE.LZH"), item(2, "TWO.LZH"), item(1, "ONE.TXT")}}});
     SearchCriteria criteria;
-    TSearchExec(criteria, range, hits, nullptr, nullptr).Execute();
+    TSearchExec(workers, criteria, range, hits, nullptr, nullptr).Execute();
     ASSERT_EQ(hits.HitCount(), 3);
 
     criteria.Narrow = true;
     criteria.Substring = "one";
     const SearchRange none; // a narrowing search reads no log
-    TSearchExec(criteria, none, hits, nullptr, nullptr).Execute();
+    TSearchExec(workers, criteria, none, hits, nullptr, nullptr).Execute();
     ASSERT_EQ(hits.HitCount(), 2);
     EXPECT_EQ(hits.at(1)->Number, 3);
     EXPECT_EQ(hits.at(2)->Number, 1);
 
     criteria.Substring = "nothing";
-    TSearchExec(criteria, none, hits, nullptr, nullptr).Execute();
+    TSearchExec(workers, criteria, none, hits, nullptr, nullptr).Execute();
     EXPECT_EQ(hits.HitCount(), 0);
 }
 
@@ -296,20 +306,80 @@ TEST(SearchEngine, RegexNameTestFailsWithoutTheLibrary)
 
 class RecordingHost final : public SearchingDialogHost {
 public:
-    void ShowSearchingDialog() override { calls << QStringLiteral("show"); }
-    void CloseSearchingDialog() override { calls << QStringLiteral("close"); }
+    void ShowSearchingDialog() override
+    {
+        record(QStringLiteral("show"));
+        if (failAtShow)
+            throw std::runtime_error("no dialog");
+        std::this_thread::sleep_for(showDelay);
+    }
+    void CloseSearchingDialog() override { record(QStringLiteral("close")); }
+    void record(const QString& call)
+    {
+        calls << call;
+        onCallingThread = onCallingThread || std::this_thread::get_id() == callingThread;
+    }
     QStringList calls;
+    bool onCallingThread = false;
+    bool failAtShow = false;
+    std::chrono::milliseconds showDelay{0};
+    const std::thread::id callingThread = std::this_thread::get_id();
 };
 
-TEST(SearchEngine, ShowsAndClosesTheSearchingDialogOnTheWorkerThread)
+TEST(SearchEngine, StartedSearchRunsOffTheCallingThreadAndFinishedIsQueuedBack)
 {
+    WorkerPool workers;
     RecordingHost host;
     HitList hits;
     const SearchRange range = makeRange({{{item(1)}}});
     const SearchCriteria criteria;
-    TSearchExec exec(criteria, range, hits, nullptr, &host);
+    TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
+    QObject receiver;
+    int finished = 0;
+    bool finishedOnReceiverThread = false;
+    QObject::connect(&exec, &TSearchExec::finished, &receiver, [&] {
+        ++finished;
+        finishedOnReceiverThread = QThread::currentThread() == receiver.thread();
+    });
     exec.start();
-    ASSERT_TRUE(exec.wait(60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 60000));
+    exec.wait();
+    EXPECT_FALSE(exec.isRunning());
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(finishedOnReceiverThread);
+    EXPECT_EQ(host.calls, QStringList({"show", "close"}));
+    EXPECT_FALSE(host.onCallingThread);
+    EXPECT_EQ(hits.HitCount(), 1);
+}
+
+TEST(SearchEngine, WaitThrowsWhatTheStartedSearchThrewAndFinishedStillComes)
+{
+    WorkerPool workers;
+    RecordingHost host;
+    host.failAtShow = true;
+    HitList hits;
+    const SearchRange range = makeRange({{{item(1)}}});
+    const SearchCriteria criteria;
+    TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
+    QSignalSpy finished(&exec, &TSearchExec::finished);
+    exec.start();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_THROW(exec.wait(), std::runtime_error);
+    EXPECT_NO_THROW(exec.wait()); // taken once
+}
+
+TEST(SearchEngine, DestroyingAStartedSearchWaitsForIt)
+{
+    WorkerPool workers;
+    RecordingHost host;
+    host.showDelay = std::chrono::milliseconds(100);
+    HitList hits;
+    const SearchRange range = makeRange({{{item(1)}}});
+    const SearchCriteria criteria;
+    {
+        TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
+        exec.start();
+    }
     EXPECT_EQ(host.calls, QStringList({"show", "close"}));
     EXPECT_EQ(hits.HitCount(), 1);
 }

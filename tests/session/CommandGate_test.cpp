@@ -6,6 +6,7 @@
 #include "comms/CommsMessages.h"
 #include "platform/Errors.h"
 #include "platform/RecordingPrompt.h"
+#include "platform/WorkerPool.h"
 #include "session/CommandGate.h"
 #include "session/ListingSession.h"
 
@@ -96,7 +97,8 @@ TEST(ListingSessionMessages, AnActivationDuringACommandIsAnsweredAtOnceAndRunsOn
     const QString path = writeListing(QStringLiteral("gate-activate.log"), {listingLine(1, "ONE.LZH"), ""});
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session(view, prompt);
+    WorkerPool workers;
+    ListingSession session(workers, view, prompt);
     session.context().CurrentLogFile = path;
     session.OpenListing();
     QSignalSpy handled(&session, &ListingSession::activationHandled);
@@ -121,7 +123,8 @@ TEST(ListingSessionMessages, AnActivationWithNoCommandRunningRunsBeforeItIsAnswe
 {
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session(view, prompt);
+    WorkerPool workers;
+    ListingSession session(workers, view, prompt);
     QSignalSpy handled(&session, &ListingSession::activationHandled);
     EXPECT_EQ(session.receive(activation()).result, 1);
     EXPECT_EQ(handled.count(), 1);
@@ -132,7 +135,8 @@ TEST(ListingSessionMessages, ATerminationWaitsForTheFirstShowAndTheRunningComman
 {
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session(view, prompt);
+    WorkerPool workers;
+    ListingSession session(workers, view, prompt);
     QSignalSpy handled(&session, &ListingSession::activationHandled);
 
     session.requestTermination();
@@ -157,7 +161,8 @@ TEST(ListingSessionMessages, ATerminationDropsAWaitingActivation)
 {
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session(view, prompt);
+    WorkerPool workers;
+    ListingSession session(workers, view, prompt);
     session.markStarted();
     QSignalSpy handled(&session, &ListingSession::activationHandled);
     session.runCommand([&] {
@@ -173,7 +178,8 @@ TEST(ListingSessionMessages, AnActivationThatWaitedForTheWindowsCloseDoesNotRun)
 {
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session(view, prompt);
+    WorkerPool workers;
+    ListingSession session(workers, view, prompt);
     QSignalSpy handled(&session, &ListingSession::activationHandled);
     session.runCommand([&] {
         session.receive(activation()); // a second start while the close asks its question
@@ -188,7 +194,8 @@ TEST(ListingSessionMessages, AClosedWindowAnswersActivationsAndRunsNone)
 {
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session(view, prompt);
+    WorkerPool workers;
+    ListingSession session(workers, view, prompt);
     session.markWindowClosed();
     QSignalSpy handled(&session, &ListingSession::activationHandled);
     EXPECT_EQ(session.receive(activation()).result, 1);
@@ -201,7 +208,8 @@ TEST(ListingSessionErrors, AnUnhandledErrorIsShownAndTheProgramGoesOn)
 {
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session(view, prompt);
+    WorkerPool workers;
+    ListingSession session(workers, view, prompt);
     session.runCommand([] { throw FileError(QStringLiteral("読めません")); });
     session.runCommand([] { throw std::runtime_error("plain failure"); });
     EXPECT_EQ(prompt.boxTexts(), QStringList({"読めません", "plain failure"}));

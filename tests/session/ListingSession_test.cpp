@@ -6,6 +6,7 @@
 #include "comms/TidewireFixture.h"
 #include "platform/Errors.h"
 #include "platform/RecordingPrompt.h"
+#include "platform/WorkerPool.h"
 #include "session/ListingRescue.h"
 #include "session/ListingSession.h"
 
@@ -21,7 +22,8 @@ namespace {
 struct Session {
     RecordingView view;
     RecordingPrompt prompt;
-    ListingSession session{view, prompt};
+    WorkerPool workers;
+    ListingSession session{workers, view, prompt};
 
     // Opens the listing at `path` as the first show would, and forgets the calls it made.
     void open(const QString& path)

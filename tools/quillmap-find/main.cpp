@@ -6,6 +6,7 @@
 #include "HitFormats.h"
 #include "TerminalText.h"
 
+#include "platform/WorkerPool.h"
 #include "search/HitList.h"
 #include "search/RegexLibrary.h"
 #include "search/TSearchExec.h"
@@ -103,7 +104,8 @@ int main(int argc, char* argv[])
     }
 
     HitList hits;
-    TSearchExec search(options.criteria, options.range, hits, &regex, nullptr, options.tuning);
+    WorkerPool workers; // the log readers
+    TSearchExec search(workers, options.criteria, options.range, hits, &regex, nullptr, options.tuning);
     search.Execute();
 
     for (const UnreadableLog& log : search.unreadableLogList())
