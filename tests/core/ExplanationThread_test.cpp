@@ -91,6 +91,23 @@ protected:
         return marked ? State::MarkedExplOther : State::ExplOther;
     }
 
+    // The reader read all `n` records from its copy: each holds the state and range of its
+    // last capture (`rounds` captures of every odd slot).
+    void expectReadFromTheCopy(const std::map<int, LfdRange>& last, int n, int rounds) const
+    {
+        EXPECT_TRUE(result.fromCopy);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        EXPECT_EQ(result.blocks, rounds * (n / 2));
+        for (int i = 1; i <= n; ++i) {
+            const DataRecord& r = *table.at(i);
+            EXPECT_EQ(r.State, expectedState(i, rounds)) << i;
+            if (i % 2) {
+                EXPECT_EQ(r.ExplStart, last.at(i).start) << i;
+                EXPECT_EQ(r.ExplEnd, last.at(i).end) << i;
+            }
+        }
+    }
+
     // Every record is either as listed or fully read from its last capture.
     void expectWholeOrUntouched(const std::map<int, LfdRange>& last, int n) const
     {
@@ -172,18 +189,9 @@ TEST_F(ExplanationThreadTest, ReadsLoneCrAndMixedLineEndsFromTheCopy)
         auto reader = makeReader();
         reader->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
-        EXPECT_TRUE(result.fromCopy);
-        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-        EXPECT_EQ(result.blocks, 2 * (n / 2));
-        for (int i = 1; i <= n; ++i) {
-            const DataRecord& r = *table.at(i);
-            EXPECT_EQ(r.State, expectedState(i, 2)) << i;
-            if (i % 2) {
-                EXPECT_EQ(r.ExplStart, last.at(i).start) << i;
-                EXPECT_EQ(r.ExplEnd, last.at(i).end) << i;
-                EXPECT_EQ(r.Number, 1000 + i) << i;
-            }
-        }
+        expectReadFromTheCopy(last, n, 2);
+        for (int i = 1; i <= n; i += 2)
+            EXPECT_EQ(table.at(i)->Number, 1000 + i) << i;
     }
 }
 
@@ -339,17 +347,7 @@ TEST_F(ExplanationThreadTest, CopyOnAnotherFileSystemReadsTheSame)
     reader->setTemporaryFolder(other.path());
     reader->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
-    EXPECT_TRUE(result.fromCopy);
-    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-    EXPECT_EQ(result.blocks, 2 * (n / 2));
-    for (int i = 1; i <= n; ++i) {
-        const DataRecord& r = *table.at(i);
-        EXPECT_EQ(r.State, expectedState(i, 2)) << i;
-        if (i % 2) {
-            EXPECT_EQ(r.ExplStart, last.at(i).start) << i;
-            EXPECT_EQ(r.ExplEnd, last.at(i).end) << i;
-        }
-    }
+    expectReadFromTheCopy(last, n, 2);
     EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
