@@ -36,16 +36,27 @@ TSearchExec::~TSearchExec() = default; // job_ waits for a running search
 
 void TSearchExec::start()
 {
-    if (isRunning())
+    if (running_.load())
         return;
-    job_ = workers_.start([this] {
-        // finished follows whatever Execute does; what it throws goes on to wait().
-        struct Finish {
-            TSearchExec* self;
-            ~Finish() { emit self->finished(); }
-        } finish{this};
-        Execute();
-    });
+    running_.store(true);
+    try {
+        // Waits for the last steps of a search that has finished.
+        job_ = workers_.start([this] {
+            // finished follows whatever Execute does; what it throws goes on to wait().
+            struct Finish {
+                TSearchExec* self;
+                ~Finish()
+                {
+                    self->running_.store(false);
+                    emit self->finished();
+                }
+            } finish{this};
+            Execute();
+        });
+    } catch (...) {
+        running_.store(false);
+        throw;
+    }
 }
 
 void TSearchExec::wait() { job_.join(); }

@@ -14,6 +14,7 @@
 #include "platform/WorkerPool.h"
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -53,8 +54,8 @@ public:
     // Waits until the search that start() began has ended, then throws again what Execute()
     // threw there. Returns at once when none runs.
     void wait();
-    // True from start() until the search's job has returned.
-    bool isRunning() const { return job_.joinable() && !job_.done(); }
+    // True from start() until just before `finished`, so a receiver of it may start again.
+    bool isRunning() const { return running_.load(); }
 
     // The worker's body; start() runs it off the calling thread, and callers without a window
     // may call it directly. Its log readers run on the pool.
@@ -76,6 +77,7 @@ public:
 signals:
     // The search that start() began has ended, also when it threw. Emitted from the search's
     // thread, so it is queued to receivers of other threads; wait() then returns almost at once.
+    // A receiver on the search's own thread (a direct connection) must not wait or start.
     void finished();
 
 private:
@@ -95,6 +97,7 @@ private:
     std::vector<UnreadableLog> unreadable_;
     bool stoppedAtLimit_ = false;
     WorkerPool& workers_;
+    std::atomic<bool> running_{false};
     WorkerJob job_; // last: gone first, once the search has returned
 };
 

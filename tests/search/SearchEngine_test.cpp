@@ -9,7 +9,6 @@
 #include "support/ScopedEnv.h"
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <chrono>
@@ -352,6 +351,27 @@ TEST(SearchEngine, StartedSearchRunsOffTheCallingThreadAndFinishedIsQueuedBack)
     EXPECT_EQ(hits.HitCount(), 1);
 }
 
+TEST(SearchEngine, AReceiverOfFinishedMayStartTheSearchAgain)
+{
+    WorkerPool workers;
+    RecordingHost host;
+    HitList hits;
+    const SearchRange range = makeRange({{{item(1)}}});
+    const SearchCriteria criteria;
+    TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
+    QObject receiver;
+    int finished = 0;
+    QObject::connect(&exec, &TSearchExec::finished, &receiver, [&] {
+        EXPECT_FALSE(exec.isRunning());
+        if (++finished == 1)
+            exec.start();
+    });
+    exec.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished == 2; }, 60000));
+    exec.wait();
+    EXPECT_EQ(host.calls, QStringList({"show", "close", "show", "close"}));
+}
+
 TEST(SearchEngine, WaitThrowsWhatTheStartedSearchThrewAndFinishedStillComes)
 {
     WorkerPool workers;
@@ -361,9 +381,11 @@ TEST(SearchEngine, WaitThrowsWhatTheStartedSearchThrewAndFinishedStillComes)
     const SearchRange range = makeRange({{{item(1)}}});
     const SearchCriteria criteria;
     TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
-    QSignalSpy finished(&exec, &TSearchExec::finished);
+    QObject receiver; // a QSignalSpy would count on the search's thread
+    int finished = 0;
+    QObject::connect(&exec, &TSearchExec::finished, &receiver, [&] { ++finished; });
     exec.start();
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 60000));
     EXPECT_THROW(exec.wait(), std::runtime_error);
     EXPECT_NO_THROW(exec.wait()); // taken once
 }
