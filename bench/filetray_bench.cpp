@@ -8,6 +8,7 @@
 #include "platform/RecordingPrompt.h"
 #include "platform/RecordingShell.h"
 #include "platform/WorkerPool.h"
+#include "session/ListingSession.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -104,6 +105,19 @@ void BM_SortBySize(benchmark::State& state)
 }
 BENCHMARK(BM_SortBySize)->Unit(benchmark::kMillisecond);
 
+} // namespace
+
+// What the benchmark reaches inside the main window (a friend of TQmapMain).
+namespace qm {
+class TQmapMainTestAccess final {
+public:
+    static DataTable& table(TQmapMain& w) { return w.session_->table(); }
+    static void fillDataList(TQmapMain& w) { w.fillDataList(); }
+};
+} // namespace qm
+
+namespace {
+
 // The main window's FillDataList on a shown window (wait cursor, styles, status texts).
 void BM_MainWindowFillDataList(benchmark::State& state)
 {
@@ -111,11 +125,11 @@ void BM_MainWindowFillDataList(benchmark::State& state)
     RecordingShell shell;
     WorkerPool workers;
     TQmapMain window(AppServices{prompt, shell, workers, QStringLiteral("quillmap"), {}});
-    fillTable(window.dataTable());
+    fillTable(TQmapMainTestAccess::table(window));
     window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
-        window.FillDataList();
+        TQmapMainTestAccess::fillDataList(window);
         QCoreApplication::processEvents();
     }
 }

@@ -29,7 +29,7 @@ namespace {
 // QSettings forgets groups without values, so a key created empty holds this hidden value.
 const QString KeyMarker = QStringLiteral(".key");
 
-constexpr int LockTimeoutMs = 10000;
+[[maybe_unused]] constexpr int LockTimeoutMs = 10000; // where no kernel lock is used
 
 // "a\b/", "/a/b" and "a//b" all name the subkey "a/b".
 QString normalizedKey(const QString& subkey)
