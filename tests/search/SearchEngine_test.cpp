@@ -325,14 +325,19 @@ public:
     const std::thread::id callingThread = std::this_thread::get_id();
 };
 
-TEST(SearchEngine, StartedSearchRunsOffTheCallingThreadAndFinishedIsQueuedBack)
-{
+// A search of one item, started on a pool of its own; the search is destroyed first.
+class StartedSearch : public testing::Test {
+protected:
     WorkerPool workers;
     RecordingHost host;
     HitList hits;
     const SearchRange range = makeRange({{{item(1)}}});
     const SearchCriteria criteria;
-    TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
+    TSearchExec exec{workers, criteria, range, hits, nullptr, &host};
+};
+
+TEST_F(StartedSearch, RunsOffTheCallingThreadAndFinishedIsQueuedBack)
+{
     QObject receiver;
     int finished = 0;
     bool finishedOnReceiverThread = false;
@@ -351,14 +356,8 @@ TEST(SearchEngine, StartedSearchRunsOffTheCallingThreadAndFinishedIsQueuedBack)
     EXPECT_EQ(hits.HitCount(), 1);
 }
 
-TEST(SearchEngine, AReceiverOfFinishedMayStartTheSearchAgain)
+TEST_F(StartedSearch, AReceiverOfFinishedMayStartTheSearchAgain)
 {
-    WorkerPool workers;
-    RecordingHost host;
-    HitList hits;
-    const SearchRange range = makeRange({{{item(1)}}});
-    const SearchCriteria criteria;
-    TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
     QObject receiver;
     int finished = 0;
     QObject::connect(&exec, &TSearchExec::finished, &receiver, [&] {
@@ -372,15 +371,9 @@ TEST(SearchEngine, AReceiverOfFinishedMayStartTheSearchAgain)
     EXPECT_EQ(host.calls, QStringList({"show", "close", "show", "close"}));
 }
 
-TEST(SearchEngine, WaitThrowsWhatTheStartedSearchThrewAndFinishedStillComes)
+TEST_F(StartedSearch, WaitThrowsWhatTheStartedSearchThrewAndFinishedStillComes)
 {
-    WorkerPool workers;
-    RecordingHost host;
     host.failAtShow = true;
-    HitList hits;
-    const SearchRange range = makeRange({{{item(1)}}});
-    const SearchCriteria criteria;
-    TSearchExec exec(workers, criteria, range, hits, nullptr, &host);
     QObject receiver; // a QSignalSpy would count on the search's thread
     int finished = 0;
     QObject::connect(&exec, &TSearchExec::finished, &receiver, [&] { ++finished; });
