@@ -11,6 +11,8 @@
 #include "comms/ui/SmallIcon.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "pad/DownloadFileName.h"
+#include "platform/Cp932.h"
 #include "platform/Prompt.h"
 #include "session/ListingSession.h"
 
@@ -67,7 +69,10 @@ void TQmapMain::readerFinished()
     FileTrayChange(0);
 }
 
-QString TQmapMain::DataNameToFileName(const DataRecord&) const { return {}; }
+QString TQmapMain::DataNameToFileName(const DataRecord& record) const
+{
+    return cp932::toUnicode(qm::DataNameToFileName(record.Name.view()));
+}
 
 bool TQmapMain::ShowDownloadedFile(const DataRecord&) { return false; }
 

@@ -1,0 +1,14 @@
+#pragma once
+// The file name under which an item is downloaded, derived from its data name. Tidewire saves
+// the download under this name, the data list shows it, and the download tray looks for it.
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace qm {
+
+// The CP932 bytes of the download file name for a data name. A name such as "LHA255.EXE text"
+// keeps the file part and its following blank ("LHA255.EXE "); a "/" or "／" ends the name;
+// every ":" goes. The result may be empty or still unusable as a file name: callers check.
+QByteArray DataNameToFileName(QByteArrayView name);
+
+} // namespace qm
