@@ -259,7 +259,7 @@ void TSearchControl::buildWidgets()
     layout->addSpacing(6);
     layout->addLayout(range, 1);
     layout->addLayout(buttons);
-    resize(560, 460);
+    resize(560, 420);
 }
 
 // ---- options ---------------------------------------------------------------------------------
@@ -502,8 +502,17 @@ void TSearchControl::deleteAddNode(QTreeWidgetItem* node)
 void TSearchControl::FillAddTree()
 {
     clearAddTree();
-    if (tree_.ObjectTreeRoot)
-        addTreeNodes(nullptr, tree_.ObjectTreeRoot);
+    if (!tree_.ObjectTreeRoot)
+        return;
+    addTreeNodes(nullptr, tree_.ObjectTreeRoot);
+    // The top level opened, so the first choices show at once; a forum is opened only by the
+    // user, as opening it asks Tidewire for each of its libraries.
+    QTreeWidget* addTree = addForm_->tree();
+    for (int i = 0; i < addTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = addTree->topLevelItem(i);
+        if (const InspectorObject* e = ObjectItem::entry(node); e && e->Kind != ObjectKind::Forum)
+            node->setExpanded(true);
+    }
 }
 
 void TSearchControl::addTreeNodes(QTreeWidgetItem* parent, InspectorObject* first)
