@@ -44,11 +44,12 @@ CriteriaBuild BuildSearchCriteria(const CriteriaFields& fields)
         return build;
     };
     SearchCriteria c;
-    c.Substring = cp932::cut(cp932::fromUnicode(fields.substring), MaxSubstringBytes);
+    // Cut on a character boundary: half a double-byte character would match nothing it should.
+    c.Substring = cp932::prefixOnBoundary(cp932::fromUnicode(fields.substring), MaxSubstringBytes).toByteArray();
     c.CaseSensitive = fields.caseSensitive;
     c.UseRegex = fields.useRegex;
     c.Fuzzy = fields.fuzzy;
-    c.UploaderId = cp932::cut(cp932::fromUnicode(fields.uploaderId), MaxUploaderIdBytes);
+    c.UploaderId = cp932::prefixOnBoundary(cp932::fromUnicode(fields.uploaderId), MaxUploaderIdBytes).toByteArray();
 
     const auto year = fieldInteger(fields.year);
     if (!year)

@@ -42,7 +42,7 @@ struct CriteriaBuild {
 };
 
 // Builds the criteria in their order: the name test (Substring cut to 255 bytes of CP932),
-// the first 8 bytes of the uploader ID, the date "%4.4d/%2.2d/%2.2d" cut to 10 bytes, the
+// the first 8 bytes of the uploader ID (both cut between characters), the date "%4.4d/%2.2d/%2.2d" cut to 10 bytes, the
 // reference count (0 when not an integer), the size in KB times 1024, the narrowing flag.
 // The year, month, day and size must be integers (a size whose bytes do not fit 32 bits
 // counts as none); otherwise nothing is built.
