@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace qm {
 namespace {
@@ -393,6 +394,33 @@ TEST_F(SearchControlTest, AddingAForumReplacesItsLibrariesInTheRange)
     EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア"}), QStringList{"FOTHER forum"});
     EXPECT_EQ(addChildTexts({"NIFTY-Serve"}), QStringList{"ソフトウェア"});
     EXPECT_TRUE(host.prompts.events().empty());
+}
+
+TEST_F(SearchControlTest, TheAddButtonOpensTheAddRangeDialogAndComingBackRefillsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // A node gone from the add-range tree comes back only when the tree is filled again.
+    delete addNode({"NIFTY-Serve", "ソフトウェア", "FGAL forum"});
+    bool wasModal = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        wasModal = dialog->addForm().isVisible() && QApplication::activeModalWidget() == &dialog->addForm();
+        // Several entries in turn: the dialog stays open.
+        add({"NIFTY-Serve", "FSOLO forum"});
+        add({"NIFTY-Serve", "ソフトウェア", "FOTHER forum"});
+        EXPECT_TRUE(dialog->addForm().isVisible());
+        dialog->addForm().findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    });
+    child<QPushButton>("AddButton")->click();
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(dialog->addForm().isVisible());
+    EXPECT_EQ(rangeTexts(), (QStringList{"FSOLO forum", "FOTHER forum"}));
+    // Back in the criteria dialog: the add-range tree is filled anew without the range items.
+    EXPECT_EQ(addChildTexts({"NIFTY-Serve"}), QStringList{"ソフトウェア"});
+    EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア"}), QStringList{"FGAL forum"});
+    EXPECT_TRUE(test::waitFor([&] { return dialog->focusWidget() == child<QLineEdit>("SearchSubEdit"); }, 2000));
+    dialog->hide();
 }
 
 TEST_F(SearchControlTest, AllNodeButtonMakesTheRootTheWholeRange)
