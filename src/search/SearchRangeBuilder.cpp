@@ -56,6 +56,9 @@ SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const E
 {
     SearchRange range;
     std::optional<CommsLink> link;
+    // A library met again (an item whose entries were read anew after it was picked) adds
+    // nothing: its items would only be dropped as duplicates by the search.
+    QSet<QByteArray> asked;
     for (InspectorObject* item : items) {
         if (!item)
             continue;
@@ -64,6 +67,10 @@ SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const E
         for (InspectorObject* library = item->Kind == ObjectKind::Library ? item : NextLibraryObject(item, item, expand);
              library && !yielded.contains(library); library = NextLibraryObject(item, library, expand)) {
             yielded.insert(library);
+            const QByteArray query = LibraryQuery(library->Go.view(), library->LibraryNo.view());
+            if (asked.contains(query))
+                continue;
+            asked.insert(query);
             if (!link) {
                 link = CommsLink::find();
                 if (!link)
@@ -71,7 +78,7 @@ SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const E
             }
             std::optional<QString> path;
             try {
-                path = link->libraryLogPath(LibraryQuery(library->Go.view(), library->LibraryNo.view()));
+                path = link->libraryLogPath(query);
             } catch (const CommsError&) {
                 return range; // Tidewire went away: the range keeps what it has
             }

@@ -21,8 +21,9 @@ InspectorObject* NextLibraryObject(InspectorObject* w, InspectorObject* a, const
 
 // A range entry for each library below each of `items` (a library item is just itself), in
 // the items' order, asking Tidewire for each library's log; a library without a log, or whose
-// log does not exist, is left out. When Tidewire's window is not found or stops answering,
-// building stops and the range keeps what it found so far.
+// log does not exist, is left out, and so is a library (GO word and number) met a second time.
+// When Tidewire's window is not found or stops answering, building stops and the range keeps
+// what it found so far.
 SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const ExpandUnreadForum& expand);
 
 } // namespace qm

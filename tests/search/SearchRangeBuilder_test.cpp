@@ -175,6 +175,17 @@ TEST_F(RangeBuild, EachItemGivesItsLibrariesThatHaveALog)
     EXPECT_EQ(standin.queries(), (QStringList{"F1,1", "F1,2", "F2,3", ",9", "F3,7"}));
 }
 
+TEST_F(RangeBuild, ALibraryMetAgainIsAskedForAndSearchedOnce)
+{
+    Standin standin(manifest());
+    ASSERT_TRUE(standin.start());
+    // A second entry for F1's library 1, as a forum read anew gives.
+    InspectorObject* again = library(f1, 1);
+    const SearchRange range = BuildSearchRange({l1, f1, again}, expand);
+    EXPECT_EQ(paths(range), QStringList{log1});
+    EXPECT_EQ(standin.queries(), (QStringList{"F1,1", "F1,2"}));
+}
+
 TEST_F(RangeBuild, WithoutTidewireTheRangeIsEmpty)
 {
     EXPECT_TRUE(BuildSearchRange({root}, expand).empty());
