@@ -45,8 +45,8 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::Page2, .place = P::ViewMenu, .name = "Page2", .caption = "前のPage",
      .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, .hidden = true},
 
-    {.id = C::KE1, .place = P::SettingsMenu, .name = "KE1", .caption = "環境設定(&E)..."},
-    {.id = C::U1, .place = P::SettingsMenu, .name = "U1", .caption = "ｱﾝｲﾝｽﾄｰﾙ(&U)"},
+    {.id = C::KE1, .place = P::SettingsMenu, .name = "KE1", .caption = "環境設定(&E)...", .handled = Handled::Yes},
+    {.id = C::U1, .place = P::SettingsMenu, .name = "U1", .caption = "ｱﾝｲﾝｽﾄｰﾙ(&U)", .handled = Handled::Yes},
 
     {.id = C::Help2, .place = P::HelpMenu, .name = "Help2", .caption = "ﾍﾙﾌﾟ(&H)"},
     {.id = C::About1, .place = P::HelpMenu, .name = "About1", .caption = "ﾊﾞｰｼﾞｮﾝ情報(&A)..."},

@@ -15,6 +15,7 @@
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
 #include "session/ListingSession.h"
+#include "settings/SlotStyles.h"
 #include "settings/WindowStyle.h"
 
 #include <QApplication>
@@ -232,6 +233,9 @@ void TQmapMain::bindCommands()
     bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
     bind(Command::Open1, &TQmapMain::Open1Click);
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    // Settings dialog and uninstall.
+    bind(Command::KE1, &TQmapMain::KE1Click);
+    bind(Command::U1, &TQmapMain::U1Click);
     commands_->checkBindings();
 }
 
@@ -330,7 +334,7 @@ void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont)
 
 void TQmapMain::applyStyles()
 {
-    applySlotStyle(fileTray_, 1, true);
+    applySlotStyle(fileTray_, dataListStyleSlot(tabControl_->currentIndex() <= 0), true);
     applySlotStyle(inspector_, 0, true);
     const SlotFont& viewerFont = WindowFonts[3];
     explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(WindowColors[3]), colorFromCode(viewerFont.color));

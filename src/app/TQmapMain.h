@@ -148,6 +148,14 @@ private:
     void loadToolbarPlace();
     void saveToolbarPlace();
 
+    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
+    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
+    void KE1Click();
+    // Removes the program's settings store after two confirmations, then closes the window.
+    void U1Click();
+    // The download tray's size the settings dialog edits: its width, as it is docked on the right.
+    int archTrayExtent() const;
+
     void buildWidgets();
     void buildMenus();
     void buildPopupMenus();
