@@ -1,6 +1,6 @@
 #include "TEnvSetForm.h"
 
-#include "UpDown.h"
+#include "FieldUpDown.h"
 
 #include "platform/Prompt.h"
 #include "settings/WindowStyle.h"
@@ -59,8 +59,8 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 }
 
 // A number field with its up-down and its label, as one row of the first page.
-UpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLineEdit*& edit, const QString& editName,
-                  const QString& upDownName, NumberRange range, QWidget* parent)
+FieldUpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLineEdit*& edit,
+                       const QString& editName, const QString& upDownName, NumberRange range, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
     edit = new QLineEdit(parent);
@@ -68,7 +68,7 @@ UpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLineEdit*
     edit->setFixedWidth(60);
     edit->setAlignment(Qt::AlignRight);
     label->setBuddy(edit);
-    auto* upDown = new UpDown(*edit, range, parent);
+    auto* upDown = new FieldUpDown(*edit, range, parent);
     upDown->setObjectName(upDownName);
     auto* field = new QHBoxLayout;
     field->setSpacing(0);

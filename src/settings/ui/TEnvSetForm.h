@@ -20,7 +20,7 @@ class QTabWidget;
 namespace qm {
 
 class Prompt;
-class UpDown;
+class FieldUpDown;
 
 class TEnvSetForm final : public QDialog {
     Q_OBJECT
@@ -67,9 +67,9 @@ private:
     QCheckBox* fullChangeCheck_ = nullptr;
     QCheckBox* inspectorDispCheck_ = nullptr;
     QLineEdit* archTrayWidthEdit_ = nullptr;
-    UpDown* archTrayWidthUpDown_ = nullptr;
+    FieldUpDown* archTrayWidthUpDown_ = nullptr;
     QLineEdit* pageOffsetEdit_ = nullptr;
-    UpDown* upDown1_ = nullptr;
+    FieldUpDown* upDown1_ = nullptr;
     QCheckBox* win98Check_ = nullptr;
     QListWidget* windowCustomizeList_ = nullptr;
     QPushButton* windowColorButton_ = nullptr;

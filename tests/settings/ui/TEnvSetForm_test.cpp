@@ -1,7 +1,7 @@
 // The settings dialog on its own: its controls, the colour page's editing of the slot arrays,
 // the number fields' rules, OK, cancel and help.
 #include "settings/ui/TEnvSetForm.h"
-#include "settings/ui/UpDown.h"
+#include "settings/ui/FieldUpDown.h"
 #include "settings/WindowStyle.h"
 #include "platform/RecordingPrompt.h"
 
@@ -121,9 +121,9 @@ TEST(TEnvSetForm, ControlsAndCaptions)
         EXPECT_EQ(list->item(i)->text(), entries[i]);
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_TRUE(d.button("Button1")->isDefault());
-    EXPECT_EQ(d.child<UpDown>("ArchTrayWidthUpDown")->range().max, 200);
-    EXPECT_EQ(d.child<UpDown>("UpDown1")->range().min, 1);
-    EXPECT_EQ(d.child<UpDown>("UpDown1")->range().max, 10000);
+    EXPECT_EQ(d.child<FieldUpDown>("ArchTrayWidthUpDown")->range().max, 200);
+    EXPECT_EQ(d.child<FieldUpDown>("UpDown1")->range().min, 1);
+    EXPECT_EQ(d.child<FieldUpDown>("UpDown1")->range().max, 10000);
 
     // A fixed frame: the dialog cannot be resized.
     d.form->show();
@@ -240,7 +240,7 @@ TEST(TEnvSetForm, NumberFields)
         EXPECT_EQ(d.edit(c.field)->text(), QString::fromLatin1(c.shown)) << c.field << " '" << c.typed << "'";
     }
     // The up-down steps from what was typed and stops at its bounds.
-    auto* upDown = d.child<UpDown>("ArchTrayWidthUpDown");
+    auto* upDown = d.child<FieldUpDown>("ArchTrayWidthUpDown");
     QToolButton* up = upDown->findChild<QToolButton*>(QStringLiteral("Up"));
     QToolButton* down = upDown->findChild<QToolButton*>(QStringLiteral("Down"));
     d.edit("ArchTrayWidthEdit")->setText(QStringLiteral("57"));

@@ -1,4 +1,4 @@
-#include "UpDown.h"
+#include "FieldUpDown.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -9,7 +9,7 @@
 
 namespace qm {
 
-UpDown::UpDown(QLineEdit& buddy, settings::NumberRange range, QWidget* parent)
+FieldUpDown::FieldUpDown(QLineEdit& buddy, settings::NumberRange range, QWidget* parent)
     : QWidget(parent), buddy_(buddy), range_(range), position_(range.min)
 {
     auto* layout = new QVBoxLayout(this);
@@ -32,15 +32,15 @@ UpDown::UpDown(QLineEdit& buddy, settings::NumberRange range, QWidget* parent)
     setPosition(position_);
 }
 
-void UpDown::setPosition(qint32 position)
+void FieldUpDown::setPosition(qint32 position)
 {
     position_ = std::clamp(position, range_.min, range_.max);
     buddy_.setText(QString::number(position_));
 }
 
-void UpDown::takeEditText() { setPosition(settings::positionAfterEdit(buddy_.text(), position_, range_)); }
+void FieldUpDown::takeEditText() { setPosition(settings::positionAfterEdit(buddy_.text(), position_, range_)); }
 
-void UpDown::step(int delta)
+void FieldUpDown::step(int delta)
 {
     // What was typed counts as where the step starts.
     takeEditText();
@@ -49,7 +49,7 @@ void UpDown::step(int delta)
     buddy_.selectAll();
 }
 
-bool UpDown::eventFilter(QObject* watched, QEvent* event)
+bool FieldUpDown::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &buddy_) {
         if (event->type() == QEvent::FocusOut) {

@@ -11,10 +11,10 @@ class QToolButton;
 
 namespace qm {
 
-class UpDown final : public QWidget {
+class FieldUpDown final : public QWidget {
     Q_OBJECT
 public:
-    UpDown(QLineEdit& buddy, settings::NumberRange range, QWidget* parent = nullptr);
+    FieldUpDown(QLineEdit& buddy, settings::NumberRange range, QWidget* parent = nullptr);
 
     qint32 position() const { return position_; }
     settings::NumberRange range() const { return range_; }
