@@ -227,15 +227,15 @@ void TQmapMain::bindCommands()
     const auto bind = [this](Command command, void (TQmapMain::*handler)()) {
         commands_->bind(command, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
     };
+    // Settings dialog and uninstall.
+    bind(Command::KE1, &TQmapMain::KE1Click);
+    bind(Command::U1, &TQmapMain::U1Click);
     bind(Command::CloseMenuItem, &TQmapMain::CloseMenuItemClick);
     bind(Command::NIFInspDispMenuItem, &TQmapMain::NIFInspDispMenuItemClick);
     bind(Command::ExplEditDispMenuItem, &TQmapMain::ExplEditDispMenuItemClick);
     bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
     bind(Command::Open1, &TQmapMain::Open1Click);
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
-    // Settings dialog and uninstall.
-    bind(Command::KE1, &TQmapMain::KE1Click);
-    bind(Command::U1, &TQmapMain::U1Click);
     commands_->checkBindings();
 }
 

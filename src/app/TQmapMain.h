@@ -105,6 +105,14 @@ private:
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
 
+    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
+    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
+    void KE1Click();
+    // Removes the program's settings store after two confirmations, then closes the window.
+    void U1Click();
+    // The download tray's size the settings dialog edits: its width, as it is docked on the right.
+    int archTrayExtent() const;
+
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;
     void endWait() override;
@@ -147,14 +155,6 @@ private:
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
-
-    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
-    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
-    void KE1Click();
-    // Removes the program's settings store after two confirmations, then closes the window.
-    void U1Click();
-    // The download tray's size the settings dialog edits: its width, as it is docked on the right.
-    int archTrayExtent() const;
 
     void buildWidgets();
     void buildMenus();
