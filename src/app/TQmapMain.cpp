@@ -230,6 +230,7 @@ void TQmapMain::bindCommands()
     // Settings dialog and uninstall.
     bind(Command::KE1, &TQmapMain::KE1Click);
     bind(Command::U1, &TQmapMain::U1Click);
+
     bind(Command::CloseMenuItem, &TQmapMain::CloseMenuItemClick);
     bind(Command::NIFInspDispMenuItem, &TQmapMain::NIFInspDispMenuItemClick);
     bind(Command::ExplEditDispMenuItem, &TQmapMain::ExplEditDispMenuItemClick);
