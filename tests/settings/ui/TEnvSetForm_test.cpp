@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -125,9 +126,11 @@ TEST(TEnvSetForm, ControlsAndCaptions)
     EXPECT_EQ(d.child<FieldUpDown>("UpDown1")->range().min, 1);
     EXPECT_EQ(d.child<FieldUpDown>("UpDown1")->range().max, 10000);
 
-    // A fixed frame: the dialog cannot be resized.
+    // A fixed frame, centred on the screen.
     d.form->show();
     EXPECT_EQ(d.form->minimumSize(), d.form->maximumSize());
+    const QPoint centre = d.form->screen()->availableGeometry().center();
+    EXPECT_LE((d.form->frameGeometry().center() - centre).manhattanLength(), 2);
     EXPECT_TRUE(d.prompt.events().empty());
 }
 
