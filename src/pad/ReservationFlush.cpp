@@ -53,6 +53,12 @@ FlushResult FlushReservations(const QString& path, DataTable* table, HitList* hi
     if (path.isEmpty())
         return result;
     const std::vector<DataRecord*> pending = pendingRecords(table, hits);
+    // Nothing to write: the script is not opened, so a folder that is missing or read-only
+    // does not stop every switch of the listing.
+    if (pending.empty()) {
+        deleteIfEmpty(path);
+        return result;
+    }
     QByteArray bytes;
     for (const DataRecord* r : pending)
         bytes += ScriptEntryBytes(*r->reservation);

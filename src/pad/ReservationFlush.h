@@ -27,8 +27,8 @@ struct FlushResult {
 
 // Appends the pending reservations of `table` and then of `hits` (either may be null) to the
 // script at `path`, created when missing; `flushed` runs for each record whose reservation was
-// written and discarded. A script left empty afterwards is deleted. An empty path writes
-// nothing.
+// written and discarded. A script left empty afterwards is deleted. With nothing pending the
+// script is not opened; an empty path writes nothing.
 FlushResult FlushReservations(const QString& path, DataTable* table, HitList* hits,
                               const std::function<void(DataRecord&)>& flushed, const ScriptAppend& append = {});
 

@@ -109,6 +109,17 @@ TEST_F(ReservationFlush, AScriptThatCannotBeOpenedKeepsTheReservationsAndSaysWhy
     EXPECT_TRUE(one.reservation);
 }
 
+TEST_F(ReservationFlush, NothingPendingDoesNotNeedAWritableScript)
+{
+    table_.create(1);
+    const QString inMissingFolder = folder_.path() + QStringLiteral("/missing/QMAP.PAD");
+    EXPECT_TRUE(FlushReservations(inMissingFolder, &table_, &hits_, {}).written);
+    // An empty script left behind goes, as after a flush.
+    test::writeBytes(script(), {});
+    EXPECT_TRUE(flush().written);
+    EXPECT_FALSE(QFileInfo::exists(script()));
+}
+
 TEST_F(ReservationFlush, TheHitListAloneIsFlushedToo)
 {
     reserveHit("c");
