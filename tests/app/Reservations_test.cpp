@@ -3,9 +3,14 @@
 #include "AppTestSupport.h"
 
 #include "pad/ReservationCommands.h"
+#include "pad/ui/TFileInputForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -81,6 +86,31 @@ TEST(Reservations, CommandsMarkTheRowsAndTheFlushWritesTheirEntries)
     for (int row = 0; row < 3; ++row)
         EXPECT_FALSE(tray.trayModel().recordAt(row)->reservation);
     EXPECT_TRUE(w.prompt.events().empty());
+}
+
+TEST(Reservations, ATakenNameIsReplacedThroughTheFileNameDialog)
+{
+    const ScriptFolders folders;
+    writeSandboxFile(QStringLiteral("download/ONE.LZH "), "taken");
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    selectOnly(w.tray(), {2});
+    w.prompt.queueAnswer(BoxAnswer::No);
+    QString warning;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TFileInputForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        warning = form->warningLabel()->text();
+        form->fileName()->setText(QStringLiteral("ONE-2.LZH"));
+        form->accept();
+    });
+    w.command(Command::DownPADMakeMenuItem)->trigger();
+    EXPECT_EQ(w.prompt.boxTexts(), QStringList{QStringLiteral("ONE.LZH  が存在します。削除しますか？")});
+    EXPECT_EQ(warning, QStringLiteral("ONE.LZH の代わりのファイル名"));
+    const DataRecord* one = w.tray().trayModel().recordAt(2);
+    ASSERT_TRUE(one->reservation);
+    EXPECT_EQ(one->reservation->value(5), QByteArray("ONE-2.LZH"));
+    EXPECT_EQ(readAll(folders.download + QStringLiteral("ONE.LZH ")), QByteArray("taken"));
 }
 
 TEST(Reservations, ABatchAsksOnceAndClearingRemovesTheMarks)
