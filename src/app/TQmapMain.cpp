@@ -237,6 +237,8 @@ void TQmapMain::bindCommands()
     bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
     bind(Command::Open1, &TQmapMain::Open1Click);
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    // Reservations and the auto-pilot script.
+    bindReservationCommands();
     commands_->checkBindings();
 }
 

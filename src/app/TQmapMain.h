@@ -8,6 +8,8 @@
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
 // reach the window's parts through TQmapMainTestAccess.
 #include "AppServices.h"
+#include "pad/FileNameQuestion.h"
+#include "pad/ReservationMaker.h"
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
@@ -38,6 +40,7 @@ class PaneToggles;
 class ToolbarPlacement;
 class WindowEndpoint;
 struct DataRecord;
+struct SelectedItem;
 
 class TQmapMain final : public QMainWindow, private SessionView {
     Q_OBJECT
@@ -155,6 +158,23 @@ private:
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
+
+    // ---- reservations and the auto-pilot script (TQmapMainReservations.cpp) ---------------
+    // The reservation command of kind `tag` (0 download, 1 explanation, 2 forum download).
+    void DownPADMakeMenuItemClick(int tag);
+    void ClearPADMenuItemClick();
+    // The flush as a command: a script that cannot be written is named in a warning box.
+    void MakePADMenuItemClick();
+    void PADEditMenuItemClick();
+    // Appends every pending reservation to the script and removes their marks; the failure
+    // text when the script could not be written (the reservations stay pending).
+    QString FlushReservations();
+    void bindReservationCommands();
+    // The selected rows of the list in list order, with their records and "番号".
+    QList<SelectedItem> selectedItems() const;
+    void setRowMark(int row, int mark);
+    std::unique_ptr<FileNameQuestion> fileNames_;
+    std::unique_ptr<ReservationMaker> reservationMaker_;
 
     void buildWidgets();
     void buildMenus();

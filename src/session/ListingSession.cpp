@@ -114,8 +114,9 @@ bool ListingSession::closeAtExit()
     stopReader();
     try {
         flushReservations();
-    } catch (...) {
-        // A failing flush does not keep the window open.
+    } catch (const std::exception& e) {
+        // A failing flush does not keep the window open; the user hears what was not written.
+        reportError(e);
     }
     if (table_.MaxDataNo() != 0 && !writeBackAtExit())
         return false;
