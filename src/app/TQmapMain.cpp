@@ -232,6 +232,9 @@ void TQmapMain::bindCommands()
     bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
     bind(Command::Open1, &TQmapMain::Open1Click);
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    // Help and the version dialog.
+    bind(Command::Help2, &TQmapMain::Help2Click);
+    bind(Command::About1, &TQmapMain::About1Click);
     commands_->checkBindings();
 }
 

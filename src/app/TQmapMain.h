@@ -25,12 +25,14 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class QTimer;
 
 namespace qm {
 
 class CommandSet;
 class ExplanationViewer;
 class FileTray;
+class HelpWindow;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
@@ -214,6 +216,22 @@ private:
     QMenu* explEditMenu_ = nullptr;
     QAction* viewerForumDownloadItem_ = nullptr; // PADF3 of the viewer's pop-up
     CommandSet* commands_ = nullptr;
+
+    // ---- automatic browsing's watch, help and the version dialog ---------------------------
+signals:
+    // Automatic browsing has ended and the window it kept has closed: the program ends.
+    void autoBrowseEnded();
+public:
+    // Opens the help window at `topic` (an anchor of the help, such as "SetEnv"); empty: the
+    // contents. The dialogs' help buttons lead here.
+    void showHelp(const QString& topic = {});
+private:
+    // Once automatic browsing has ended, closes the window, which then ends the program.
+    void TDWAutoBrowseWatchTimerTimer();
+    void Help2Click();
+    void About1Click();
+    QTimer* TDWAutoBrowseWatchTimer = nullptr; // created by the first close during browsing
+    HelpWindow* helpWindow_ = nullptr;
 };
 
 } // namespace qm

@@ -82,6 +82,7 @@ int main(int argc, char** argv)
         });
         // Also a window hidden by automatic browsing ends the program.
         QObject::connect(&window, &qm::TQmapMain::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&window, &qm::TQmapMain::autoBrowseEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         window.show();
         result = QApplication::exec();
         app.setMainWindow(nullptr);
