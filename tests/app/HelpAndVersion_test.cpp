@@ -144,7 +144,9 @@ TEST(VersionDialog, ItsPartsSitWhereItsCreationPutsThem)
     }
     EXPECT_EQ(version->text(), "2.01");
     EXPECT_EQ(label1->text(), "Version.");
-    EXPECT_EQ(label1->x() + label1->width(), version->x());
+    const auto gap = [&] { return version->x() - (label1->x() + label1->width()); };
+    EXPECT_GT(gap(), 0);
+    EXPECT_LE(gap(), 8) << "just left of the version";
     EXPECT_EQ(label1->y(), version->y());
     EXPECT_EQ(title->font().bold(), true);
     EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(0, 0, 255));
@@ -155,7 +157,8 @@ TEST(VersionDialog, ItsPartsSitWhereItsCreationPutsThem)
     // A longer version text is centred again, and "Version." follows it.
     about.setVersion(QStringLiteral("2.01 beta 3"));
     EXPECT_TRUE(centredInPanel(version));
-    EXPECT_EQ(label1->x() + label1->width(), version->x());
+    EXPECT_GT(gap(), 0);
+    EXPECT_LE(gap(), 8);
 }
 
 TEST(VersionDialog, TheCommandShowsVersion201ModallyAndOkClosesIt)

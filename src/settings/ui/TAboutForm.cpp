@@ -23,6 +23,8 @@ constexpr int VersionTop = 146;
 constexpr int CreditTop = 170;
 constexpr int CreditSpacing = 20;
 constexpr int ButtonTop = 258;
+// Between "Version." and the version.
+constexpr int VersionGap = 4;
 
 const char* const Credits[] = {
     "NIFTY-Serve ﾗｲﾌﾞﾗﾘﾘｽﾄ ﾋﾞｭｰﾜ",
@@ -120,7 +122,7 @@ void TAboutForm::setVersion(const QString& version)
     VersionLabel->adjustSize();
     VersionLabel->move(0, VersionTop);
     centreHorizontally(VersionLabel);
-    Label1->move(VersionLabel->x() - Label1->width(), VersionTop);
+    Label1->move(VersionLabel->x() - VersionGap - Label1->width(), VersionTop);
 }
 
 void TAboutForm::showEvent(QShowEvent* event)
