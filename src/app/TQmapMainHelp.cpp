@@ -5,6 +5,7 @@
 #include "settings/ui/HelpWindow.h"
 #include "settings/ui/TAboutForm.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 namespace qm {
@@ -17,11 +18,19 @@ const QString VersionText = QStringLiteral("2.01");
 
 void TQmapMain::showHelp(const QString& topic)
 {
-    if (!helpWindow_) {
-        // The help installed beside the running program, else the copy compiled into it.
-        const QString programDir = QFileInfo(services_.programPath).absolutePath();
-        helpWindow_ = new HelpWindow(helpBaseUrl(programDir), this);
+    // The help installed beside the running program, else the copy compiled into it.
+    const QUrl base = helpBaseUrl(QFileInfo(services_.programPath).absolutePath());
+    // A modal dialog blocks every window but its own: help asked for from one is a window of
+    // that dialog, and goes with it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        auto* help = modal->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!help)
+            help = new HelpWindow(base, modal);
+        help->showTopic(topic);
+        return;
     }
+    if (!helpWindow_)
+        helpWindow_ = new HelpWindow(base, this);
     helpWindow_->showTopic(topic);
 }
 

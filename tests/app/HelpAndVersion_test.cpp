@@ -5,6 +5,7 @@
 #include "settings/ui/TAboutForm.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
@@ -179,4 +180,29 @@ TEST(VersionDialog, TheCommandShowsVersion201ModallyAndOkClosesIt)
     EXPECT_EQ(shownVersion, "2.01");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(w->findChildren<TAboutForm*>().isEmpty()) << "released after it closed";
+}
+
+TEST(HelpWindow, HelpAskedForFromAModalDialogCanBeUsedWhileTheDialogIsOpen)
+{
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    QDialog dialog(w.window.get());
+    QUrl afterClick;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        w->showHelp(QStringLiteral("SetEnv"));
+        HelpWindow* help = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<HelpWindow*>(top); h && h->isVisible())
+                help = h;
+        if (help) {
+            owner = help->parentWidget();
+            QTest::mouseClick(help->findChild<QPushButton*>(QStringLiteral("ContentsButton")), Qt::LeftButton);
+            afterClick = help->currentPage();
+        }
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(owner, &dialog) << "a help window of the main window would be blocked by the dialog";
+    EXPECT_EQ(afterClick.fileName(), "index.html") << "the help window took no click";
 }
