@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #ifndef QM_HELP_RELATIVE_DIR
-#define QM_HELP_RELATIVE_DIR "../share/quillmap/help"
+#error "QM_HELP_RELATIVE_DIR (the install folder of the help, relative to the programs') comes from data/CMakeLists.txt"
 #endif
 
 namespace qm {
