@@ -23,6 +23,7 @@ ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent)
     setViewMode(QListView::IconMode);
     setIconSize(QSize(32, 32));
     setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle); // a narrow tray keeps the name's extension in sight
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setSelectionMode(QAbstractItemView::SingleSelection);
