@@ -96,6 +96,7 @@ void TQmapMain::emptyDataList()
         fileTray_->trayModel().clear();
     }
     LastChangedItem = nullptr;
+    clearArchTray(); // its file belonged to a row that is gone
 }
 
 void TQmapMain::clearListingDisplay()

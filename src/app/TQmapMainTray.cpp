@@ -82,6 +82,7 @@ bool TQmapMain::ShowDownloadedFile(const DataRecord& record)
 
 void TQmapMain::clearArchTray()
 {
+    archFindTimer_->stop();
     archTray_->clear();
     archTray_->hide(); // it shows only while it holds a file
 }

@@ -93,6 +93,13 @@ TEST(TQmapMainTray, ShowsTheSelectedItemsFileBesideTheViewerAndNothingForOthers)
     w.select(1);
     EXPECT_TRUE(w.archTray().isHidden());
     EXPECT_EQ(w.archTray().count(), 0);
+
+    // The listing closing takes the tray's file with it.
+    w.select(2);
+    ASSERT_EQ(w.archTray().count(), 1);
+    w.session().CloseListing();
+    EXPECT_EQ(w.archTray().count(), 0);
+    EXPECT_TRUE(w.archTray().isHidden());
 }
 
 TEST(TQmapMainTray, WithTheViewerOffOnlyTheRowThatStays200msShowsItsFile)
@@ -196,6 +203,15 @@ TEST(TQmapMainTray, IntroductionOfTheSelectedRowsGoesToTheClipboard)
     EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Information}));
     EXPECT_TRUE(w.prompt.boxes().empty());
 
+    // Ctrl+C in the list.
+    QGuiApplication::clipboard()->clear();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    w.tray().setFocus();
+    QTest::keyClick(&w.tray(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(ShiftJisTextType), expected);
+
     // The list's pop-up, the toolbar button and the viewer's item run the same command.
     QAction* viewerItem = w.explEdit().menuItem(QStringLiteral("KC1"));
     ASSERT_NE(viewerItem, nullptr);
@@ -271,6 +287,11 @@ TEST(TQmapMainOrganize, OfferedOnlyOnceTheReaderHasFinished)
     EXPECT_EQ(w.organizer()->text(), QStringLiteral("説明文ﾌｧｲﾙの整理(&E)"));
     w.restartReader();
     EXPECT_FALSE(w.organizer()->isEnabled());
+    // Not even run directly while the reader writes the ranges.
+    w.prompt.clearEvents();
+    w.organize();
+    EXPECT_EQ(readAll(w.lfd), sampleExplanations());
+    EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Default}));
     ASSERT_TRUE(waitFor([&] { return !w.session().readerRunning(); }, 10000));
     EXPECT_TRUE(w.organizer()->isEnabled());
 }

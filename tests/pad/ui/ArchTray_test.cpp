@@ -83,6 +83,14 @@ TEST_F(ArchTrayTest, OpenAndExplorerHandTheShellThePathAsOneArgument)
     ASSERT_EQ(shell_.calls(RecordingShell::CallKind::ShowFolder).size(), 1u);
     EXPECT_EQ(shell_.calls(RecordingShell::CallKind::ShowFolder)[0].path, path(QStringLiteral("download")));
     EXPECT_TRUE(shell_.calls(RecordingShell::CallKind::StartProgram).empty());
+    // A double click on the item opens it too.
+    tray_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tray_));
+    tray_.doItemsLayout();
+    const QPoint onItem = tray_.visualItemRect(tray_.item(0)).center();
+    QTest::mouseClick(tray_.viewport(), Qt::LeftButton, {}, onItem); // the press a double click follows
+    QTest::mouseDClick(tray_.viewport(), Qt::LeftButton, {}, onItem);
+    EXPECT_EQ(shell_.calls(RecordingShell::CallKind::OpenFile).size(), 2u);
     // A shell that fails says nothing.
     shell_.setResult(false);
     tray_.KX1Click();
