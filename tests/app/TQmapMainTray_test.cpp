@@ -157,6 +157,26 @@ TEST(TQmapMainTray, MovingTheFileAwayRemovesTheIconCopyingKeepsIt)
     EXPECT_TRUE(w.prompt.boxes().empty());
 }
 
+TEST(TQmapMainTray, TheTraysKeysWinOverTheWindowsWhileItHasTheFocus)
+{
+    viewerAtStart(true);
+    downloaded({QStringLiteral("echo.lzh")});
+    TrayWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    w.pickTrayItem();
+    w.archTray().setFocus();
+    // V is also the viewer's toggle in the menu bar.
+    QTest::keyClick(&w.archTray(), Qt::Key_V);
+    EXPECT_EQ(w.prompt.count(RecordingPrompt::EventKind::BrowseFolder), 1);
+    EXPECT_TRUE(w.command(Command::ExplEditDispMenuItem)->isChecked());
+    w.pickTrayItem(); // the cancelled dialog rebuilt the tray
+    w.archTray().setFocus();
+    QTest::keyClick(&w.archTray(), Qt::Key_Return);
+    EXPECT_EQ(w.shell.calls(RecordingShell::CallKind::OpenFile).size(), 1u);
+}
+
 TEST(TQmapMainTray, DeletingTheFirstRowsFileHidesTheTray)
 {
     viewerAtStart(true);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace qm {
@@ -35,10 +36,10 @@ ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent)
     const auto item = [this](const char* name, const QString& caption, QList<QKeySequence> keys) {
         auto* a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
+        // Shown in the menu; the tray takes these keys itself while it has the focus (see
+        // event()), so the window's own single-key short-cuts never make them ambiguous.
         a->setShortcuts(keys);
-        // The short-cuts work while the tray has the focus.
         a->setShortcutContext(Qt::WidgetShortcut);
-        addAction(a);
         menu_->addAction(a);
         return a;
     };
@@ -59,6 +60,33 @@ ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent)
     connect(this, &QListWidget::itemDoubleClicked, this, [this] { KX1Click(); });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(viewport()->mapToGlobal(pos)); });
+}
+
+QAction* ArchTray::itemForKey(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (QAction* a : menu_->actions())
+        if (a->isEnabled() && a->shortcuts().contains(pressed))
+            return a;
+    return nullptr;
+}
+
+bool ArchTray::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && itemForKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QListWidget::event(event);
+}
+
+void ArchTray::keyPressEvent(QKeyEvent* event)
+{
+    if (QAction* item = itemForKey(*event)) {
+        item->trigger();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void ArchTray::showFile(const QString& path)

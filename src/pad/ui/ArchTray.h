@@ -5,6 +5,7 @@
 #include <QListWidget>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace qm {
@@ -46,7 +47,12 @@ signals:
     // data list's selection.
     void rebuildRequested();
 
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    QAction* itemForKey(const QKeyEvent& key) const; // the menu item whose short-cut it is
     void alertFailure(const QString& text);
 
     Prompt& prompt_;
