@@ -112,21 +112,27 @@ void TQmapMain::rebuildArchTray()
 
 void TQmapMain::dockArchTray(bool right)
 {
+    // The file panel's row holds the list column and, on its right edge, the tray.
     auto* fileLayout = static_cast<QBoxLayout*>(filePanel_->layout());
     auto* listColumn = static_cast<QBoxLayout*>(fileLayout->itemAt(0)->layout());
-    fileLayout->removeWidget(archTray_);
-    listColumn->removeWidget(archTray_);
+    const bool moves = right != archDockedRight_;
+    if (moves) {
+        fileLayout->removeWidget(archTray_);
+        listColumn->removeWidget(archTray_);
+    }
     archDockedRight_ = right;
     if (right) {
         archTray_->setMinimumHeight(0);
         archTray_->setMaximumHeight(QWIDGETSIZE_MAX);
         archTray_->setFixedWidth(archTrayWidth_);
-        fileLayout->addWidget(archTray_);
+        if (moves)
+            fileLayout->addWidget(archTray_);
     } else {
         archTray_->setMinimumWidth(0);
         archTray_->setMaximumWidth(QWIDGETSIZE_MAX);
         archTray_->setFixedHeight(archTrayHeight_);
-        listColumn->addWidget(archTray_);
+        if (moves)
+            listColumn->addWidget(archTray_);
     }
 }
 
