@@ -11,6 +11,7 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "pad/ui/ArchTray.h"
 #include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -168,10 +168,7 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new QListWidget(filePanel_);
-    archTray_->setObjectName(QStringLiteral("ArchTray"));
-    archTray_->setViewMode(QListView::IconMode);
-    archTray_->hide();
+    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
     fileLayout->addWidget(archTray_);
 
     setCentralWidget(central);
@@ -232,6 +229,9 @@ void TQmapMain::bindCommands()
     bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
     bind(Command::Open1, &TQmapMain::Open1Click);
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    // Reservations and the auto-pilot script.
+    bindReservationCommands();
+    bindTrayCommands();
     // Help and the version dialog.
     bind(Command::Help2, &TQmapMain::Help2Click);
     bind(Command::About1, &TQmapMain::About1Click);
@@ -368,7 +368,7 @@ void TQmapMain::FormCreate()
     }
     applyStyles();
 
-    archTray_->setFixedWidth(own_.read(ArchTrayWidth));
+    applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     FullChangeMode = own_.read(FullChange);

@@ -2,21 +2,24 @@
 // the stored place comes back the same at every start, and a place off the screen comes back
 // onto it. Without those two programs the test is skipped.
 #include "platform/Registry.h"
-#include "support/Printers.h"
 #include "support/FramedDisplay.h"
+#include "support/Printers.h"
 #include "support/TestEnv.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace qm {
 namespace {
 
+using test::FramedDisplay;
+
 constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
 
 // One start that shows the window, takes its picture and closes; the stored place after it.
-QPoint startAndClose(const test::FramedDisplay& display)
+QPoint startAndClose(const FramedDisplay& display)
 {
     QProcess program;
     program.setProcessEnvironment(display.environment());
@@ -37,7 +40,7 @@ QPoint startAndClose(const test::FramedDisplay& display)
 
 TEST(WindowPlaceUnderAWindowManager, EveryStartKeepsThePlaceAndAPlaceOffTheScreenComesBack)
 {
-    const test::FramedDisplay display;
+    const FramedDisplay display;
     if (!display.available())
         GTEST_SKIP() << "needs Xvfb and openbox";
     ASSERT_TRUE(display.managed()) << "the window manager did not start";

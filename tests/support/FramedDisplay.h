@@ -1,12 +1,12 @@
 #pragma once
-// An X server with a window manager that frames its windows (Xvfb and openbox), for the life of
-// the object, and the environment that puts a program on it. Tests skip when either program is
-// missing.
+// An X server with a window manager that frames its windows (Xvfb and openbox), for the life
+// of the object; programs started with its environment show their windows there.
 #include "support/TestEnv.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QString>
 
 namespace qm::test {
 
@@ -32,7 +32,7 @@ public:
         manager_.setProcessEnvironment(environment());
         manager_.start(openbox, {QStringLiteral("--sm-disable")});
         // The manager is in charge once it has named its check window on the root.
-        managed_ = test::waitFor([this] {
+        managed_ = waitFor([this] {
             QProcess xprop;
             xprop.setProcessEnvironment(environment());
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
