@@ -14,7 +14,8 @@ using P = CommandPlace;
 
 // One row per command, in the order of Command; the order within a place is the order shown.
 constexpr std::array<CommandSpec, CommandCount> Table = {{
-    {.id = C::OrganizeLFDMenuItem, .place = P::FileMenu, .name = "OrganizeLFDMenuItem", .caption = "説明文ﾌｧｲﾙの整理(&E)"},
+    {.id = C::OrganizeLFDMenuItem, .place = P::FileMenu, .name = "OrganizeLFDMenuItem", .caption = "説明文ﾌｧｲﾙの整理(&E)",
+     .handled = Handled::Yes},
     {.id = C::CloseMenuItem, .place = P::FileMenu, .name = "CloseMenuItem", .caption = "ｸｲﾙﾏｯﾌﾟの終了(&X)",
      .handled = Handled::Yes, .separatorBefore = ""},
 
@@ -33,7 +34,8 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::KPADD1, .place = P::EditMenu, .name = "KPADD1", .caption = "PAD編集(&D)", .shortcut = Qt::CTRL | Qt::Key_E,
      .handled = Handled::Yes},
     {.id = C::MakeIntroductionMenuItem, .place = P::EditMenu, .name = "MakeIntroductionMenuItem",
-     .caption = "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", .shortcut = Qt::CTRL | Qt::Key_C, .separatorBefore = ""},
+     .caption = "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", .shortcut = Qt::CTRL | Qt::Key_C, .handled = Handled::Yes,
+     .separatorBefore = ""},
     {.id = C::Find1, .place = P::EditMenu, .name = "Find1", .caption = "検索(&S)", .shortcut = Qt::CTRL | Qt::Key_F,
      .separatorBefore = ""},
 
@@ -51,8 +53,9 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::KE1, .place = P::SettingsMenu, .name = "KE1", .caption = "環境設定(&E)...", .handled = Handled::Yes},
     {.id = C::U1, .place = P::SettingsMenu, .name = "U1", .caption = "ｱﾝｲﾝｽﾄｰﾙ(&U)", .handled = Handled::Yes},
 
-    {.id = C::Help2, .place = P::HelpMenu, .name = "Help2", .caption = "ﾍﾙﾌﾟ(&H)"},
-    {.id = C::About1, .place = P::HelpMenu, .name = "About1", .caption = "ﾊﾞｰｼﾞｮﾝ情報(&A)..."},
+    {.id = C::Help2, .place = P::HelpMenu, .name = "Help2", .caption = "ﾍﾙﾌﾟ(&H)", .handled = Handled::Yes},
+    {.id = C::About1, .place = P::HelpMenu, .name = "About1", .caption = "ﾊﾞｰｼﾞｮﾝ情報(&A)...",
+     .handled = Handled::Yes},
 
     {.id = C::Open1, .place = P::FileTrayPopup, .name = "Open1", .caption = "開く", .shortcut = Qt::Key_Return,
      .handled = Handled::Yes},
@@ -67,7 +70,7 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::KPADX2, .place = P::FileTrayPopup, .name = "KPADX2", .caption = "PAD吐き出し(&X)",
      .handled = Handled::Yes},
     {.id = C::KC2, .place = P::FileTrayPopup, .name = "KC2", .caption = "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)",
-     .separatorBefore = "N2"},
+     .handled = Handled::Yes, .separatorBefore = "N2"},
 
     {.id = C::InspectorDispButton, .place = P::Toolbar, .name = "InspectorDispButton",
      .caption = "ｲﾝｽﾍﾟｸﾀの表示・非常時", .hint = "ｲﾝｽﾍﾟｸﾀの表示・非常時", .handled = Handled::Yes},
@@ -76,7 +79,7 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::ToolbarButton974, .place = P::Toolbar, .name = "ToolbarButton974", .caption = "PAD吐き出し",
      .hint = "PAD吐き出し", .handled = Handled::Yes},
     {.id = C::ToolbarButton975, .place = P::Toolbar, .name = "ToolbarButton975", .caption = "紹介文のｺﾋﾟｰ",
-     .hint = "紹介文のｺﾋﾟｰ", .separatorBefore = ""},
+     .hint = "紹介文のｺﾋﾟｰ", .handled = Handled::Yes, .separatorBefore = ""},
     {.id = C::FDownPADMakeButton, .place = P::Toolbar, .name = "FDownPADMakeButton",
      .caption = "ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約", .tag = 2, .hint = "ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約", .handled = Handled::Yes},
     {.id = C::ToolbarButton977, .place = P::Toolbar, .name = "ToolbarButton977", .caption = "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約",

@@ -11,6 +11,7 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "pad/ui/ArchTray.h"
 #include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
@@ -24,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -169,10 +169,7 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new QListWidget(filePanel_);
-    archTray_->setObjectName(QStringLiteral("ArchTray"));
-    archTray_->setViewMode(QListView::IconMode);
-    archTray_->hide();
+    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
     fileLayout->addWidget(archTray_);
 
     setCentralWidget(central);
@@ -239,6 +236,10 @@ void TQmapMain::bindCommands()
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
     // Reservations and the auto-pilot script.
     bindReservationCommands();
+    bindTrayCommands();
+    // Help and the version dialog.
+    bind(Command::Help2, &TQmapMain::Help2Click);
+    bind(Command::About1, &TQmapMain::About1Click);
     commands_->checkBindings();
 }
 
@@ -372,7 +373,7 @@ void TQmapMain::FormCreate()
     }
     applyStyles();
 
-    archTray_->setFixedWidth(own_.read(ArchTrayWidth));
+    applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     FullChangeMode = own_.read(FullChange);

@@ -21,18 +21,20 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
+class QTimer;
 
 namespace qm {
 
+class ArchTray;
 class CommandSet;
 class ExplanationViewer;
 class FileTray;
+class HelpWindow;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
@@ -61,6 +63,10 @@ public:
     void reportError(const std::exception& error);
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
+    // A new "ArchTrayWidth": the download tray's width while it is docked beside the viewer,
+    // its height while it is docked below the list. The current one of the two is archTraySize.
+    void applyArchTrayWidth(int size);
+    int archTraySize() const;
 
 signals:
     // The first show has opened its listing (or found none); the window is settled.
@@ -139,10 +145,10 @@ private:
     // Download file name of a data name for status panel 2. The window derives none, so the
     // panel stays blank.
     QString DataNameToFileName(const DataRecord& record) const;
-    // Shows the downloaded file of the record in the download tray; false when there is none.
-    // The window keeps no download tray contents, so there never is.
+    // Shows the record's file of the download folder in the download tray, docked beside the
+    // viewer (below the list when the viewer is off); false when there is no such file.
     bool ShowDownloadedFile(const DataRecord& record);
-    // The download tray's delayed lookup for the remembered row; the tray stays empty.
+    // The download tray's delayed lookup: remembers the selected row and starts ArchFindTimer.
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
     void LoadExplanation(const DataRecord& record);
@@ -232,7 +238,7 @@ private:
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
-    QListWidget* archTray_ = nullptr;
+    ArchTray* archTray_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QProgressBar* progressBar_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
@@ -242,6 +248,38 @@ private:
     QMenu* explEditMenu_ = nullptr;
     QAction* viewerForumDownloadItem_ = nullptr; // PADF3 of the viewer's pop-up
     CommandSet* commands_ = nullptr;
+
+    // ---- introduction text, download tray, explanation organizer ---------------------------
+    void MakeIntroductionMenuItemClick();
+    void ArchFindTimerTimer();
+    // The tray built again for the list's current selection, also when it has not changed.
+    void rebuildArchTray();
+    void dockArchTray(bool right);
+    void bindTrayCommands();
+    void OrganizeLFDMenuItemClick();
+    void OrganizeExplanationFile();
+    void setOrganizerOffered(bool offered);
+    QTimer* archFindTimer_ = nullptr;
+    int archFindRow_ = -1;        // the row ArchFindTimer was started for
+    bool archDockedRight_ = true;
+    int archTrayWidth_ = 100;     // while docked beside the viewer
+    int archTrayHeight_ = 309;    // while docked below the list
+
+    // ---- automatic browsing's watch, help and the version dialog ---------------------------
+signals:
+    // Automatic browsing has ended and the window it kept has closed: the program ends.
+    void autoBrowseEnded();
+public:
+    // Opens the help window at `topic` (an anchor of the help, such as "SetEnv"); empty: the
+    // contents. The dialogs' help buttons lead here.
+    void showHelp(const QString& topic = {});
+private:
+    // Once automatic browsing has ended, closes the window, which then ends the program.
+    void TDWAutoBrowseWatchTimerTimer();
+    void Help2Click();
+    void About1Click();
+    QTimer* TDWAutoBrowseWatchTimer = nullptr; // created by the first close during browsing
+    HelpWindow* helpWindow_ = nullptr;
 };
 
 } // namespace qm

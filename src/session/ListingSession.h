@@ -24,6 +24,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -104,6 +105,8 @@ public:
     // The window's close was granted: later activations are answered and dropped.
     void markWindowClosed() { windowClosed_ = true; }
     bool isWindowClosed() const { return windowClosed_; }
+    // A command (or one of its boxes) runs now.
+    bool commandRunning() const { return gate_.busy(); }
     // The general error report: an error box with the error's text, under the gate; once a
     // termination is under way only printed.
     void reportError(const std::exception& error);
@@ -114,6 +117,11 @@ public:
     QString logFolder() const override { return folders_.LogFolder; }
     QFont inspectorFont() const override;
     bool readerRunning() const override;
+    // The size of the explanation file when the listing's reader had read it to the end (no
+    // error, no stop, nothing beyond the offset limit); none otherwise and once the listing
+    // has closed. A rewrite of the file (the organizer) sets the new size.
+    std::optional<qint64> explanationSizeRead() const { return explanationSizeRead_; }
+    void setExplanationSizeRead(std::optional<qint64> size) { explanationSizeRead_ = size; }
     bool listingOpen() const override { return table_.MaxDataNo() != 0; }
     void closeOpenListing() override { CloseListing(); }
     void clearStatusPanels() override;
@@ -153,6 +161,7 @@ private:
     bool started_ = false;
     bool terminationRequested_ = false;
     bool windowClosed_ = false;
+    std::optional<qint64> explanationSizeRead_;
 };
 
 } // namespace qm

@@ -267,7 +267,7 @@ TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
         {"ClearPADMenuItem", "PAD予約のｸﾘｱ(&R)", QKeySequence(Qt::Key_Delete), true},
         {"KPADX1", "PAD吐き出し(&X)", QKeySequence(Qt::CTRL | Qt::Key_P), true},
         {"KPADD1", "PAD編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_E), true},
-        {"MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), false},
+        {"MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), true},
         {"Find1", "検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_F), false},
         {"NIFInspDispMenuItem", "NIFTYｲﾝｽﾍﾟｸﾀ(&N)", QKeySequence(Qt::Key_I), true},
         {"ExplEditDispMenuItem", "説明文ﾋﾞｭｰﾜ(&E)", QKeySequence(Qt::Key_V), true},
@@ -276,11 +276,11 @@ TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
         {"Page2", "前のPage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false},
         {"KE1", "環境設定(&E)...", {}, true},
         {"U1", "ｱﾝｲﾝｽﾄｰﾙ(&U)", {}, true},
-        {"Help2", "ﾍﾙﾌﾟ(&H)", {}, false},
-        {"About1", "ﾊﾞｰｼﾞｮﾝ情報(&A)...", {}, false},
+        {"Help2", "ﾍﾙﾌﾟ(&H)", {}, true},
+        {"About1", "ﾊﾞｰｼﾞｮﾝ情報(&A)...", {}, true},
         {"Open1", "開く", QKeySequence(Qt::Key_Return), true},
         {"KPADP1", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)", {}, true},
-        {"KC2", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", {}, false},
+        {"KC2", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", {}, true},
         {"K4", "ＰＡＤ吐き出し(&X)", {}, true},
     };
     for (const Item& item : items) {
