@@ -119,8 +119,6 @@ private:
     void KE1Click();
     // Removes the program's settings store after two confirmations, then closes the window.
     void U1Click();
-    // The download tray's size the settings dialog edits: its width, as it is docked on the right.
-    int archTrayExtent() const;
 
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;

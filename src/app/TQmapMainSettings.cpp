@@ -8,26 +8,24 @@
 #include "settings/SettingsRemoval.h"
 #include "settings/ui/TEnvSetForm.h"
 
-#include <QListWidget>
-
 namespace qm {
 
 using namespace settings;
-
-int TQmapMain::archTrayExtent() const { return archTray_->width(); }
 
 void TQmapMain::KE1Click()
 {
     EnvSetHooks window;
     window.pageSize = [this] { return PageSize; };
-    window.archTrayExtent = [this] { return archTrayExtent(); };
+    window.archTrayExtent = [this] { return archTraySize(); };
     window.setFullChangeMode = [this](bool on) {
         FullChangeMode = on;
         panes_->setFullChangeMode(on);
     };
     window.setPageSize = [this](qint32 size) { PageSize = size; };
+    window.setArchTrayExtent = [this](qint32 size) { applyArchTrayWidth(size); };
     window.applyStyles = [this] { applyStyles(); };
     TEnvSetForm form(own_, WindowColors, WindowFonts, std::move(window), services_.prompt, this);
+    connect(&form, &TEnvSetForm::helpRequested, this, [this](const QString& topic) { showHelp(topic); });
     form.exec();
 }
 

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "settings/WindowStyle.h"
+#include "settings/ui/HelpWindow.h"
 #include "settings/ui/TEnvSetForm.h"
 
 #include <QApplication>
@@ -91,6 +92,40 @@ TEST(TQmapMainSettings, OkChangesTheFullChangeModeAndThePageSizeAtOnce)
     EXPECT_EQ(w.pageSize(), 30);
     EXPECT_EQ(env(QStringLiteral("FullChange")), "0");
     EXPECT_EQ(env(QStringLiteral("PageOffset")), "30");
+}
+
+TEST(TQmapMainSettings, TheTraySizeIsShownAndTakenAtOnce)
+{
+    Registry(QStringLiteral("Quillmap")).writeString(Env, QStringLiteral("ArchTrayWidth"), QStringLiteral("80"));
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    QWidget* tray = child<QWidget>(*w, "ArchTray");
+    ASSERT_EQ(tray->maximumWidth(), 80);
+    withSettingsDialog(w, [](TEnvSetForm& form) {
+        QLineEdit* field = child<QLineEdit>(form, "ArchTrayWidthEdit");
+        EXPECT_EQ(field->text(), "80");
+        field->setText(QStringLiteral("150"));
+        child<QPushButton>(form, "Button1")->click();
+    });
+    EXPECT_EQ(tray->maximumWidth(), 150);
+    EXPECT_EQ(tray->minimumWidth(), 150);
+    EXPECT_EQ(env(QStringLiteral("ArchTrayWidth")), "150");
+}
+
+TEST(TQmapMainSettings, HelpOpensAtTheSettingsTopic)
+{
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    QUrl shown;
+    withSettingsDialog(w, [&](TEnvSetForm& form) {
+        child<QPushButton>(form, "Button3")->click();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* help = qobject_cast<HelpWindow*>(top); help && help->isVisible())
+                shown = help->currentPage();
+        EXPECT_TRUE(form.isVisible()) << "help leaves the dialog open";
+    });
+    EXPECT_EQ(shown.fragment(), "SetEnv");
+    EXPECT_EQ(shown.fileName(), "settings.html");
 }
 
 TEST(TQmapMainSettings, StoredPageSizeOfZeroStartsAtTheDefault)
