@@ -1,0 +1,36 @@
+#include "SearchDlgHost.h"
+
+#include "TSearchDlg.h"
+
+#include <QMetaObject>
+
+namespace qm {
+
+SearchDlgHost::SearchDlgHost(QWidget* window, std::function<SearchProgress()> progress, std::function<void()> stop)
+    : QObject(window), window_(window), progress_(std::move(progress)), stop_(std::move(stop))
+{
+}
+
+SearchDlgHost::~SearchDlgHost() { delete dialog_.data(); }
+
+void SearchDlgHost::ShowSearchingDialog()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        delete dialog_.data();
+        dialog_ = new TSearchDlg(progress_, stop_, window_);
+        dialog_->show();
+        emit dialogShown();
+    }, Qt::QueuedConnection);
+}
+
+void SearchDlgHost::CloseSearchingDialog()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (!dialog_)
+            return;
+        delete dialog_.data();
+        emit dialogClosed();
+    }, Qt::QueuedConnection);
+}
+
+} // namespace qm
