@@ -156,6 +156,8 @@ void TSearchExec::searchLineByLine()
     QByteArrayView text;
     DataRecord record;
     for (const RangeEntry& entry : range_) {
+        if (stopAsked())
+            return;
         try {
             TextReader reader(entry.logPath);
             reader.setLineLimit(SearchLineLimit);
