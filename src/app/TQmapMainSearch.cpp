@@ -28,10 +28,10 @@ namespace {
 constexpr int ResultTab = 1;
 
 // Commands that start a search or act on the records of the list. The forum download commands
-// are not among them: they are never enabled for a hit, which has no explanation.
+// are not among them: they are never enabled for a hit, which has no explanation. The hidden
+// tab items are refused by stepTab: Qt keeps a hidden action disabled anyway.
 constexpr Command HitCommands[] = {
     Command::Find1,          Command::FindButton,
-    Command::Page1,          Command::Page2,
     Command::DownPADMakeMenuItem, Command::ExplDownPADMenuItem, Command::ClearPADMenuItem,
     Command::KPADX1,         Command::MakeIntroductionMenuItem,
     Command::KPADP1,         Command::KPADE1,   Command::KPADR1, Command::KPADX2, Command::KC2,
@@ -70,25 +70,19 @@ void TQmapMain::buildSearchWidgets()
     connect(tabControl_, &QTabBar::currentChanged, this,
             [this](int index) { runCommand([this, index] { TabControl1Change(index); }); });
 
-    // A hidden menu item has no short-cut of its own: the keys are the window's and trigger
-    // the items, which the running search may have disabled.
-    const auto tabKeys = [this](Command command, const QList<QKeySequence>& keys) {
+    // A hidden menu item has no short-cut of its own and cannot be triggered: the keys are
+    // the window's and run the items' handlers.
+    const auto tabKeys = [this](void (TQmapMain::*handler)(), const QList<QKeySequence>& keys) {
         auto* shortcut = new QShortcut(this);
         shortcut->setKeys(keys);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, command] {
-            QAction* item = (*commands_)[command];
-            if (item->isEnabled())
-                item->trigger();
-            else if (searchRunning())
-                sayRefusedWhileSearching();
-        });
+        connect(shortcut, &QShortcut::activated, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
         return shortcut;
     };
-    nextTabShortcut_ = tabKeys(Command::Page1, {QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    nextTabShortcut_ = tabKeys(&TQmapMain::Page1Click, {QKeySequence(Qt::CTRL | Qt::Key_Tab)});
     // Shift+Tab arrives as Backtab on most keyboards.
-    prevTabShortcut_ = tabKeys(Command::Page2, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-                                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
+    prevTabShortcut_ = tabKeys(&TQmapMain::Page2Click, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
 
     std::vector<QAction*> locked;
     for (const Command c : HitCommands)
@@ -252,6 +246,10 @@ void TQmapMain::TabControl1Change(int index)
 
 void TQmapMain::stepTab(int step)
 {
+    if (searchRunning()) {
+        sayRefusedWhileSearching();
+        return;
+    }
     const int count = tabControl_->count();
     const int active = tabControl_->currentIndex();
     const int target = ((active + step) % count + count) % count;

@@ -3,6 +3,7 @@
 #include "TSearchDlg.h"
 
 #include <QMetaObject>
+#include <QWidget>
 
 namespace qm {
 
@@ -28,7 +29,11 @@ void SearchDlgHost::CloseSearchingDialog()
     QMetaObject::invokeMethod(this, [this] {
         if (!dialog_)
             return;
+        // The window had the keys before the dialog took them, and gets them back.
+        const bool wasActive = dialog_->isActiveWindow();
         delete dialog_.data();
+        if (wasActive && window_->isVisible())
+            window_->activateWindow();
         emit dialogClosed();
     }, Qt::QueuedConnection);
 }
