@@ -221,45 +221,59 @@ int main(int argc, char** argv)
     RecordingShell shell;
     WorkerPool workers;
     TQmapMain window(AppServices{prompt, shell, workers, QStringLiteral("quillmap"), {}});
-    window.resize(1000, 640);
+    bool settled = false;
+    QObject::connect(&window, &TQmapMain::firstShowFinished, [&] { settled = true; });
     window.show();
-    waitUntil([&] { return window.isVisible(); });
+    waitUntil([&] { return settled; });
+    window.resize(1100, 560); // wide enough for every column of the picture
     QCoreApplication::processEvents();
 
-    // Rare enough that the whole archive is read (as in bench/search-vs-grep.sh).
+    // Rare enough that the whole archive is read (as in bench/search-vs-grep.sh); the fuzzy
+    // one folds every name and is the slowest the criteria dialog offers.
     SearchCriteria rare;
     rare.Substring = "SHOGI12";
-    std::vector<double> totals, firstDialog, gaps, loopGaps;
-    int hits = 0;
-    for (int i = 0; i <= runs; ++i) {
-        const SearchFigures f = timedSearch(window, rare, range);
-        if (i == 0)
-            continue; // warm-up
-        totals.push_back(f.totalMs);
-        firstDialog.push_back(f.firstDialogMs);
-        gaps.insert(gaps.end(), f.updateGapsMs.begin(), f.updateGapsMs.end());
-        loopGaps.push_back(f.longestLoopGapMs);
-        hits = f.hits;
+    SearchCriteria fuzzy = rare;
+    fuzzy.Substring = "shogi12";
+    fuzzy.UseRegex = true;
+    fuzzy.Fuzzy = true;
+    for (const auto& [name, criteria] : {std::pair{"\"SHOGI12\"", rare}, std::pair{"fuzzy \"shogi12\"", fuzzy}}) {
+        std::vector<double> totals, firstDialog, gaps, loopGaps;
+        int hits = 0;
+        for (int i = 0; i <= runs; ++i) {
+            const SearchFigures f = timedSearch(window, criteria, range);
+            if (i == 0)
+                continue; // warm-up
+            totals.push_back(f.totalMs);
+            firstDialog.push_back(f.firstDialogMs);
+            gaps.insert(gaps.end(), f.updateGapsMs.begin(), f.updateGapsMs.end());
+            loopGaps.push_back(f.longestLoopGapMs);
+            hits = f.hits;
+        }
+        std::printf("whole-tree search %s from the window: %d hits, median %.1f ms (start to page shown)\n", name, hits,
+                    median(totals));
+        std::printf("  searching dialog on the screen after %.1f ms (median); its figures changed every %.1f ms "
+                    "(median of %zu changes, longest %.1f ms); longest event-loop pause %.1f ms\n",
+                    median(firstDialog), median(gaps), gaps.size(), maxOf(gaps), maxOf(loopGaps));
     }
-    std::printf("whole-tree search \"SHOGI12\" from the window: %d hits, median %.1f ms (start to page shown)\n",
-                hits, median(totals));
-    std::printf("  searching dialog on the screen after %.1f ms (median); its figures changed every %.1f ms "
-                "(median, %zu changes, longest %.1f ms); longest event-loop pause %.1f ms\n",
-                median(firstDialog), median(gaps), gaps.size(), maxOf(gaps), maxOf(loopGaps));
 
-    // Stops at several points of the search.
+    // Stops at several points of the fuzzy search; only those that came before its end count.
     std::vector<double> toWorkerEnd, toPageShown;
-    for (const int after : {20, 60, 120, 200, 300, 450}) {
+    int late = 0;
+    for (const int after : {2, 5, 10, 20, 30, 40, 60, 100, 200}) {
         for (int i = 0; i < std::max(1, runs / 2); ++i) {
-            const auto [worker, shown] = timedStop(window, rare, range, after);
-            if (worker >= 0)
-                toWorkerEnd.push_back(worker);
+            const auto [worker, shown] = timedStop(window, fuzzy, range, after);
+            if (!Access::session(window).search().lastStoppedEarly()) {
+                ++late;
+                continue;
+            }
+            toWorkerEnd.push_back(worker);
             toPageShown.push_back(shown);
         }
     }
-    std::printf("stop: the worker ended %.2f ms after 中止 (median, longest %.2f ms); the page with the hits so far "
-                "shown after %.2f ms (median, longest %.2f ms); %zu stops\n",
-                median(toWorkerEnd), maxOf(toWorkerEnd), median(toPageShown), maxOf(toPageShown), toPageShown.size());
+    std::printf("stop (fuzzy search): the worker ended %.2f ms after 中止 (median, longest %.2f ms); the page with "
+                "the hits so far shown after %.2f ms (median, longest %.2f ms); %zu stops, %d came after the end\n",
+                median(toWorkerEnd), maxOf(toWorkerEnd), median(toPageShown), maxOf(toPageShown), toPageShown.size(),
+                late);
 
     // A result page of 100 hits out of 10000.
     SearchCriteria many;
@@ -289,26 +303,20 @@ int main(int argc, char** argv)
     const double findMs = quillmapFindMs(rangeFile, {QStringLiteral("--name"), QStringLiteral("SHOGI12")}, runs, &count);
     std::printf("quillmap-find --name SHOGI12 over the same range: %s hits, median %.1f ms (process start to end)\n",
                 count.constData(), findMs);
+    const double fuzzyMs = quillmapFindMs(rangeFile, {QStringLiteral("--fuzzy"), QStringLiteral("--name"), QStringLiteral("shogi12")}, runs, &count);
+    std::printf("quillmap-find --fuzzy --name shogi12 over the same range: %s hits, median %.1f ms\n", count.constData(),
+                fuzzyMs);
 
     if (!shot.isEmpty()) {
-        // 250 hits: the first 250 items that are LZH files, narrowed from the 10000.
-        SearchCriteria narrow;
-        narrow.Narrow = true;
-        narrow.Substring = "LZH";
-        Access::session(window).search().paging().setPageSize(100);
-        HitList& shown = Access::session(window).hitList();
-        (void)shown;
+        // Page 2 of 3: the first libraries of the tree that hold 201 or more of the rare items.
         SearchRange few;
         for (const RangeEntry& e : range) {
             few.push_back(e);
-            SearchCriteria c;
-            c.Substring = "LZH";
-            timedSearch(window, c, few);
+            timedSearch(window, rare, few);
             if (Access::session(window).hitList().HitCount() > 200)
                 break;
         }
-        auto* next = window.findChild<QPushButton*>(QStringLiteral("NextButton"));
-        next->click();
+        window.findChild<QPushButton*>(QStringLiteral("NextButton"))->click();
         QCoreApplication::processEvents();
         if (!window.grab().save(shot, "PNG"))
             std::fprintf(stderr, "could not write %s\n", qPrintable(shot));

@@ -192,7 +192,13 @@ TEST(TQmapMainSearch, AllShowsEveryHitAndTheDataListAndBackReturnsToPageOne)
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w.tray().rowCount(), 2);
     PageBar bar(*w);
+    QAction* viewer = w.command(Command::ExplEditDispMenuItem);
+    if (!viewer->isChecked())
+        viewer->trigger();
+    ASSERT_TRUE(viewer->isChecked());
     ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(250)}));
+    EXPECT_FALSE(viewer->isChecked()) << "the result page closes the explanation viewer";
+    EXPECT_TRUE(w.explEdit().isHidden());
     EXPECT_EQ(w.tray().palette().color(QPalette::Base), QColor(0, 255, 0)) << "the search list's colour";
     QTest::mouseClick(bar.next, Qt::LeftButton);
     EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 2/3"));
