@@ -11,6 +11,7 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "pad/ui/ArchTray.h"
 #include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
@@ -23,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -169,10 +169,7 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new QListWidget(filePanel_);
-    archTray_->setObjectName(QStringLiteral("ArchTray"));
-    archTray_->setViewMode(QListView::IconMode);
-    archTray_->hide();
+    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
     fileLayout->addWidget(archTray_);
 
     setCentralWidget(central);
@@ -236,6 +233,9 @@ void TQmapMain::bindCommands()
     // The search results: the hidden tab items (their keys are bound in buildSearchWidgets).
     bind(Command::Page1, &TQmapMain::Page1Click);
     bind(Command::Page2, &TQmapMain::Page2Click);
+    // Reservations and the auto-pilot script.
+    bindReservationCommands();
+    bindTrayCommands();
     commands_->checkBindings();
 }
 
@@ -369,7 +369,7 @@ void TQmapMain::FormCreate()
     }
     applyStyles();
 
-    archTray_->setFixedWidth(own_.read(ArchTrayWidth));
+    applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     FullChangeMode = own_.read(FullChange);

@@ -8,6 +8,8 @@
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
 // reach the window's parts through TQmapMainTestAccess.
 #include "AppServices.h"
+#include "pad/FileNameQuestion.h"
+#include "pad/ReservationMaker.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRange.h"
 #include "session/SessionView.h"
@@ -21,16 +23,17 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
 class QShortcut;
 class QSplitter;
 class QTabBar;
+class QTimer;
 
 namespace qm {
 
+class ArchTray;
 class CommandSet;
 class ExplanationViewer;
 class FileTray;
@@ -41,6 +44,7 @@ class PaneToggles;
 class ToolbarPlacement;
 class WindowEndpoint;
 struct DataRecord;
+struct SelectedItem;
 class SearchCommandLock;
 class SearchDlgHost;
 enum class PageMove;
@@ -64,6 +68,10 @@ public:
     void reportError(const std::exception& error);
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
+    // A new "ArchTrayWidth": the download tray's width while it is docked beside the viewer,
+    // its height while it is docked below the list. The current one of the two is archTraySize.
+    void applyArchTrayWidth(int size);
+    int archTraySize() const;
 
 signals:
     // The first show has opened its listing (or found none); the window is settled.
@@ -134,10 +142,10 @@ private:
     // Download file name of a data name for status panel 2. The window derives none, so the
     // panel stays blank.
     QString DataNameToFileName(const DataRecord& record) const;
-    // Shows the downloaded file of the record in the download tray; false when there is none.
-    // The window keeps no download tray contents, so there never is.
+    // Shows the record's file of the download folder in the download tray, docked beside the
+    // viewer (below the list when the viewer is off); false when there is no such file.
     bool ShowDownloadedFile(const DataRecord& record);
-    // The download tray's delayed lookup for the remembered row; the tray stays empty.
+    // The download tray's delayed lookup: remembers the selected row and starts ArchFindTimer.
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
     void LoadExplanation(const DataRecord& record);
@@ -153,6 +161,23 @@ private:
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
+
+    // ---- reservations and the auto-pilot script (TQmapMainReservations.cpp) ---------------
+    // The reservation command of kind `tag` (0 download, 1 explanation, 2 forum download).
+    void DownPADMakeMenuItemClick(int tag);
+    void ClearPADMenuItemClick();
+    // The flush as a command: a script that cannot be written is named in a warning box.
+    void MakePADMenuItemClick();
+    void PADEditMenuItemClick();
+    // Appends every pending reservation to the script and removes their marks; the failure
+    // text when the script could not be written (the reservations stay pending).
+    QString FlushReservations();
+    void bindReservationCommands();
+    // The selected rows of the list in list order, with their records and "番号".
+    QList<SelectedItem> selectedItems() const;
+    void setRowMark(int row, int mark);
+    std::unique_ptr<FileNameQuestion> fileNames_;
+    std::unique_ptr<ReservationMaker> reservationMaker_;
 
     void buildWidgets();
     void buildMenus();
@@ -210,7 +235,7 @@ private:
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
-    QListWidget* archTray_ = nullptr;
+    ArchTray* archTray_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QProgressBar* progressBar_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
@@ -220,6 +245,22 @@ private:
     QMenu* explEditMenu_ = nullptr;
     QAction* viewerForumDownloadItem_ = nullptr; // PADF3 of the viewer's pop-up
     CommandSet* commands_ = nullptr;
+
+    // ---- introduction text, download tray, explanation organizer ---------------------------
+    void MakeIntroductionMenuItemClick();
+    void ArchFindTimerTimer();
+    // The tray built again for the list's current selection, also when it has not changed.
+    void rebuildArchTray();
+    void dockArchTray(bool right);
+    void bindTrayCommands();
+    void OrganizeLFDMenuItemClick();
+    void OrganizeExplanationFile();
+    void setOrganizerOffered(bool offered);
+    QTimer* archFindTimer_ = nullptr;
+    int archFindRow_ = -1;        // the row ArchFindTimer was started for
+    bool archDockedRight_ = true;
+    int archTrayWidth_ = 100;     // while docked beside the viewer
+    int archTrayHeight_ = 309;    // while docked below the list
 
     // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
 public:

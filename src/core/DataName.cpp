@@ -4,18 +4,6 @@
 
 namespace qm {
 
-QByteArrayView NameKey(QByteArrayView name)
-{
-    if (name.size() <= NameKeyBytes)
-        return name;
-    qsizetype boundary = 0;
-    for (;;) {
-        const qsizetype next = boundary + (cp932::isLeadByte(static_cast<unsigned char>(name[boundary])) ? 2 : 1);
-        if (next > NameKeyBytes)
-            break;
-        boundary = next;
-    }
-    return name.first(boundary);
-}
+QByteArrayView NameKey(QByteArrayView name) { return cp932::prefixOnBoundary(name, NameKeyBytes); }
 
 } // namespace qm

@@ -1,8 +1,10 @@
 #pragma once
-// A text field of fixed byte capacity: CP932 bytes, cut at the capacity when stored.
+// A text field of fixed byte capacity: CP932 bytes, cut when stored at the last character
+// boundary within the capacity, so a field written back is valid CP932 if its source was.
+#include "platform/Cp932.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -16,9 +18,10 @@ public:
     FixedText(QByteArrayView bytes) { assign(bytes); } // NOLINT: stored fields take plain bytes
     void assign(QByteArrayView bytes)
     {
-        size_ = static_cast<unsigned char>(std::min<qsizetype>(bytes.size(), Capacity));
+        const QByteArrayView kept = cp932::prefixOnBoundary(bytes, Capacity);
+        size_ = static_cast<unsigned char>(kept.size());
         if (size_)
-            std::memcpy(bytes_.data(), bytes.data(), size_);
+            std::memcpy(bytes_.data(), kept.data(), size_);
     }
     FixedText& operator=(QByteArrayView bytes) { assign(bytes); return *this; }
     QByteArrayView view() const { return QByteArrayView(bytes_.data(), size_); }

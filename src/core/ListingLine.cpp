@@ -1,5 +1,7 @@
 #include "ListingLine.h"
 
+#include "platform/Cp932.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -231,7 +233,8 @@ ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out)
     if (idEnd == end)
         return ListingLineResult::FormatError;
     // An ID shorter than its 8 columns ends at the blank; taking 8 bytes would swallow the date.
-    out.uploaderID = QByteArrayView(id, std::min<qsizetype>(idEnd - id, 8));
+    // A longer one keeps its whole characters within 8 bytes.
+    out.uploaderID = cp932::prefixOnBoundary(QByteArrayView(id, idEnd - id), 8);
     const Columns c{idEnd + 1, end - (idEnd + 1)};
     out.date = c.field(0, 8);
 

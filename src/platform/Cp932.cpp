@@ -217,6 +217,22 @@ bool isCharBoundary(QByteArrayView text, qsizetype pos)
     return i == pos;
 }
 
+QByteArrayView prefixOnBoundary(QByteArrayView text, qsizetype capacity)
+{
+    if (text.size() <= capacity)
+        return text;
+    if (capacity <= 0)
+        return text.first(0);
+    qsizetype boundary = 0;
+    for (;;) {
+        const qsizetype next = boundary + charLength(text, boundary);
+        if (next > capacity)
+            break;
+        boundary = next;
+    }
+    return text.first(boundary);
+}
+
 qsizetype findOnBoundary(QByteArrayView text, QByteArrayView needle, qsizetype from)
 {
     if (from < 0)

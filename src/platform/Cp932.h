@@ -29,7 +29,11 @@ bool isCharBoundary(QByteArrayView text, qsizetype pos);
 // First occurrence of `needle` that starts on a character boundary of `text`; -1 when none.
 qsizetype findOnBoundary(QByteArrayView text, QByteArrayView needle, qsizetype from = 0);
 
-// Longest prefix of `bytes` of at most `capacity` bytes (a plain byte cut, as stored fields are).
+// `text` whole when it has at most `capacity` bytes; otherwise its longest prefix of at most
+// `capacity` bytes that ends at a character boundary, so a double-byte character is never split.
+QByteArrayView prefixOnBoundary(QByteArrayView text, qsizetype capacity);
+
+// Longest prefix of `bytes` of at most `capacity` bytes (a plain byte cut, for message texts).
 QByteArray cut(QByteArrayView bytes, qsizetype capacity);
 
 } // namespace qm::cp932

@@ -208,10 +208,9 @@ bool CriteriaMatcher::MatchCriteria(const DataRecord& r)
 
 bool CriteriaMatcher::matchLine(const ListingLine& line)
 {
-    // The fields as a record would hold them: the name whole, the others cut at their capacities.
-    const auto cut = [](QByteArrayView v, qsizetype capacity) { return v.first(std::min(v.size(), capacity)); };
-    return matchFields(line.name, cut(line.uploaderID, FixedText<8>::capacity()),
-                       cut(line.date, FixedText<8>::capacity()), line.size, line.refCount);
+    // The fields as a record would hold them: the name whole, the others cut as FixedText cuts.
+    return matchFields(line.name, cp932::prefixOnBoundary(line.uploaderID, FixedText<8>::capacity()),
+                       cp932::prefixOnBoundary(line.date, FixedText<8>::capacity()), line.size, line.refCount);
 }
 
 void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record)

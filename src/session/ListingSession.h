@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -120,6 +121,11 @@ public:
     QString logFolder() const override { return folders_.LogFolder; }
     QFont inspectorFont() const override;
     bool readerRunning() const override;
+    // The size of the explanation file when the listing's reader had read it to the end (no
+    // error, no stop, nothing beyond the offset limit); none otherwise and once the listing
+    // has closed. A rewrite of the file (the organizer) sets the new size.
+    std::optional<qint64> explanationSizeRead() const { return explanationSizeRead_; }
+    void setExplanationSizeRead(std::optional<qint64> size) { explanationSizeRead_ = size; }
     bool listingOpen() const override { return table_.MaxDataNo() != 0; }
     void closeOpenListing() override { CloseListing(); }
     void clearStatusPanels() override;
@@ -160,6 +166,7 @@ private:
     bool started_ = false;
     bool terminationRequested_ = false;
     bool windowClosed_ = false;
+    std::optional<qint64> explanationSizeRead_;
 };
 
 } // namespace qm

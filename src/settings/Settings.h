@@ -93,6 +93,10 @@ IntegerSetting topSetting(int screenHeight);
 inline const TextSetting TidewireLogFolder{QStringLiteral("LogFolder"), {}};
 inline const TextSetting TidewireUploadFolder{QStringLiteral("UploadFolder"), {}};
 inline const TextSetting TidewireDownloadFolder{QStringLiteral("DownloadFolder"), {}};
+// The auto-pilot script: its name when Tidewire names none, and the editor the user opens it with.
+inline const QString TidewirePadName = QStringLiteral("PAD");
+inline const TextSetting TidewireEditor{QStringLiteral("Editor"), {}};
+inline const TextSetting TidewireEditorOpt{QStringLiteral("EditorOpt"), {}};
 inline const QString TidewireQmap = QStringLiteral("Qmap");       // written: the program's path
 inline const QString TidewireQmapUse = QStringLiteral("QmapUse"); // written: "1"
 

@@ -261,13 +261,13 @@ TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
     } items[] = {
         {"OrganizeLFDMenuItem", "説明文ﾌｧｲﾙの整理(&E)", {}, false},
         {"CloseMenuItem", "ｸｲﾙﾏｯﾌﾟの終了(&X)", {}, true},
-        {"DownPADMakeMenuItem", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)", QKeySequence(Qt::CTRL | Qt::Key_D), false},
-        {"PADF1", "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)", QKeySequence(Qt::CTRL | Qt::Key_G), false},
-        {"ExplDownPADMenuItem", "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), false},
-        {"ClearPADMenuItem", "PAD予約のｸﾘｱ(&R)", QKeySequence(Qt::Key_Delete), false},
-        {"KPADX1", "PAD吐き出し(&X)", QKeySequence(Qt::CTRL | Qt::Key_P), false},
-        {"KPADD1", "PAD編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_E), false},
-        {"MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), false},
+        {"DownPADMakeMenuItem", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)", QKeySequence(Qt::CTRL | Qt::Key_D), true},
+        {"PADF1", "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)", QKeySequence(Qt::CTRL | Qt::Key_G), true},
+        {"ExplDownPADMenuItem", "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), true},
+        {"ClearPADMenuItem", "PAD予約のｸﾘｱ(&R)", QKeySequence(Qt::Key_Delete), true},
+        {"KPADX1", "PAD吐き出し(&X)", QKeySequence(Qt::CTRL | Qt::Key_P), true},
+        {"KPADD1", "PAD編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_E), true},
+        {"MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), true},
         {"Find1", "検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_F), false},
         {"NIFInspDispMenuItem", "NIFTYｲﾝｽﾍﾟｸﾀ(&N)", QKeySequence(Qt::Key_I), true},
         {"ExplEditDispMenuItem", "説明文ﾋﾞｭｰﾜ(&E)", QKeySequence(Qt::Key_V), true},
@@ -279,9 +279,9 @@ TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
         {"Help2", "ﾍﾙﾌﾟ(&H)", {}, false},
         {"About1", "ﾊﾞｰｼﾞｮﾝ情報(&A)...", {}, false},
         {"Open1", "開く", QKeySequence(Qt::Key_Return), true},
-        {"KPADP1", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)", {}, false},
-        {"KC2", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", {}, false},
-        {"K4", "ＰＡＤ吐き出し(&X)", {}, false},
+        {"KPADP1", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)", {}, true},
+        {"KC2", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", {}, true},
+        {"K4", "ＰＡＤ吐き出し(&X)", {}, true},
     };
     for (const Item& item : items) {
         QAction* a = w->findChild<QAction*>(QString::fromLatin1(item.name));

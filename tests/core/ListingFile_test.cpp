@@ -193,6 +193,15 @@ TEST_F(ListingFileTest, NamesAreTrimmedAndKeptWhole)
     EXPECT_TRUE(qm::test::isValidCp932(written));
 }
 
+TEST_F(ListingFileTest, AFieldCutAtItsCapacityKeepsWholeCharacters)
+{
+    // A nine-byte uploader ID whose last character, "表", straddles the eighth byte.
+    ASSERT_FALSE(read(crlf({"   1  ABCDEFG\x95\x5C 97/09/02     100    3 T NAME.LZH"})).formatError);
+    EXPECT_EQ(table.at(1)->UploaderID.toByteArray(), QByteArray("ABCDEFG"));
+    WriteListing(path(), table, false);
+    EXPECT_TRUE(qm::test::isValidCp932(readBytes(path())));
+}
+
 TEST(NameKey, CutsLongNamesAtTheLastCharacterBoundaryWithin40Bytes)
 {
     const struct {

@@ -1,4 +1,5 @@
 #include "core/ListingLine.h"
+#include "platform/Cp932.h"
 
 #include "support/Printers.h"
 
@@ -280,7 +281,7 @@ ListingLineResult parse(QByteArrayView line, ListingLine& out)
     const qsizetype idEnd = indexOfBlank(r, 0);
     if (idEnd < 0)
         return ListingLineResult::FormatError;
-    out.uploaderID = r.first(std::min<qsizetype>(idEnd, 8));
+    out.uploaderID = qm::cp932::prefixOnBoundary(r.first(idEnd), 8);
     const qsizetype d = idEnd + 1;
     out.date = field(r, d, 8);
 
