@@ -18,6 +18,7 @@ void SearchDlgHost::ShowSearchingDialog()
 {
     QMetaObject::invokeMethod(this, [this] {
         delete dialog_.data();
+        windowHadKeys_ = window_->isActiveWindow();
         dialog_ = new TSearchDlg(progress_, stop_, window_);
         dialog_->show();
         emit dialogShown();
@@ -30,9 +31,9 @@ void SearchDlgHost::CloseSearchingDialog()
         if (!dialog_)
             return;
         // The window had the keys before the dialog took them, and gets them back.
-        const bool wasActive = dialog_->isActiveWindow();
+        const bool giveBack = (windowHadKeys_ || dialog_->isActiveWindow()) && window_->isVisible();
         delete dialog_.data();
-        if (wasActive && window_->isVisible())
+        if (giveBack)
             window_->activateWindow();
         emit dialogClosed();
     }, Qt::QueuedConnection);

@@ -34,6 +34,7 @@ private:
     std::function<SearchProgress()> progress_;
     std::function<void()> stop_;
     QPointer<TSearchDlg> dialog_;
+    bool windowHadKeys_ = false; // the window was active when the dialog came
 };
 
 } // namespace qm
