@@ -138,13 +138,12 @@ void TQmapMain::StartSearch(const SearchCriteria& criteria, const SearchRange& r
 void TQmapMain::SearchFinished()
 {
     SearchSession& search = session_->search();
+    if (!search.isRunning())
+        return;
     setStatusText(1, QStringLiteral("検索終了！"));
     // The rows may show the hits that go now.
     emptyDataList();
-    std::unique_ptr<HitList> previous = search.takeFinished();
-    if (!previous)
-        return;
-    previous.reset();
+    search.takeFinished().reset();
 
     searchLock_->release();
     tabControl_->setEnabled(true);

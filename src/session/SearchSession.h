@@ -77,7 +77,7 @@ private:
     RegexLibrary regex_;
     SearchCriteria criteria_;
     SearchRange range_;
-    // The running search: its own hit list, and the worker last so it goes first.
+    // The running search: its own hit list, and the worker after it, so the worker goes first.
     struct Running {
         HitList hits;
         std::unique_ptr<TSearchExec> exec;
