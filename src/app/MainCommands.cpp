@@ -53,8 +53,9 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::KE1, .place = P::SettingsMenu, .name = "KE1", .caption = "環境設定(&E)..."},
     {.id = C::U1, .place = P::SettingsMenu, .name = "U1", .caption = "ｱﾝｲﾝｽﾄｰﾙ(&U)"},
 
-    {.id = C::Help2, .place = P::HelpMenu, .name = "Help2", .caption = "ﾍﾙﾌﾟ(&H)"},
-    {.id = C::About1, .place = P::HelpMenu, .name = "About1", .caption = "ﾊﾞｰｼﾞｮﾝ情報(&A)..."},
+    {.id = C::Help2, .place = P::HelpMenu, .name = "Help2", .caption = "ﾍﾙﾌﾟ(&H)", .handled = Handled::Yes},
+    {.id = C::About1, .place = P::HelpMenu, .name = "About1", .caption = "ﾊﾞｰｼﾞｮﾝ情報(&A)...",
+     .handled = Handled::Yes},
 
     {.id = C::Open1, .place = P::FileTrayPopup, .name = "Open1", .caption = "開く", .shortcut = Qt::Key_Return,
      .handled = Handled::Yes},

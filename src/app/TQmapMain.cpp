@@ -236,6 +236,9 @@ void TQmapMain::bindCommands()
     // Reservations and the auto-pilot script.
     bindReservationCommands();
     bindTrayCommands();
+    // Help and the version dialog.
+    bind(Command::Help2, &TQmapMain::Help2Click);
+    bind(Command::About1, &TQmapMain::About1Click);
     commands_->checkBindings();
 }
 

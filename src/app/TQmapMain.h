@@ -37,6 +37,7 @@ class ArchTray;
 class CommandSet;
 class ExplanationViewer;
 class FileTray;
+class HelpWindow;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
@@ -261,6 +262,22 @@ private:
     bool archDockedRight_ = true;
     int archTrayWidth_ = 100;     // while docked beside the viewer
     int archTrayHeight_ = 309;    // while docked below the list
+
+    // ---- automatic browsing's watch, help and the version dialog ---------------------------
+signals:
+    // Automatic browsing has ended and the window it kept has closed: the program ends.
+    void autoBrowseEnded();
+public:
+    // Opens the help window at `topic` (an anchor of the help, such as "SetEnv"); empty: the
+    // contents. The dialogs' help buttons lead here.
+    void showHelp(const QString& topic = {});
+private:
+    // Once automatic browsing has ended, closes the window, which then ends the program.
+    void TDWAutoBrowseWatchTimerTimer();
+    void Help2Click();
+    void About1Click();
+    QTimer* TDWAutoBrowseWatchTimer = nullptr; // created by the first close during browsing
+    HelpWindow* helpWindow_ = nullptr;
 
     // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
 public:

@@ -114,8 +114,6 @@ void TQmapMain::markContextInInspector()
     }
 }
 
-void TQmapMain::startAutoBrowseWatch() {}
-
 void TQmapMain::loadToolbarPlace() { toolbarPlacement_->load(); }
 
 void TQmapMain::saveToolbarPlace() { toolbarPlacement_->save(); }

@@ -111,6 +111,8 @@ public:
     // The window's close was granted: later activations are answered and dropped.
     void markWindowClosed() { windowClosed_ = true; }
     bool isWindowClosed() const { return windowClosed_; }
+    // A command (or one of its boxes) runs now.
+    bool commandRunning() const { return gate_.busy(); }
     // The general error report: an error box with the error's text, under the gate; once a
     // termination is under way only printed.
     void reportError(const std::exception& error);
