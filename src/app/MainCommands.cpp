@@ -46,9 +46,9 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::ToolBarDispMenuItem, .place = P::ViewMenu, .name = "ToolBarDispMenuItem", .caption = "ﾂｰﾙﾊﾞｰ(&T)",
      .handled = Handled::Yes, .checkable = true},
     {.id = C::Page1, .place = P::ViewMenu, .name = "Page1", .caption = "次のPage", .shortcut = Qt::CTRL | Qt::Key_Tab,
-     .hidden = true},
+     .handled = Handled::Yes, .hidden = true},
     {.id = C::Page2, .place = P::ViewMenu, .name = "Page2", .caption = "前のPage",
-     .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, .hidden = true},
+     .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, .handled = Handled::Yes, .hidden = true},
 
     {.id = C::KE1, .place = P::SettingsMenu, .name = "KE1", .caption = "環境設定(&E)...", .handled = Handled::Yes},
     {.id = C::U1, .place = P::SettingsMenu, .name = "U1", .caption = "ｱﾝｲﾝｽﾄｰﾙ(&U)", .handled = Handled::Yes},

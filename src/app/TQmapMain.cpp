@@ -58,6 +58,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
                                                 services_.prompt);
     commands_ = new CommandSet(this);
     buildWidgets();
+    buildSearchWidgets();
     buildMenus();
     buildPopupMenus();
     buildToolbar();
@@ -234,6 +235,9 @@ void TQmapMain::bindCommands()
     bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
     bind(Command::Open1, &TQmapMain::Open1Click);
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    // The search results: the hidden tab items (their keys are bound in buildSearchWidgets).
+    bind(Command::Page1, &TQmapMain::Page1Click);
+    bind(Command::Page2, &TQmapMain::Page2Click);
     // Reservations and the auto-pilot script.
     bindReservationCommands();
     bindTrayCommands();
@@ -378,9 +382,7 @@ void TQmapMain::FormCreate()
 
     FullChangeMode = own_.read(FullChange);
     panes_->setFullChangeMode(FullChangeMode);
-    PageSize = own_.read(PageOffset);
-    prevButton_->setText(QStringLiteral("前の") + QString::number(PageSize) + QStringLiteral("を表示(&P)"));
-    nextButton_->setText(QStringLiteral("次の") + QString::number(PageSize) + QStringLiteral("を表示(&N)"));
+    readPageSize();
 
     if (const auto tidewire = CommsLink::find())
         tidewire->send(comms::Announce, {}, 0, endpoint_ ? endpoint_->handle() : 0);

@@ -10,6 +10,8 @@
 #include "AppServices.h"
 #include "pad/FileNameQuestion.h"
 #include "pad/ReservationMaker.h"
+#include "search/SearchCriteria.h"
+#include "search/SearchRange.h"
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
@@ -24,6 +26,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class QTabBar;
 class QTimer;
@@ -43,6 +46,9 @@ class ToolbarPlacement;
 class WindowEndpoint;
 struct DataRecord;
 struct SelectedItem;
+class SearchCommandLock;
+class SearchDlgHost;
+enum class PageMove;
 
 class TQmapMain final : public QMainWindow, private SessionView {
     Q_OBJECT
@@ -278,6 +284,41 @@ private:
     void About1Click();
     QTimer* TDWAutoBrowseWatchTimer = nullptr; // created by the first close during browsing
     HelpWindow* helpWindow_ = nullptr;
+
+    // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
+public:
+    // Starts a search over copies of `criteria` and `range` (a narrowing one re-tests the hits
+    // shown); SearchFinished shows its hits. Refused, with a beep, while a search runs.
+    void StartSearch(const SearchCriteria& criteria, const SearchRange& range);
+    // Reads "PageOffset" again and rebuilds the page buttons' captions; the settings dialog
+    // calls it after saving.
+    void readPageSize();
+    // True from StartSearch until SearchFinished has run.
+    bool searchRunning() const;
+
+private:
+    void buildSearchWidgets();
+    // The worker has ended: its hits replace the shown ones and page 1 shows.
+    void SearchFinished();
+    void ShowResultPage(PageMove mode);
+    // PrevButton (tag 0) and NextButton (tag 1).
+    void PageButtonClick(int tag);
+    void SearchAllDispButtonClick();
+    // The tab bar's change to `index`, decided on the tab left.
+    void TabControl1Change(int index);
+    // Page1 / Page2: the next / previous tab, wrapping.
+    void Page1Click();
+    void Page2Click();
+    void stepTab(int step);
+    // Says in the status bar what a running search refuses.
+    void sayRefusedWhileSearching();
+
+    QPushButton* searchAllDispButton_ = nullptr;
+    QLabel* pageDispPanel_ = nullptr;
+    SearchDlgHost* searchDlgHost_ = nullptr;
+    SearchCommandLock* searchLock_ = nullptr;
+    QShortcut* nextTabShortcut_ = nullptr;
+    QShortcut* prevTabShortcut_ = nullptr;
 };
 
 } // namespace qm

@@ -42,7 +42,7 @@ bool sameListing(const ListingContext& a, const ListingContext& b)
 } // namespace
 
 ListingSession::ListingSession(WorkerPool& workers, SessionView& view, Prompt& prompt, QObject* parent)
-    : QObject(parent), workers_(workers), view_(view), prompt_(prompt)
+    : QObject(parent), workers_(workers), view_(view), prompt_(prompt), search_(workers)
 {
 }
 

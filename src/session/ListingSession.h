@@ -12,6 +12,7 @@
 // The reader: while it runs (readerRunning) the switches of the activation and the inspector
 // are refused; a close of the listing ends it first, since it writes into the records.
 #include "CommandGate.h"
+#include "SearchSession.h"
 
 #include "comms/ListingContext.h"
 #include "comms/ListingHost.h"
@@ -64,6 +65,11 @@ public:
     // of the listing; an error it throws ends that close (the window's close goes on). Empty:
     // nothing is ever pending.
     void setReservationFlush(std::function<void()> flush) { flushReservations_ = std::move(flush); }
+
+    // ---- the search ------------------------------------------------------------------------
+    // The hits the result view shows; a running search fills a list of its own (SearchSession.h).
+    HitList& hitList() { return search_.hitList(); }
+    SearchSession& search() { return search_; }
 
     // ---- the listing ---------------------------------------------------------------------------
     // OpenListing of context().CurrentLogFile: a missing file is the warning box; a file that is
@@ -158,6 +164,7 @@ private:
     std::unique_ptr<TReadLfd> reader_;
     std::function<void()> flushReservations_;
     CommandGate gate_;
+    SearchSession search_;
     bool started_ = false;
     bool terminationRequested_ = false;
     bool windowClosed_ = false;
