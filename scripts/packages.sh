@@ -3,7 +3,8 @@ QM_PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libonig5 libonig-dev
-  xvfb xauth x11-utils xdotool openbox imagemagick fonts-ipafont-gothic ripgrep)
+  xvfb xauth x11-utils xdotool openbox imagemagick fonts-ipafont-gothic ripgrep
+  desktop-file-utils appstream)
 
 qm_install_packages() {
   local missing=()

@@ -11,10 +11,12 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "pad/ui/ArchTray.h"
 #include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
 #include "session/ListingSession.h"
+#include "settings/SlotStyles.h"
 #include "settings/WindowStyle.h"
 
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,6 +58,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
                                                 services_.prompt);
     commands_ = new CommandSet(this);
     buildWidgets();
+    buildSearchWidgets();
     buildMenus();
     buildPopupMenus();
     buildToolbar();
@@ -168,10 +170,7 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new QListWidget(filePanel_);
-    archTray_->setObjectName(QStringLiteral("ArchTray"));
-    archTray_->setViewMode(QListView::IconMode);
-    archTray_->hide();
+    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
     fileLayout->addWidget(archTray_);
 
     setCentralWidget(central);
@@ -226,12 +225,25 @@ void TQmapMain::bindCommands()
     const auto bind = [this](Command command, void (TQmapMain::*handler)()) {
         commands_->bind(command, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
     };
+    // Settings dialog and uninstall.
+    bind(Command::KE1, &TQmapMain::KE1Click);
+    bind(Command::U1, &TQmapMain::U1Click);
+
     bind(Command::CloseMenuItem, &TQmapMain::CloseMenuItemClick);
     bind(Command::NIFInspDispMenuItem, &TQmapMain::NIFInspDispMenuItemClick);
     bind(Command::ExplEditDispMenuItem, &TQmapMain::ExplEditDispMenuItemClick);
     bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
     bind(Command::Open1, &TQmapMain::Open1Click);
     bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
+    // The search results: the hidden tab items (their keys are bound in buildSearchWidgets).
+    bind(Command::Page1, &TQmapMain::Page1Click);
+    bind(Command::Page2, &TQmapMain::Page2Click);
+    // Reservations and the auto-pilot script.
+    bindReservationCommands();
+    bindTrayCommands();
+    // Help and the version dialog.
+    bind(Command::Help2, &TQmapMain::Help2Click);
+    bind(Command::About1, &TQmapMain::About1Click);
     commands_->checkBindings();
 }
 
@@ -330,7 +342,7 @@ void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont)
 
 void TQmapMain::applyStyles()
 {
-    applySlotStyle(fileTray_, 1, true);
+    applySlotStyle(fileTray_, dataListStyleSlot(tabControl_->currentIndex() <= 0), true);
     applySlotStyle(inspector_, 0, true);
     const SlotFont& viewerFont = WindowFonts[3];
     explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(WindowColors[3]), colorFromCode(viewerFont.color));
@@ -365,14 +377,12 @@ void TQmapMain::FormCreate()
     }
     applyStyles();
 
-    archTray_->setFixedWidth(own_.read(ArchTrayWidth));
+    applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     FullChangeMode = own_.read(FullChange);
     panes_->setFullChangeMode(FullChangeMode);
-    PageSize = own_.read(PageOffset);
-    prevButton_->setText(QStringLiteral("前の") + QString::number(PageSize) + QStringLiteral("を表示(&P)"));
-    nextButton_->setText(QStringLiteral("次の") + QString::number(PageSize) + QStringLiteral("を表示(&N)"));
+    readPageSize();
 
     if (const auto tidewire = CommsLink::find())
         tidewire->send(comms::Announce, {}, 0, endpoint_ ? endpoint_->handle() : 0);

@@ -8,6 +8,10 @@
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
 // reach the window's parts through TQmapMainTestAccess.
 #include "AppServices.h"
+#include "pad/FileNameQuestion.h"
+#include "pad/ReservationMaker.h"
+#include "search/SearchCriteria.h"
+#include "search/SearchRange.h"
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
@@ -19,18 +23,21 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QSplitter;
 class QTabBar;
+class QTimer;
 
 namespace qm {
 
+class ArchTray;
 class CommandSet;
 class ExplanationViewer;
 class FileTray;
+class HelpWindow;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
@@ -38,6 +45,10 @@ class PaneToggles;
 class ToolbarPlacement;
 class WindowEndpoint;
 struct DataRecord;
+struct SelectedItem;
+class SearchCommandLock;
+class SearchDlgHost;
+enum class PageMove;
 
 class TQmapMain final : public QMainWindow, private SessionView {
     Q_OBJECT
@@ -58,6 +69,10 @@ public:
     void reportError(const std::exception& error);
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
+    // A new "ArchTrayWidth": the download tray's width while it is docked beside the viewer,
+    // its height while it is docked below the list. The current one of the two is archTraySize.
+    void applyArchTrayWidth(int size);
+    int archTraySize() const;
 
 signals:
     // The first show has opened its listing (or found none); the window is settled.
@@ -105,6 +120,12 @@ private:
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
 
+    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
+    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
+    void KE1Click();
+    // Removes the program's settings store after two confirmations, then closes the window.
+    void U1Click();
+
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;
     void endWait() override;
@@ -128,10 +149,10 @@ private:
     // Download file name of a data name for status panel 2. The window derives none, so the
     // panel stays blank.
     QString DataNameToFileName(const DataRecord& record) const;
-    // Shows the downloaded file of the record in the download tray; false when there is none.
-    // The window keeps no download tray contents, so there never is.
+    // Shows the record's file of the download folder in the download tray, docked beside the
+    // viewer (below the list when the viewer is off); false when there is no such file.
     bool ShowDownloadedFile(const DataRecord& record);
-    // The download tray's delayed lookup for the remembered row; the tray stays empty.
+    // The download tray's delayed lookup: remembers the selected row and starts ArchFindTimer.
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
     void LoadExplanation(const DataRecord& record);
@@ -147,6 +168,23 @@ private:
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
+
+    // ---- reservations and the auto-pilot script (TQmapMainReservations.cpp) ---------------
+    // The reservation command of kind `tag` (0 download, 1 explanation, 2 forum download).
+    void DownPADMakeMenuItemClick(int tag);
+    void ClearPADMenuItemClick();
+    // The flush as a command: a script that cannot be written is named in a warning box.
+    void MakePADMenuItemClick();
+    void PADEditMenuItemClick();
+    // Appends every pending reservation to the script and removes their marks; the failure
+    // text when the script could not be written (the reservations stay pending).
+    QString FlushReservations();
+    void bindReservationCommands();
+    // The selected rows of the list in list order, with their records and "番号".
+    QList<SelectedItem> selectedItems() const;
+    void setRowMark(int row, int mark);
+    std::unique_ptr<FileNameQuestion> fileNames_;
+    std::unique_ptr<ReservationMaker> reservationMaker_;
 
     void buildWidgets();
     void buildMenus();
@@ -204,7 +242,7 @@ private:
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
-    QListWidget* archTray_ = nullptr;
+    ArchTray* archTray_ = nullptr;
     QLabel* statusPanels_[3] = {};
     QProgressBar* progressBar_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
@@ -214,6 +252,73 @@ private:
     QMenu* explEditMenu_ = nullptr;
     QAction* viewerForumDownloadItem_ = nullptr; // PADF3 of the viewer's pop-up
     CommandSet* commands_ = nullptr;
+
+    // ---- introduction text, download tray, explanation organizer ---------------------------
+    void MakeIntroductionMenuItemClick();
+    void ArchFindTimerTimer();
+    // The tray built again for the list's current selection, also when it has not changed.
+    void rebuildArchTray();
+    void dockArchTray(bool right);
+    void bindTrayCommands();
+    void OrganizeLFDMenuItemClick();
+    void OrganizeExplanationFile();
+    void setOrganizerOffered(bool offered);
+    QTimer* archFindTimer_ = nullptr;
+    int archFindRow_ = -1;        // the row ArchFindTimer was started for
+    bool archDockedRight_ = true;
+    int archTrayWidth_ = 100;     // while docked beside the viewer
+    int archTrayHeight_ = 309;    // while docked below the list
+
+    // ---- automatic browsing's watch, help and the version dialog ---------------------------
+signals:
+    // Automatic browsing has ended and the window it kept has closed: the program ends.
+    void autoBrowseEnded();
+public:
+    // Opens the help window at `topic` (an anchor of the help, such as "SetEnv"); empty: the
+    // contents. The dialogs' help buttons lead here.
+    void showHelp(const QString& topic = {});
+private:
+    // Once automatic browsing has ended, closes the window, which then ends the program.
+    void TDWAutoBrowseWatchTimerTimer();
+    void Help2Click();
+    void About1Click();
+    QTimer* TDWAutoBrowseWatchTimer = nullptr; // created by the first close during browsing
+    HelpWindow* helpWindow_ = nullptr;
+
+    // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
+public:
+    // Starts a search over copies of `criteria` and `range` (a narrowing one re-tests the hits
+    // shown); SearchFinished shows its hits. Refused, with a beep, while a search runs.
+    void StartSearch(const SearchCriteria& criteria, const SearchRange& range);
+    // Reads "PageOffset" again and rebuilds the page buttons' captions; the settings dialog
+    // calls it after saving.
+    void readPageSize();
+    // True from StartSearch until SearchFinished has run.
+    bool searchRunning() const;
+
+private:
+    void buildSearchWidgets();
+    // The worker has ended: its hits replace the shown ones and page 1 shows.
+    void SearchFinished();
+    void ShowResultPage(PageMove mode);
+    // PrevButton (tag 0) and NextButton (tag 1).
+    void PageButtonClick(int tag);
+    void SearchAllDispButtonClick();
+    // The tab bar's change to `index`, decided on the tab left.
+    void TabControl1Change(int index);
+    // Page1 / Page2: the next / previous tab, wrapping.
+    void Page1Click();
+    void Page2Click();
+    void stepTab(int step);
+    // Says in the status bar what a running search refuses.
+    void sayRefusedWhileSearching();
+
+    QPushButton* searchAllDispButton_ = nullptr;
+    QLabel* pageDispPanel_ = nullptr;
+    SearchDlgHost* searchDlgHost_ = nullptr;
+    SearchCommandLock* searchLock_ = nullptr;
+    QShortcut* nextTabShortcut_ = nullptr;
+    QShortcut* prevTabShortcut_ = nullptr;
 };
 
 } // namespace qm

@@ -6,6 +6,7 @@
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "pad/ui/ArchTray.h"
 #include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -96,6 +96,7 @@ void TQmapMain::emptyDataList()
         fileTray_->trayModel().clear();
     }
     LastChangedItem = nullptr;
+    clearArchTray(); // its file belonged to a row that is gone
 }
 
 void TQmapMain::clearListingDisplay()
@@ -123,8 +124,6 @@ bool TQmapMain::viewerEnabled() const
 {
     return (*commands_)[Command::ExplEditDispMenuItem]->isChecked();
 }
-
-void TQmapMain::clearArchTray() { archTray_->clear(); }
 
 void TQmapMain::FileTrayChange(int row)
 {

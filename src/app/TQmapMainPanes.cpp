@@ -39,6 +39,7 @@ void TQmapMain::ToolBarDispMenuItemClick() { panes_->ToolBarDispMenuItemClick();
 
 void TQmapMain::readerStarted()
 {
+    setOrganizerOffered(false);
     progressBar_->setValue(0);
     progressBar_->show();
 }
@@ -66,6 +67,7 @@ void TQmapMain::recordChanged(int slot)
 void TQmapMain::readerFinished()
 {
     progressBar_->hide();
+    setOrganizerOffered(true);
     FileTrayChange(0);
 }
 
@@ -73,10 +75,6 @@ QString TQmapMain::DataNameToFileName(const DataRecord& record) const
 {
     return cp932::toUnicode(qm::DataNameToFileName(record.Name.view()));
 }
-
-bool TQmapMain::ShowDownloadedFile(const DataRecord&) { return false; }
-
-void TQmapMain::startArchFindTimer(const DataRecord&) {}
 
 void TQmapMain::LoadExplanation(const DataRecord& record)
 {
@@ -115,8 +113,6 @@ void TQmapMain::markContextInInspector()
         }
     }
 }
-
-void TQmapMain::startAutoBrowseWatch() {}
 
 void TQmapMain::loadToolbarPlace() { toolbarPlacement_->load(); }
 

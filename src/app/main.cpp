@@ -12,6 +12,7 @@
 #include "platform/WorkerPool.h"
 #include "platform/ui/QtPrompt.h"
 #include "platform/ui/QtShell.h"
+#include "settings/HelpLocation.h"
 #include "settings/WindowStyle.h"
 
 #include <QApplication>
@@ -48,8 +49,16 @@ int main(int argc, char** argv)
                                         QStringLiteral("Write a PNG of the main window once shown, then close."),
                                         QStringLiteral("file"));
     parser.addOption(screenshot);
+    const QCommandLineOption helpFolder(QStringLiteral("help-folder"),
+                                        QStringLiteral("Print the folder the help is read from (\":/help\": the copy built in), then end."));
+    parser.addOption(helpFolder);
     parser.addPositionalArgument(QStringLiteral("listing"), QStringLiteral("Listing log to open when Tidewire names none."));
     parser.process(app);
+    if (parser.isSet(helpFolder)) {
+        const QString installed = qm::installedHelpFolder(QCoreApplication::applicationDirPath());
+        std::printf("%s\n", (installed.isEmpty() ? QStringLiteral(":/help") : installed).toUtf8().constData());
+        return 0;
+    }
 
     if (qm::NamedMutex::exists(qm::comms::SingleInstanceMutex))
         return signalRunningInstance();
@@ -82,6 +91,7 @@ int main(int argc, char** argv)
         });
         // Also a window hidden by automatic browsing ends the program.
         QObject::connect(&window, &qm::TQmapMain::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QObject::connect(&window, &qm::TQmapMain::autoBrowseEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         window.show();
         result = QApplication::exec();
         app.setMainWindow(nullptr);

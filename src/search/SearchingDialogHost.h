@@ -1,7 +1,10 @@
 #pragma once
 // What the search worker asks of the user interface while it runs. The window's implementation
-// runs both operations on the user-interface thread and returns when they are done (a blocking
-// queued call); the command-line tool and the tests pass none or a recorder.
+// queues both operations to the user-interface thread and returns at once: that thread may be
+// waiting for the worker (a window that closes during a search stops it and waits), so the
+// worker never waits for it. The queued calls keep their order, and the completion handler,
+// queued after them, runs once the dialog has gone. The command-line tool and the tests pass
+// none or a recorder.
 namespace qm {
 
 class SearchingDialogHost {

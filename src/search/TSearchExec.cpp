@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -69,10 +70,30 @@ bool TSearchExec::MatchCriteria(const DataRecord& record)
     return matcher_->MatchCriteria(record);
 }
 
+void TSearchExec::requestStop()
+{
+    stopRequested_.store(true);
+    halt_.store(true);
+}
+
+SearchProgress TSearchExec::progress() const
+{
+    SearchProgress p;
+    p.logsRead = logsRead_.load(std::memory_order_relaxed);
+    p.logsTotal = criteria_.Narrow ? 0 : static_cast<int>(range_.size());
+    p.hitsFound = hitsFound_.load(std::memory_order_relaxed);
+    return p;
+}
+
 void TSearchExec::Execute()
 {
     stoppedAtLimit_ = false;
+    stoppedEarly_.store(false);
     unreadable_.clear();
+    kept_.clear();
+    logsRead_.store(0);
+    hitsFound_.store(0);
+    halt_.store(stopRequested_.load()); // a stop asked before the start still counts
     seen_ = SeenTable(); // each search starts with nothing seen
     if (host_)
         host_->ShowSearchingDialog();
@@ -80,7 +101,10 @@ void TSearchExec::Execute()
         regex_->CompilePattern(criteria_.Substring, criteria_.Fuzzy); // a bad pattern matches nothing
     matcher_.reset(); // takes the pattern just compiled
     if (criteria_.Narrow) {
-        narrow();
+        if (narrowSource_)
+            narrowFromSource();
+        else
+            narrowInPlace();
     } else {
         hits_.clear();
         if (tuning_.fastPath)
@@ -89,22 +113,42 @@ void TSearchExec::Execute()
             searchLineByLine();
         stoppedAtLimit_ = hits_.isFull();
     }
+    stoppedEarly_.store(stopRequested_.exchange(false));
     if (host_)
         host_->CloseSearchingDialog();
 }
 
-void TSearchExec::narrow()
+void TSearchExec::narrowInPlace()
 {
     for (std::unique_ptr<DataRecord>& record : hits_.takeAll()) {
-        if (MatchCriteria(*record))
+        if (stopAsked())
+            break; // the records not tested yet are released with the failing ones
+        if (MatchCriteria(*record)) {
             hits_.append(std::move(record));
+            hitsFound_.store(hits_.HitCount(), std::memory_order_relaxed);
+        }
     } // records that fail are released here
+}
+
+void TSearchExec::narrowFromSource()
+{
+    // Only the listed fields are read, which nobody changes once a hit is made; the records
+    // stay where they are.
+    const int count = narrowSource_->HitCount();
+    for (int position = 1; position <= count && !stopAsked(); ++position) {
+        if (MatchCriteria(*narrowSource_->at(position))) {
+            kept_.push_back(position);
+            hitsFound_.store(static_cast<int>(kept_.size()), std::memory_order_relaxed);
+        }
+    }
 }
 
 void TSearchExec::accept(DataRecord&& record)
 {
-    if (MarkSeen(record))
+    if (MarkSeen(record)) {
         hits_.append(std::make_unique<DataRecord>(std::move(record)));
+        hitsFound_.store(hits_.HitCount(), std::memory_order_relaxed);
+    }
 }
 
 void TSearchExec::searchLineByLine()
@@ -112,6 +156,8 @@ void TSearchExec::searchLineByLine()
     QByteArrayView text;
     DataRecord record;
     for (const RangeEntry& entry : range_) {
+        if (stopAsked())
+            return;
         try {
             TextReader reader(entry.logPath);
             reader.setLineLimit(SearchLineLimit);
@@ -124,13 +170,14 @@ void TSearchExec::searchLineByLine()
                     if (MatchCriteria(record))
                         accept(std::move(record));
                 }
-                if (hits_.isFull())
+                if (hits_.isFull() || stopAsked())
                     return;
             }
         } catch (const FileError& e) {
             // A log that vanished or cannot be read: the others still count.
             unreadable_.push_back({entry.logPath, e.text()});
         }
+        logsRead_.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -191,7 +238,7 @@ void TSearchExec::searchFast()
     const std::unique_ptr<LogResult[]> results = std::make_unique<LogResult[]>(count);
     SharedCount nextLog;  // the next log to hand out
     SharedCount pending;  // lines of finished logs not merged yet
-    std::atomic<bool> stop{false};     // the hits are full or a thread failed: read no further
+    std::atomic<bool>& stop = halt_;   // the hits are full, a thread failed or a stop was asked
     std::atomic<bool> merging{false};  // a thread is merging
     int mergedUpTo = 0;                // logs merged so far; only the merging thread uses it
     std::atomic<int> hitCount{0};      // hits so far (written by the merging thread)
@@ -210,7 +257,10 @@ void TSearchExec::searchFast()
     const auto waitForMerge = [&] {
         std::unique_lock lock(waitMutex);
         waiting.fetch_add(1);
-        mergeMoved.wait(lock, [&] { return stop.load() || !farAhead() || nextLog.value.load() >= count; });
+        // A stop asked from outside notifies no one: look again now and then.
+        const auto moved = [&] { return stop.load() || !farAhead() || nextLog.value.load() >= count; };
+        while (!mergeMoved.wait_for(lock, std::chrono::milliseconds(20), moved)) {
+        }
         waiting.fetch_sub(1);
     };
 
@@ -242,6 +292,7 @@ void TSearchExec::searchFast()
             const int merged = result.lines.count;
             result.lines = TakenLines();
             hitCount.store(hits_.HitCount());
+            hitsFound_.store(hits_.HitCount(), std::memory_order_relaxed);
             pending.value.fetch_sub(merged);
             ++next;
         }
@@ -277,6 +328,7 @@ void TSearchExec::searchFast()
                 LogResult& result = results[log];
                 result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
                 pending.value.fetch_add(result.lines.count);
+                logsRead_.fetch_add(1, std::memory_order_relaxed);
                 result.done.store(true);
                 mergeIfFree();
             }

@@ -30,6 +30,13 @@ struct UnreadableLog {
     QString reason;
 };
 
+// How far a running search has come; any thread may ask.
+struct SearchProgress {
+    int logsRead = 0;  // logs of the range read to their end (or as far as the search went)
+    int logsTotal = 0; // logs of the range
+    int hitsFound = 0; // hits so far
+};
+
 // How the worker reads the range. The results are the same for every setting.
 struct SearchTuning {
     bool fastPath = true; // false: read line by line and parse every line
@@ -56,6 +63,22 @@ public:
     void wait();
     // True from start() until just before `finished`, so a receiver of it may start again.
     bool isRunning() const { return running_.load(); }
+    // Asks a running (or the next) search to end soon with the hits found so far; any thread.
+    // The readers look at it between lines, so a search answers within milliseconds.
+    void requestStop();
+    // True when the last search ended because it was asked to.
+    bool stoppedEarly() const { return stoppedEarly_.load(); }
+    // How far the running (or last) search has come; any thread.
+    SearchProgress progress() const;
+
+    // A narrowing search then reads `previous` (which must outlive the search and which the
+    // worker only reads) instead of taking the hit list's own hits: the records it keeps stay
+    // in `previous`, and keptPositions() names them, in order, for the caller to move on the
+    // thread that owns them. The hit list is left empty.
+    void narrowFrom(const HitList* previous) { narrowSource_ = previous; }
+    // After a narrowing search from another list: the 1-based positions of that list's hits
+    // that passed, in order.
+    const std::vector<int>& keptPositions() const { return kept_; }
 
     // The worker's body; start() runs it off the calling thread, and callers without a window
     // may call it directly. Its log readers run on the pool.
@@ -85,6 +108,9 @@ private:
     void searchLineByLine();
     void searchFast();
     void accept(DataRecord&& record);
+    void narrowInPlace();
+    void narrowFromSource();
+    bool stopAsked() const { return halt_.load(std::memory_order_relaxed); }
 
     const SearchCriteria& criteria_;
     const SearchRange& range_;
@@ -96,6 +122,13 @@ private:
     std::unique_ptr<CriteriaMatcher> matcher_;
     std::vector<UnreadableLog> unreadable_;
     bool stoppedAtLimit_ = false;
+    const HitList* narrowSource_ = nullptr;
+    std::vector<int> kept_;
+    std::atomic<bool> stopRequested_{false}; // requestStop() was called for this search
+    std::atomic<bool> halt_{false};          // the readers stop: asked, full or failed
+    std::atomic<bool> stoppedEarly_{false};
+    std::atomic<int> logsRead_{0};
+    std::atomic<int> hitsFound_{0};
     WorkerPool& workers_;
     std::atomic<bool> running_{false};
     WorkerJob job_; // last: gone first, once the search has returned

@@ -42,7 +42,7 @@ bool sameListing(const ListingContext& a, const ListingContext& b)
 } // namespace
 
 ListingSession::ListingSession(WorkerPool& workers, SessionView& view, Prompt& prompt, QObject* parent)
-    : QObject(parent), workers_(workers), view_(view), prompt_(prompt)
+    : QObject(parent), workers_(workers), view_(view), prompt_(prompt), search_(workers)
 {
 }
 
@@ -114,8 +114,9 @@ bool ListingSession::closeAtExit()
     stopReader();
     try {
         flushReservations();
-    } catch (...) {
-        // A failing flush does not keep the window open.
+    } catch (const std::exception& e) {
+        // A failing flush does not keep the window open; the user hears what was not written.
+        reportError(e);
     }
     if (table_.MaxDataNo() != 0 && !writeBackAtExit())
         return false;
@@ -166,6 +167,7 @@ void ListingSession::releaseTable()
     stopReader();
     view_.emptyDataList();
     table_.ReleaseDataTable();
+    explanationSizeRead_.reset();
 }
 
 // ---- the explanation reader --------------------------------------------------------------------
@@ -175,11 +177,14 @@ void ListingSession::startReader(const QString& explanationPath)
     ExplanationReaderHooks hooks;
     hooks.UpdateRecordRow = [this](int slot) { view_.recordChanged(slot); };
     hooks.ReportProgress = [this](int percent) { view_.readerProgress(percent); };
-    hooks.ReaderFinished = [this](const ExplanationReadResult& result) {
+    hooks.ReaderFinished = [this, explanationPath](const ExplanationReadResult& result) {
+        if (result.error.isEmpty() && !result.stopped && !result.offsetLimitReached)
+            explanationSizeRead_ = QFileInfo(explanationPath).size();
         view_.readerFinished();
         if (!result.error.isEmpty())
             reportError(result.error);
     };
+    explanationSizeRead_.reset();
     // A reader that finished earlier is done with; it goes before the next one starts.
     reader_ = std::make_unique<TReadLfd>(workers_, table_, explanationPath, std::move(hooks));
     reader_->start();

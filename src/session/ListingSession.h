@@ -12,6 +12,7 @@
 // The reader: while it runs (readerRunning) the switches of the activation and the inspector
 // are refused; a close of the listing ends it first, since it writes into the records.
 #include "CommandGate.h"
+#include "SearchSession.h"
 
 #include "comms/ListingContext.h"
 #include "comms/ListingHost.h"
@@ -24,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -63,6 +65,11 @@ public:
     // of the listing; an error it throws ends that close (the window's close goes on). Empty:
     // nothing is ever pending.
     void setReservationFlush(std::function<void()> flush) { flushReservations_ = std::move(flush); }
+
+    // ---- the search ------------------------------------------------------------------------
+    // The hits the result view shows; a running search fills a list of its own (SearchSession.h).
+    HitList& hitList() { return search_.hitList(); }
+    SearchSession& search() { return search_; }
 
     // ---- the listing ---------------------------------------------------------------------------
     // OpenListing of context().CurrentLogFile: a missing file is the warning box; a file that is
@@ -104,6 +111,8 @@ public:
     // The window's close was granted: later activations are answered and dropped.
     void markWindowClosed() { windowClosed_ = true; }
     bool isWindowClosed() const { return windowClosed_; }
+    // A command (or one of its boxes) runs now.
+    bool commandRunning() const { return gate_.busy(); }
     // The general error report: an error box with the error's text, under the gate; once a
     // termination is under way only printed.
     void reportError(const std::exception& error);
@@ -114,6 +123,11 @@ public:
     QString logFolder() const override { return folders_.LogFolder; }
     QFont inspectorFont() const override;
     bool readerRunning() const override;
+    // The size of the explanation file when the listing's reader had read it to the end (no
+    // error, no stop, nothing beyond the offset limit); none otherwise and once the listing
+    // has closed. A rewrite of the file (the organizer) sets the new size.
+    std::optional<qint64> explanationSizeRead() const { return explanationSizeRead_; }
+    void setExplanationSizeRead(std::optional<qint64> size) { explanationSizeRead_ = size; }
     bool listingOpen() const override { return table_.MaxDataNo() != 0; }
     void closeOpenListing() override { CloseListing(); }
     void clearStatusPanels() override;
@@ -150,9 +164,11 @@ private:
     std::unique_ptr<TReadLfd> reader_;
     std::function<void()> flushReservations_;
     CommandGate gate_;
+    SearchSession search_;
     bool started_ = false;
     bool terminationRequested_ = false;
     bool windowClosed_ = false;
+    std::optional<qint64> explanationSizeRead_;
 };
 
 } // namespace qm

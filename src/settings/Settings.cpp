@@ -20,7 +20,8 @@ IntegerSetting columnWidth(int column)
 }
 
 ColorSetting slotColor(int slot) { return {indexed(u"Color", slot), WindowBackgroundColor}; }
-IntegerSetting slotFontSize(int slot) { return {indexed(u"Font", slot, u"Size"), MainFontSize}; }
+// A font of no size or a negative one is no font the dialog could have chosen.
+IntegerSetting slotFontSize(int slot) { return {indexed(u"Font", slot, u"Size"), MainFontSize, 1, INT32_MAX, true}; }
 TextSetting slotFontName(int slot) { return {indexed(u"Font", slot, u"Name"), DefaultFontName}; }
 ColorSetting slotFontColor(int slot) { return {indexed(u"Font", slot, u"Color"), WindowTextColor}; }
 IntegerSetting slotFontStyle(int slot) { return {indexed(u"Font", slot, u"Style"), MainFontStyle}; }
@@ -39,7 +40,10 @@ bool Settings::read(const FlagSetting& s) const
 
 qint32 Settings::read(const IntegerSetting& s) const
 {
-    return std::clamp(registry_.readInteger(EnvKey.toString(), s.name, s.fallback), s.min, s.max);
+    const qint32 stored = registry_.readInteger(EnvKey.toString(), s.name, s.fallback);
+    if (s.fallbackBelowMin && stored < s.min)
+        return s.fallback;
+    return std::clamp(stored, s.min, s.max);
 }
 
 QString Settings::read(const TextSetting& s) const

@@ -17,12 +17,14 @@ struct FlagSetting {
     bool fallback;
 };
 
-// An integer; a stored value outside [min, max] is brought into that range when read.
+// An integer; a value outside [min, max] is brought into that range when read and when written.
+// Where a value below min makes no sense at all (a page size of 0), it reads as the fallback.
 struct IntegerSetting {
     QString name;
     qint32 fallback;
     qint32 min = INT32_MIN;
     qint32 max = INT32_MAX;
+    bool fallbackBelowMin = false;
 };
 
 struct TextSetting {
@@ -53,7 +55,8 @@ inline constexpr int ColumnCount = 8; // data list columns
 inline const FlagSetting Win98UI{QStringLiteral("Win98UI"), false};
 inline const FlagSetting Win98UIInDialog{QStringLiteral("Win98UI"), true};
 inline const FlagSetting FullChange{QStringLiteral("FullChange"), true};
-inline const IntegerSetting PageOffset{QStringLiteral("PageOffset"), 100, 0, 10000};
+// The search page size divides the hits into pages: 0 is refused, and reads as the default.
+inline const IntegerSetting PageOffset{QStringLiteral("PageOffset"), 100, 1, 10000, true};
 inline const FlagSetting InspectorDisp{QStringLiteral("InspectorDisp"), false};
 inline const IntegerSetting ArchTrayWidth{QStringLiteral("ArchTrayWidth"), 100, 0, 200};
 inline const TextSetting Ver{QStringLiteral("Ver"), {}};
@@ -93,6 +96,10 @@ IntegerSetting topSetting(int screenHeight);
 inline const TextSetting TidewireLogFolder{QStringLiteral("LogFolder"), {}};
 inline const TextSetting TidewireUploadFolder{QStringLiteral("UploadFolder"), {}};
 inline const TextSetting TidewireDownloadFolder{QStringLiteral("DownloadFolder"), {}};
+// The auto-pilot script: its name when Tidewire names none, and the editor the user opens it with.
+inline const QString TidewirePadName = QStringLiteral("PAD");
+inline const TextSetting TidewireEditor{QStringLiteral("Editor"), {}};
+inline const TextSetting TidewireEditorOpt{QStringLiteral("EditorOpt"), {}};
 inline const QString TidewireQmap = QStringLiteral("Qmap");       // written: the program's path
 inline const QString TidewireQmapUse = QStringLiteral("QmapUse"); // written: "1"
 

@@ -6,6 +6,7 @@
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "pad/ui/ArchTray.h"
 #include "platform/Cp932.h"
 #include "platform/RecordingPrompt.h"
 #include "platform/RecordingShell.h"
@@ -42,6 +43,11 @@ public:
     static void fileTrayChange(TQmapMain& w, int row) { w.FileTrayChange(row); }
     static void open1Click(TQmapMain& w) { w.Open1Click(); }
     static bool scrollViewerPage(TQmapMain& w, bool down) { return w.ScrollViewerPage(down); }
+
+    // ---- introduction text, download tray, explanation organizer ----
+    static ArchTray& archTray(TQmapMain& w) { return *w.archTray_; }
+    static bool archDockedRight(const TQmapMain& w) { return w.archDockedRight_; }
+    static void organizeExplanationFile(TQmapMain& w) { w.OrganizeExplanationFile(); }
 };
 
 } // namespace qm

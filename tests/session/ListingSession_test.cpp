@@ -126,6 +126,8 @@ TEST(ListingSession, AFailingFlushEndsASwitchButNotTheWindowsClose)
     EXPECT_NE(readAll(path), canonicalListing());
     EXPECT_TRUE(s.session.closeAtExit());
     EXPECT_EQ(readAll(path), canonicalListing());
+    // The close tells what the flush could not write.
+    EXPECT_EQ(s.prompt.boxTexts(), QStringList{QStringLiteral("書けません")});
 }
 
 TEST(ListingSession, NothingSwitchesWhileTheReaderRuns)

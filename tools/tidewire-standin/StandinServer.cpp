@@ -95,6 +95,10 @@ BusAnswer StandinServer::handle(const BusMessage& message)
             armed_.erase(it);
         control(command);
     }
+    if (message.number == comms::CloseNotice && walk_.running()) {
+        if (const auto next = walk_.advance())
+            showInWalk(*next);
+    }
     return answer(message);
 }
 
@@ -210,6 +214,12 @@ BusAnswer StandinServer::control(const QString& command)
         armed_[number].append(value);
         return report(ControlDone, QStringLiteral("ok"));
     }
+    if (key == u"browse" && hasValue)
+        return startWalk(value);
+    if (key == u"browse.stop" && !hasValue) {
+        walk_.stop();
+        return report(ControlDone, QStringLiteral("ok"));
+    }
     if (key == u"reload" && !hasValue) {
         QString error;
         if (!reload(&error))
@@ -221,6 +231,37 @@ BusAnswer StandinServer::control(const QString& command)
         return report(ControlDone, QStringLiteral("ok"));
     }
     return report(ControlFailed, QStringLiteral("unknown command: %1").arg(command));
+}
+
+// "NAME|NAME|...": preset names, which hold commas themselves.
+BusAnswer StandinServer::startWalk(const QString& names)
+{
+    QStringList walk;
+    for (const QString& name : names.split(u'|')) {
+        const QString trimmed = name.trimmed();
+        if (!manifest_.presets.contains(trimmed))
+            return report(ControlFailed, QStringLiteral("no context named %1").arg(trimmed));
+        walk.append(trimmed);
+    }
+    QString error;
+    if (!walk_.start(walk, &error))
+        return report(ControlFailed, error);
+    showInWalk(walk.first());
+    return report(ControlDone, QStringLiteral("ok"));
+}
+
+void StandinServer::showInWalk(const QString& name)
+{
+    manifest_.context = manifest_.presets.value(name);
+    // Browsing goes on only when Quillmap says it is done with a library.
+    manifest_.context.closeNotice = 1;
+    // Posted: Quillmap fetches the context from us while it handles the activation. A Quillmap
+    // not running yet takes the context when it starts.
+    if (const auto quillmap = WindowBus::findWindow(comms::QuillmapWindowClass)) {
+        BusMessage activate;
+        activate.number = comms::ActivateMessage;
+        WindowBus::post(*quillmap, std::move(activate));
+    }
 }
 
 // "CLASS,NUMBER[,WPARAM[,LPARAM[,TEXT]]]"; the text may hold commas.

@@ -1,6 +1,7 @@
 #pragma once
 // Plays Tidewire's main window: writes its settings, listens as TTidewireMain, answers every
 // CommsLink message from the manifest and takes control commands that change what it serves.
+#include "AutoBrowseWalk.h"
 #include "Manifest.h"
 #include "MessageRecord.h"
 
@@ -37,6 +38,7 @@ public:
     BusAnswer control(const QString& command);
 
     const Manifest& manifest() const { return manifest_; }
+    const AutoBrowseWalk& walk() const { return walk_; }
 
 signals:
     // A control command asked the stand-in to end.
@@ -47,6 +49,9 @@ private:
     BusAnswer textAnswer(const QString& text);
     BusAnswer libraryLogAnswer(const std::optional<QByteArray>& query);
     BusAnswer deliver(const QString& spec, bool wait);
+    BusAnswer startWalk(const QString& names);
+    // Makes the preset `name` the current context of the walk and tells Quillmap.
+    void showInWalk(const QString& name);
 
     Manifest manifest_;
     MessageRecord& record_;
@@ -54,6 +59,7 @@ private:
     quint16 nextAtom_ = 0xC000;
     // Control commands armed by "on.NUMBER=COMMAND", each for the next message of its number.
     QMap<quint32, QStringList> armed_;
+    AutoBrowseWalk walk_;
 };
 
 } // namespace qm::standin

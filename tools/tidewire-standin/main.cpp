@@ -1,5 +1,5 @@
 // tidewire-standin: plays Tidewire for Quillmap over the window bus and the settings store.
-//   tidewire-standin --manifest FILE [--record FILE|-]   serve until SIGTERM/SIGINT
+//   tidewire-standin --manifest FILE [--record FILE|-] [--browse NAMES]   serve until SIGTERM/SIGINT
 //   tidewire-standin --control COMMAND [--control ...]   change what a running one serves
 // See README.md for the manifest, the control commands and the record.
 #include "Manifest.h"
@@ -77,7 +77,7 @@ int runControl(const QStringList& commands)
     return rc;
 }
 
-int runServer(const QString& manifestPath, const QString& recordPath)
+int runServer(const QString& manifestPath, const QString& recordPath, const QString& walk)
 {
     qm::standin::Manifest manifest;
     try {
@@ -110,6 +110,14 @@ int runServer(const QString& manifestPath, const QString& recordPath)
     if (!server.start(&error)) {
         printError(error);
         return ExitUsage;
+    }
+    if (!walk.isEmpty()) {
+        const qm::BusAnswer started = server.control(QStringLiteral("browse=") + walk);
+        if (started.result != qm::standin::ControlDone) {
+            printError(qm::cp932::toUnicode(started.text));
+            server.stop();
+            return ExitUsage;
+        }
     }
     QObject::connect(&server, &qm::standin::StandinServer::quitRequested, qApp,
                      [] { QCoreApplication::exit(ExitOk); }, Qt::QueuedConnection);
@@ -153,10 +161,13 @@ int main(int argc, char** argv)
     const QCommandLineOption recordOpt(QStringLiteral("record"),
                                        QStringLiteral("Record every received message to FILE (- for stdout)."),
                                        QStringLiteral("FILE"));
+    const QCommandLineOption browseOpt(QStringLiteral("browse"),
+                                       QStringLiteral("Start automatic browsing through these presets at once (NAME|NAME|...)."),
+                                       QStringLiteral("NAMES"));
     const QCommandLineOption controlOpt(QStringLiteral("control"),
                                         QStringLiteral("Send a control command to the running stand-in."),
                                         QStringLiteral("COMMAND"));
-    parser.addOptions({manifestOpt, recordOpt, controlOpt});
+    parser.addOptions({manifestOpt, recordOpt, browseOpt, controlOpt});
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText());
         return ExitUsage;
@@ -168,8 +179,8 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
     if (parser.isSet(controlOpt)) {
-        if (parser.isSet(manifestOpt) || parser.isSet(recordOpt)) {
-            printError(QStringLiteral("--control does not go with --manifest or --record"));
+        if (parser.isSet(manifestOpt) || parser.isSet(recordOpt) || parser.isSet(browseOpt)) {
+            printError(QStringLiteral("--control does not go with --manifest, --record or --browse"));
             return ExitUsage;
         }
         return runControl(parser.values(controlOpt));
@@ -178,5 +189,5 @@ int main(int argc, char** argv)
         printError(QStringLiteral("--manifest FILE is required (see --help)"));
         return ExitUsage;
     }
-    return runServer(parser.value(manifestOpt), parser.value(recordOpt));
+    return runServer(parser.value(manifestOpt), parser.value(recordOpt), parser.value(browseOpt));
 }

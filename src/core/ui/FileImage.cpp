@@ -10,12 +10,13 @@ namespace qm {
 
 namespace {
 
-// A pencil lying from the lower left towards the upper right, kept in the lower-left part
-// so that the image under it stays readable.
+// A small pencil in the lower-right corner, pointing down to the left: the reservation mark
+// over a state icon, which stays readable beside it (the "*" mark takes the upper-left corner).
 void drawPencil(QPainter& p, const QColor& body, const QColor& dark)
 {
     p.save();
-    p.translate(1.5, 14.5);
+    p.translate(7.0, 15.0);
+    p.scale(0.62, 0.62);
     p.rotate(-45);
     const QColor outline(40, 40, 40);
     // Tip: bare wood with a graphite point.

@@ -3,12 +3,28 @@
 #include <QDesktopServices>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace qm {
 
-QtShell::QtShell() : icons_(std::make_unique<QFileIconProvider>()) {}
+QtShell::QtShell() : icons_(std::make_unique<QFileIconProvider>())
+{
+    // Outside a desktop session only the bare "hicolor" theme is known, which holds no file
+    // type icons; a full theme that is installed stands in for what it lacks.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor") {
+        for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("breeze")}) {
+            if (!QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("icons/") + theme,
+                                        QStandardPaths::LocateDirectory)
+                     .isEmpty()) {
+                QIcon::setFallbackThemeName(theme);
+                break;
+            }
+        }
+    }
+}
 
 QtShell::~QtShell() = default;
 
@@ -35,7 +51,19 @@ bool QtShell::showFolder(const QString& folder)
 
 QIcon QtShell::fileIcon(const QString& path)
 {
-    return icons_->icon(QFileInfo(path));
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        // By the name's extension first (a download's name may end in a blank), else by content.
+        const QMimeDatabase types;
+        const QList<QMimeType> byName = types.mimeTypesForFileName(info.fileName().trimmed());
+        const QMimeType type = byName.isEmpty() ? types.mimeTypeForFile(info) : byName.front();
+        for (const QString& name : {type.iconName(), type.genericIconName()}) {
+            const QIcon icon = QIcon::fromTheme(name);
+            if (!icon.isNull())
+                return icon;
+        }
+    }
+    return icons_->icon(info);
 }
 
 } // namespace qm

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's shell through Qt: QDesktopServices::openUrl for files and folders (the
 // desktop's default action), QProcess::startDetached with an argument list for programs, and
-// QFileIconProvider for icons.
+// the icon theme's icon for a file's type (QFileIconProvider where the theme has none).
 #include "platform/Shell.h"
 
 #include <memory>

@@ -1,0 +1,123 @@
+// Reservations of downloads and explanations on the data list, and the auto-pilot script they
+// are flushed to.
+#include "TQmapMain.h"
+
+#include "MainCommands.h"
+#include "MainToolbar.h"
+
+#include "core/ui/ExplanationViewer.h"
+#include "core/ui/FileTray.h"
+#include "pad/ReservationCommands.h"
+#include "pad/ReservationFlush.h"
+#include "pad/ScriptFile.h"
+#include "pad/ui/TFileInputForm.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "session/ListingSession.h"
+
+#include <QAction>
+#include <QTabBar>
+
+namespace qm {
+
+namespace {
+
+// The tab of the search results.
+constexpr int ResultTab = 1;
+
+} // namespace
+
+void TQmapMain::bindReservationCommands()
+{
+    fileNames_ = std::make_unique<DialogFileNameQuestion>(this);
+    reservationMaker_ = std::make_unique<ReservationMaker>([] { return AskScriptName(); }, tidewire_,
+                                                           services_.prompt, *fileNames_);
+    // Before another listing opens and at the close: a script that cannot be written stops the
+    // switch, so the reservations are not released with the listing.
+    session_->setReservationFlush([this] {
+        if (const QString failure = FlushReservations(); !failure.isEmpty())
+            throw FileError(failure);
+    });
+
+    const auto bindTagged = [this](Command command) {
+        const int tag = commandSpec(command).tag;
+        commands_->bind(command, [this, tag] { runCommand([this, tag] { DownPADMakeMenuItemClick(tag); }); });
+    };
+    for (const Command c : {Command::DownPADMakeMenuItem, Command::PADF1, Command::ExplDownPADMenuItem, Command::KPADP1,
+                            Command::PADF2, Command::KPADE1, Command::FDownPADMakeButton, Command::ToolbarButton977,
+                            Command::ToolbarButton978})
+        bindTagged(c);
+    const auto bind = [this](Command command, void (TQmapMain::*handler)()) {
+        commands_->bind(command, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    };
+    for (const Command c : {Command::ClearPADMenuItem, Command::KPADR1, Command::ToolbarButton972})
+        bind(c, &TQmapMain::ClearPADMenuItemClick);
+    for (const Command c : {Command::KPADX1, Command::KPADX2, Command::ToolbarButton974})
+        bind(c, &TQmapMain::MakePADMenuItemClick);
+    for (const Command c : {Command::KPADD1, Command::ToolbarButton973})
+        bind(c, &TQmapMain::PADEditMenuItemClick);
+
+    // The viewer's pop-up: its reservation items carry their kind as data.
+    for (const char* name : {"KPADP2", "PADF3"}) {
+        const int tag = explEdit_->menuItem(QString::fromLatin1(name))->data().toInt();
+        explEdit_->bindMenuItem(QString::fromLatin1(name),
+                                [this, tag] { runCommand([this, tag] { DownPADMakeMenuItemClick(tag); }); });
+    }
+    explEdit_->bindMenuItem(QStringLiteral("KPADR2"), [this] { runCommand([this] { ClearPADMenuItemClick(); }); });
+    explEdit_->bindMenuItem(QStringLiteral("K4"), [this] { runCommand([this] { MakePADMenuItemClick(); }); });
+
+    // Binding enabled the forum download button: it starts disabled until a single selection
+    // of a file-find item with its explanation read.
+    toolbar_->setForumDownloadEnabled(false);
+}
+
+QList<SelectedItem> TQmapMain::selectedItems() const
+{
+    const FileTrayModel& model = fileTray_->trayModel();
+    QList<SelectedItem> items;
+    for (const int row : fileTray_->selectedRows())
+        items.append({row, model.recordAt(row), model.rowAt(row).number});
+    return items;
+}
+
+void TQmapMain::setRowMark(int row, int mark) { fileTray_->trayModel().setOverlay(row, mark); }
+
+void TQmapMain::DownPADMakeMenuItemClick(int tag)
+{
+    const ListingContext& context = session_->context();
+    reservationMaker_->setForumTitle(context.CurrentForumTitle);
+    const ReservationPlace place{.fileFindContext = context.IsFileFindContext,
+                                 .resultTabShown = tabControl_->currentIndex() == ResultTab};
+    ReserveSelected(static_cast<ReservationKind>(tag), selectedItems(), place, *reservationMaker_, services_.prompt,
+                    [this](int row, int mark) { setRowMark(row, mark); });
+}
+
+void TQmapMain::ClearPADMenuItemClick()
+{
+    ClearSelected(selectedItems(), services_.prompt, [this](int row, int mark) { setRowMark(row, mark); });
+}
+
+QString TQmapMain::FlushReservations()
+{
+    const QString path = ScriptFilePath(AskScriptName(), tidewire_, settings::TidewirePadName);
+    FileTrayModel& model = fileTray_->trayModel();
+    // The search hits join the flush once the session keeps them.
+    const FlushResult result = qm::FlushReservations(path, &session_->table(), nullptr, [&](DataRecord& record) {
+        if (const int row = model.rowOf(&record); row >= 0)
+            model.setOverlay(row, NoMark);
+    });
+    return result.written ? QString() : result.failure;
+}
+
+void TQmapMain::MakePADMenuItemClick()
+{
+    if (const QString failure = FlushReservations(); !failure.isEmpty())
+        services_.prompt.alert(BoxKind::Warning, failure);
+}
+
+void TQmapMain::PADEditMenuItemClick()
+{
+    EditScriptFile(ScriptFilePath(AskScriptName(), tidewire_, settings::TidewirePadName), tidewire_, services_.shell);
+}
+
+} // namespace qm

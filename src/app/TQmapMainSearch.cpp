@@ -1,0 +1,263 @@
+// The search in the window: starting the worker, taking its hits over, the result tab and its
+// pages, and what a running search refuses.
+#include "TQmapMain.h"
+
+#include "MainCommands.h"
+#include "SearchCommandLock.h"
+
+#include "core/ui/ExplanationViewer.h"
+#include "core/ui/FileTray.h"
+#include "platform/ui/WaitCursor.h"
+#include "search/ui/SearchDlgHost.h"
+#include "session/ListingSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+namespace qm {
+
+namespace {
+
+constexpr int ResultTab = 1;
+
+// Commands that start a search or act on the records of the list. The forum download commands
+// are not among them: they are never enabled for a hit, which has no explanation. The hidden
+// tab items are refused by stepTab: Qt keeps a hidden action disabled anyway.
+constexpr Command HitCommands[] = {
+    Command::Find1,          Command::FindButton,
+    Command::DownPADMakeMenuItem, Command::ExplDownPADMenuItem, Command::ClearPADMenuItem,
+    Command::KPADX1,         Command::MakeIntroductionMenuItem,
+    Command::KPADP1,         Command::KPADE1,   Command::KPADR1, Command::KPADX2, Command::KC2,
+    Command::ToolbarButton974, Command::ToolbarButton975, Command::ToolbarButton977,
+    Command::ToolbarButton978, Command::ToolbarButton972,
+};
+
+const QString RefusedWhileSearching = QStringLiteral("検索中は検索・ﾍﾟｰｼﾞ切替・予約のｺﾏﾝﾄﾞを使えません");
+
+} // namespace
+
+void TQmapMain::buildSearchWidgets()
+{
+    auto* pageLayout = qobject_cast<QHBoxLayout*>(pageContPanel_->layout());
+    searchAllDispButton_ = new QPushButton(QStringLiteral("すべて表示(&A)"), pageContPanel_);
+    searchAllDispButton_->setObjectName(QStringLiteral("SearchAllDispButton"));
+    pageDispPanel_ = new QLabel(pageContPanel_);
+    pageDispPanel_->setObjectName(QStringLiteral("PageDispPanel"));
+    pageDispPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pageDispPanel_->setMinimumWidth(90);
+    pageDispPanel_->setAlignment(Qt::AlignCenter);
+    // After the two page buttons, before the stretch.
+    pageLayout->insertWidget(2, searchAllDispButton_);
+    pageLayout->insertWidget(3, pageDispPanel_);
+    prevButton_->setProperty("tag", 0);
+    nextButton_->setProperty("tag", 1);
+
+    const auto pageButton = [this](QPushButton* button) {
+        connect(button, &QPushButton::clicked, this, [this, button] {
+            runCommand([this, button] { PageButtonClick(button->property("tag").toInt()); });
+        });
+    };
+    pageButton(prevButton_);
+    pageButton(nextButton_);
+    connect(searchAllDispButton_, &QPushButton::clicked, this, [this] { runCommand([this] { SearchAllDispButtonClick(); }); });
+    connect(tabControl_, &QTabBar::currentChanged, this,
+            [this](int index) { runCommand([this, index] { TabControl1Change(index); }); });
+
+    // A hidden menu item has no short-cut of its own and cannot be triggered: the keys are
+    // the window's and run the items' handlers.
+    const auto tabKeys = [this](void (TQmapMain::*handler)(), const QList<QKeySequence>& keys) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+        return shortcut;
+    };
+    nextTabShortcut_ = tabKeys(&TQmapMain::Page1Click, {QKeySequence(Qt::CTRL | Qt::Key_Tab)});
+    // Shift+Tab arrives as Backtab on most keyboards.
+    prevTabShortcut_ = tabKeys(&TQmapMain::Page2Click, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
+
+    std::vector<QAction*> locked;
+    for (const Command c : HitCommands)
+        locked.push_back((*commands_)[c]);
+    searchLock_ = new SearchCommandLock(std::move(locked), this);
+
+    SearchSession& search = session_->search();
+    searchDlgHost_ = new SearchDlgHost(
+        this, [&search] { return search.progress(); }, [&search] { search.requestStop(); });
+    connect(&search, &SearchSession::finished, this, [this] { runCommand([this] { SearchFinished(); }); });
+}
+
+void TQmapMain::readPageSize()
+{
+    PageSize = own_.read(settings::PageOffset);
+    session_->search().paging().setPageSize(PageSize);
+    prevButton_->setText(ResultPaging::prevCaption(PageSize));
+    nextButton_->setText(ResultPaging::nextCaption(PageSize));
+}
+
+bool TQmapMain::searchRunning() const { return session_->search().isRunning(); }
+
+void TQmapMain::sayRefusedWhileSearching()
+{
+    setStatusText(0, RefusedWhileSearching);
+}
+
+// ---- starting and finishing --------------------------------------------------------------------
+
+void TQmapMain::StartSearch(const SearchCriteria& criteria, const SearchRange& range)
+{
+    SearchSession& search = session_->search();
+    if (search.isRunning()) {
+        QApplication::beep();
+        sayRefusedWhileSearching();
+        return;
+    }
+    searchLock_->engage();
+    tabControl_->setEnabled(false);
+    for (QPushButton* button : {prevButton_, nextButton_, searchAllDispButton_})
+        button->setEnabled(false);
+    try {
+        search.start(criteria, range, searchDlgHost_);
+    } catch (...) {
+        searchLock_->release();
+        tabControl_->setEnabled(true);
+        throw; // the general error report; the shown page stays as it was
+    }
+    setStatusText(1, QStringLiteral("検索中!"));
+    sayRefusedWhileSearching();
+}
+
+void TQmapMain::SearchFinished()
+{
+    SearchSession& search = session_->search();
+    if (!search.isRunning())
+        return;
+    setStatusText(1, QStringLiteral("検索終了！"));
+    // The rows may show the hits that go now.
+    emptyDataList();
+    search.takeFinished().reset();
+
+    searchLock_->release();
+    tabControl_->setEnabled(true);
+    if (tabControl_->count() == 1)
+        tabControl_->addTab(QStringLiteral("検索"));
+    {
+        const QSignalBlocker quiet(tabControl_);
+        tabControl_->setCurrentIndex(ResultTab);
+    }
+    ShowResultPage(PageMove::Reset);
+
+    if (const std::exception_ptr failure = search.lastFailure())
+        std::rethrow_exception(failure); // the hits found until then are shown
+}
+
+// ---- the result page -------------------------------------------------------------------------
+
+void TQmapMain::ShowResultPage(PageMove mode)
+{
+    SearchSession& search = session_->search();
+    if (search.isRunning()) {
+        sayRefusedWhileSearching();
+        return;
+    }
+    const HitList& hits = search.hitList();
+    ResultPaging& paging = search.paging();
+    WaitCursor wait;
+    const ResultPage page = paging.move(mode, hits.HitCount());
+    {
+        auto mute = fileTray_->muteChange();
+        fileTray_->setUpdatesEnabled(false);
+        fileTray_->trayModel().clear();
+        applySlotStyle(fileTray_, 2, true);
+        if (!paging.allMode()) {
+            pageContPanel_->setVisible(page.barVisible);
+            searchAllDispButton_->setEnabled(page.allEnabled);
+            prevButton_->setEnabled(page.prevEnabled);
+            nextButton_->setEnabled(page.nextEnabled);
+        }
+
+        progressBar_->setValue(0);
+        progressBar_->show();
+        int shown = 0;
+        std::vector<FileTrayRow> rows;
+        rows.reserve(static_cast<size_t>(std::max(page.count(), 0)));
+        for (int position = page.first; position <= page.last; ++position) {
+            DataRecord& hit = *hits.at(position);
+            rows.push_back(FileTrayModel::rowFor(hit, hit.Number));
+            const int percent = ResultPaging::progressAfter(position - page.first, hits.HitCount(), shown);
+            if (percent != shown)
+                progressBar_->setValue(shown = percent);
+        }
+        fileTray_->trayModel().setRows(std::move(rows));
+        progressBar_->hide();
+        fileTray_->setUpdatesEnabled(true);
+    }
+    LastChangedItem = nullptr;
+
+    if (viewerEnabled())
+        closeExplanationViewer();
+    setStatusText(0, QStringLiteral("検索結果"));
+    setStatusText(1, QStringLiteral("ﾌｧｲﾙの数 ") + QString::number(hits.HitCount()) + QStringLiteral("個"));
+    pageDispPanel_->setText(page.label());
+}
+
+void TQmapMain::PageButtonClick(int tag)
+{
+    ShowResultPage(tag == 0 ? PageMove::Previous : PageMove::Next);
+}
+
+void TQmapMain::SearchAllDispButtonClick()
+{
+    ShowResultPage(PageMove::All);
+    if (searchRunning())
+        return;
+    for (QPushButton* button : {prevButton_, nextButton_, searchAllDispButton_})
+        button->setEnabled(false);
+    pageContPanel_->hide();
+}
+
+// ---- the tabs ------------------------------------------------------------------------------
+
+void TQmapMain::TabControl1Change(int index)
+{
+    // Two tabs at most: a change to one of them leaves the other.
+    if (index == ResultTab) {
+        ShowResultPage(session_->search().paging().allMode() ? PageMove::Reset : PageMove::Current);
+        return;
+    }
+    if (session_->listingOpen()) {
+        fillDataList();
+        return;
+    }
+    // No listing: an empty data list, and no listing's texts.
+    emptyDataList();
+    pageContPanel_->hide();
+    clearStatusPanels();
+}
+
+void TQmapMain::stepTab(int step)
+{
+    if (searchRunning()) {
+        sayRefusedWhileSearching();
+        return;
+    }
+    const int count = tabControl_->count();
+    const int active = tabControl_->currentIndex();
+    const int target = ((active + step) % count + count) % count;
+    if (target != active)
+        tabControl_->setCurrentIndex(target); // the change runs TabControl1Change
+}
+
+void TQmapMain::Page1Click() { stepTab(1); }
+
+void TQmapMain::Page2Click() { stepTab(-1); }
+
+} // namespace qm

@@ -1,0 +1,49 @@
+// The settings dialog as the main window opens it, and the uninstall command.
+#include "TQmapMain.h"
+
+#include "PaneToggles.h"
+
+#include "platform/Prompt.h"
+#include "settings/EnvChoices.h"
+#include "settings/SettingsRemoval.h"
+#include "settings/ui/TEnvSetForm.h"
+
+namespace qm {
+
+using namespace settings;
+
+void TQmapMain::KE1Click()
+{
+    EnvSetHooks window;
+    window.pageSize = [this] { return PageSize; };
+    window.archTrayExtent = [this] { return archTraySize(); };
+    window.setFullChangeMode = [this](bool on) {
+        FullChangeMode = on;
+        panes_->setFullChangeMode(on);
+    };
+    window.setPageSize = [this](qint32 size) { PageSize = size; };
+    window.setArchTrayExtent = [this](qint32 size) { applyArchTrayWidth(size); };
+    window.applyStyles = [this] { applyStyles(); };
+    TEnvSetForm form(own_, WindowColors, WindowFonts, std::move(window), services_.prompt, this);
+    connect(&form, &TEnvSetForm::helpRequested, this, [this](const QString& topic) { showHelp(topic); });
+    form.exec();
+}
+
+void TQmapMain::U1Click()
+{
+    Prompt& prompt = services_.prompt;
+    if (prompt.alert(BoxKind::Warning, QStringLiteral("クイルマップのレジストリ情報を削除します。よろしいですか"),
+                     BoxButtons::OkCancel)
+        != BoxAnswer::Ok)
+        return;
+    if (prompt.alert(BoxKind::Confirmation, QStringLiteral("本当に削除してよろしいですか。削除後、クイルマップは終了します"),
+                     BoxButtons::OkCancel)
+        != BoxAnswer::Ok)
+        return;
+    deleteSettingsStore(ownRegistry_);
+    prompt.alert(BoxKind::Information, QStringLiteral("レジストリ情報を削除しました。ファイルの削除は自分で行ってください"));
+    // The usual close; with the key gone, the destruction stores nothing.
+    close();
+}
+
+} // namespace qm

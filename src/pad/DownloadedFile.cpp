@@ -1,0 +1,39 @@
+#include "DownloadedFile.h"
+
+#include "DownloadFileName.h"
+
+#include "platform/Cp932.h"
+
+#include <QFileInfo>
+
+namespace qm {
+
+std::optional<QString> downloadFileNameIn(QByteArrayView dataName)
+{
+    const QByteArray bytes = DataNameToFileName(dataName);
+    if (bytes.isEmpty() || bytes == "." || bytes == ".." || bytes.contains('\0'))
+        return std::nullopt;
+    const QString name = cp932::toUnicode(bytes);
+    // A backslash is the separator where Tidewire runs; a name holding one names no file here.
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> downloadedFilePath(const QString& downloadFolder, QByteArrayView dataName)
+{
+    if (downloadFolder.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> name = downloadFileNameIn(dataName);
+    if (!name)
+        return std::nullopt;
+    QString path = downloadFolder;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    path += *name;
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace qm

@@ -1,0 +1,49 @@
+#include "ScriptFile.h"
+
+#include "comms/CommsLink.h"
+#include "comms/CommsMessages.h"
+#include "platform/Cp932.h"
+#include "platform/Shell.h"
+
+#include <QProcess>
+
+namespace qm {
+
+QByteArray AskScriptName()
+{
+    const auto tidewire = CommsLink::find();
+    if (!tidewire)
+        return {};
+    try {
+        return tidewire->askText(comms::ScriptName);
+    } catch (const CommsError&) {
+        // Gone between the look-up and the question: as if absent.
+        return {};
+    }
+}
+
+QString ScriptFilePath(QByteArrayView scriptName, const settings::Settings& tidewire, const QString& defaultName)
+{
+    const QString folder = tidewire.read(settings::TidewireUploadFolder);
+    if (!scriptName.isEmpty())
+        return folder + cp932::toUnicode(scriptName);
+    return folder + tidewire.read(settings::TextSetting{settings::TidewirePadName, defaultName});
+}
+
+std::optional<EditorLaunch> EditorLaunchFor(const QString& scriptPath, const settings::Settings& tidewire)
+{
+    const QString editor = tidewire.read(settings::TidewireEditor);
+    if (scriptPath.isEmpty() || editor.isEmpty())
+        return std::nullopt;
+    QStringList arguments = QProcess::splitCommand(tidewire.read(settings::TidewireEditorOpt));
+    arguments.append(scriptPath);
+    return EditorLaunch{editor, arguments};
+}
+
+bool EditScriptFile(const QString& scriptPath, const settings::Settings& tidewire, Shell& shell)
+{
+    const auto launch = EditorLaunchFor(scriptPath, tidewire);
+    return launch && shell.startProgram(launch->program, launch->arguments);
+}
+
+} // namespace qm

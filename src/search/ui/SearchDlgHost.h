@@ -1,0 +1,40 @@
+#pragma once
+// The window's SearchingDialogHost: the worker's calls are queued to this object's thread, where
+// the dialog is made and released (see SearchingDialogHost.h for why nothing waits). Calls
+// still queued when the host goes are dropped.
+#include "search/SearchingDialogHost.h"
+#include "TSearchDlg.h"
+#include "search/TSearchExec.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace qm {
+
+class SearchDlgHost final : public QObject, public SearchingDialogHost {
+    Q_OBJECT
+public:
+    // The dialog sits on `window`; `progress` and `stop` are handed to each dialog.
+    SearchDlgHost(QWidget* window, std::function<SearchProgress()> progress, std::function<void()> stop);
+    ~SearchDlgHost() override;
+
+    void ShowSearchingDialog() override;
+    void CloseSearchingDialog() override;
+
+    // The dialog shown, or null.
+    TSearchDlg* dialog() const { return dialog_; }
+
+signals:
+    void dialogShown();
+    void dialogClosed();
+
+private:
+    QWidget* window_;
+    std::function<SearchProgress()> progress_;
+    std::function<void()> stop_;
+    QPointer<TSearchDlg> dialog_;
+    bool windowHadKeys_ = false; // the window was active when the dialog came
+};
+
+} // namespace qm

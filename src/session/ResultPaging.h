@@ -1,0 +1,55 @@
+#pragma once
+// The paging of the search result view: which hits a page shows, the state of the page bar and
+// the page label, from PageStart, PageSize and the display mode. A page size of 0 or less shows
+// every hit on one page.
+#include <QString>
+
+namespace qm {
+
+// How ShowResultPage moves.
+enum class PageMove { Reset, Next, Previous, Current, All };
+
+// What one page shows and how the page bar stands.
+struct ResultPage {
+    int first = 1;             // HitList position of the first hit shown
+    int last = 0;              // of the last; first - 1 when the page is empty
+    bool barVisible = false;   // the page bar is shown
+    bool prevEnabled = false;
+    bool nextEnabled = false;
+    bool allEnabled = false;   // "すべて表示(&A)"
+    int pageNumber = 1;        // the page shown, 1-based
+    int pageCount = 1;         // at least 1
+    // "ﾍﾟｰｼﾞ a/b".
+    QString label() const;
+    int count() const { return last - first + 1; }
+};
+
+class ResultPaging final {
+public:
+    int PageStart() const { return pageStart_; }
+    int PageSize() const { return pageSize_; }
+    // The "PageOffset" setting as read; the page shown keeps its start.
+    void setPageSize(int size) { pageSize_ = size; }
+    // All hits at once (after the All button, until the next reset).
+    bool allMode() const { return allMode_; }
+
+    // Moves as ShowResultPage(mode) does and returns the page to show of `hitCount` hits.
+    ResultPage move(PageMove mode, int hitCount);
+
+    // Progress of a fill: the value the bar shows after the item that had `addedBefore` items
+    // before it, when `lastShown` is shown; moves only by more than 10.
+    static int progressAfter(int addedBefore, int hitCount, int lastShown);
+
+    // The paging buttons' captions for a page size.
+    static QString prevCaption(int pageSize);
+    static QString nextCaption(int pageSize);
+
+private:
+    bool paged() const { return pageSize_ > 0; }
+
+    int pageStart_ = 1;
+    int pageSize_ = 100;
+    bool allMode_ = false;
+};
+
+} // namespace qm

@@ -1,0 +1,89 @@
+#include "SearchSession.h"
+
+#include "platform/WorkerPool.h"
+
+namespace qm {
+
+SearchSession::SearchSession(WorkerPool& workers, QObject* parent)
+    : QObject(parent), workers_(workers), hits_(std::make_unique<HitList>())
+{
+}
+
+SearchSession::~SearchSession()
+{
+    if (running_) {
+        running_->exec->requestStop();
+        running_->exec->wait(); // what it threw is of no use any more
+    }
+}
+
+bool SearchSession::start(const SearchCriteria& criteria, const SearchRange& range, SearchingDialogHost* host)
+{
+    if (running_)
+        return false;
+    criteria_ = criteria;
+    range_ = range;
+    if (criteria_.UseRegex)
+        regex_.LoadRegexLibrary(); // without it a pattern matches nothing
+    auto run = std::make_unique<Running>();
+    run->exec = std::make_unique<TSearchExec>(workers_, criteria_, range_, run->hits, &regex_, host);
+    if (criteria_.Narrow)
+        run->exec->narrowFrom(hits_.get());
+    connect(run->exec.get(), &TSearchExec::finished, this, &SearchSession::workerEnded, Qt::QueuedConnection);
+    run->exec->start(); // throws before anything runs
+    running_ = std::move(run);
+    return true;
+}
+
+void SearchSession::requestStop()
+{
+    if (running_)
+        running_->exec->requestStop();
+}
+
+SearchProgress SearchSession::progress() const
+{
+    return running_ ? running_->exec->progress() : SearchProgress{};
+}
+
+void SearchSession::workerEnded()
+{
+    if (!running_ || running_->ended)
+        return;
+    running_->ended = true;
+    emit finished();
+}
+
+std::unique_ptr<HitList> SearchSession::takeFinished()
+{
+    if (!running_ || !running_->ended)
+        return nullptr;
+    TSearchExec& exec = *running_->exec;
+    failure_ = nullptr;
+    try {
+        exec.wait();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    stoppedEarly_ = exec.stoppedEarly();
+
+    auto fresh = std::make_unique<HitList>();
+    auto previous = std::make_unique<HitList>();
+    if (criteria_.Narrow) {
+        std::vector<std::unique_ptr<DataRecord>> old = hits_->takeAll();
+        for (const int position : exec.keptPositions())
+            fresh->append(std::move(old[static_cast<size_t>(position - 1)]));
+        for (std::unique_ptr<DataRecord>& record : old)
+            if (record)
+                previous->append(std::move(record));
+    } else {
+        for (std::unique_ptr<DataRecord>& record : running_->hits.takeAll())
+            fresh->append(std::move(record));
+        previous = std::move(hits_);
+    }
+    hits_ = std::move(fresh);
+    running_.reset();
+    return previous;
+}
+
+} // namespace qm

@@ -1,0 +1,32 @@
+#pragma once
+// The program's help window: the help's pages in a browser with contents, back and forward
+// buttons. One window serves every request; each request brings it to the front at its topic.
+#include <QUrl>
+#include <QWidget>
+
+class QPushButton;
+class QTextBrowser;
+
+namespace qm {
+
+class HelpWindow final : public QWidget {
+    Q_OBJECT
+public:
+    // Pages under `base` (helpBaseUrl).
+    explicit HelpWindow(QUrl base, QWidget* parent = nullptr);
+
+    // Shows the page of `topic` (empty: the contents) and brings the window to the front.
+    void showTopic(const QString& topic);
+    // The page shown now, with its anchor.
+    QUrl currentPage() const;
+    const QUrl& base() const { return base_; }
+
+private:
+    QUrl base_;
+    QTextBrowser* browser_ = nullptr;
+    QPushButton* contentsButton_ = nullptr;
+    QPushButton* backButton_ = nullptr;
+    QPushButton* forwardButton_ = nullptr;
+};
+
+} // namespace qm

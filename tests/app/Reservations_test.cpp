@@ -1,0 +1,229 @@
+// Reservation commands, their marks on the data list, the flush to the auto-pilot script and
+// the script editor, run through the window's commands.
+#include "AppTestSupport.h"
+
+#include "pad/ReservationCommands.h"
+#include "pad/ui/TFileInputForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// Tidewire's folders in the sandbox, without Tidewire running: the script is its "PAD".
+struct ScriptFolders {
+    QString upload = sandboxDir() + QStringLiteral("/upload/");
+    QString download = sandboxDir() + QStringLiteral("/download/");
+    QString script = upload + QStringLiteral("QMAP.PAD");
+
+    ScriptFolders()
+    {
+        QDir().mkpath(upload);
+        QDir().mkpath(download);
+        Registry tidewire(QStringLiteral("Tidewire"));
+        tidewire.writeString(QStringLiteral("Env"), QStringLiteral("UploadFolder"), upload);
+        tidewire.writeString(QStringLiteral("Env"), QStringLiteral("DownloadFolder"), download);
+        tidewire.writeString(QStringLiteral("Env"), QStringLiteral("PAD"), QStringLiteral("QMAP.PAD"));
+    }
+};
+
+// A forum listing (numbers descending) opened in the window: rows 0, 1, 2 are slots 3, 2, 1.
+void openForumListing(TestWindow& w)
+{
+    const QString path = writeListing(QStringLiteral("logs/pad.log"),
+                                      {listingLine(3, "THREE.LZH third", 3072), listingLine(2, "TWO.LZH second", 2048),
+                                       listingLine(1, "ONE.LZH first", 1024)});
+    ListingContext& context = w.session().context();
+    context.CurrentLogFile = path;
+    context.CurrentForumName = "FSAMPLE";
+    context.CurrentLibraryNo = 4;
+    w.session().OpenListing();
+    ASSERT_EQ(w.tray().rowCount(), 3);
+}
+
+void selectOnly(FileTray& tray, std::initializer_list<int> rows)
+{
+    tray.deselectAll();
+    for (const int row : rows)
+        tray.selectRow(row);
+}
+
+int overlay(TestWindow& w, int row) { return w.tray().trayModel().rowAt(row).overlay; }
+
+} // namespace
+
+TEST(Reservations, CommandsMarkTheRowsAndTheFlushWritesTheirEntries)
+{
+    const ScriptFolders folders;
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    FileTray& tray = w.tray();
+
+    selectOnly(tray, {0});
+    w.command(Command::ExplDownPADMenuItem)->trigger();
+    EXPECT_EQ(overlay(w, 0), ExplanationMark);
+    selectOnly(tray, {2});
+    w.command(Command::ToolbarButton977)->trigger();
+    EXPECT_EQ(overlay(w, 2), DownloadMark);
+    EXPECT_TRUE(w.prompt.events().empty());
+    EXPECT_FALSE(QFileInfo::exists(folders.script));
+
+    w.command(Command::KPADX1)->trigger();
+    EXPECT_EQ(readAll(folders.script), QByteArray("/===    1K ONE.LZH first                            ===\r\n"
+                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n1\r\nONE.LZH \r\n\r\n"
+                                                  "/===    3K THREE.LZH third                          ===\r\n"
+                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 3\r\n"));
+    EXPECT_EQ(overlay(w, 0), NoMark);
+    EXPECT_EQ(overlay(w, 2), NoMark);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(tray.trayModel().recordAt(row)->reservation);
+    EXPECT_TRUE(w.prompt.events().empty());
+}
+
+TEST(Reservations, ATakenNameIsReplacedThroughTheFileNameDialog)
+{
+    const ScriptFolders folders;
+    writeSandboxFile(QStringLiteral("download/ONE.LZH "), "taken");
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    selectOnly(w.tray(), {2});
+    w.prompt.queueAnswer(BoxAnswer::No);
+    QString warning;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TFileInputForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        warning = form->warningLabel()->text();
+        form->fileName()->setText(QStringLiteral("ONE-2.LZH"));
+        form->accept();
+    });
+    w.command(Command::DownPADMakeMenuItem)->trigger();
+    EXPECT_EQ(w.prompt.boxTexts(), QStringList{QStringLiteral("ONE.LZH  が存在します。削除しますか？")});
+    EXPECT_EQ(warning, QStringLiteral("ONE.LZH の代わりのファイル名"));
+    const DataRecord* one = w.tray().trayModel().recordAt(2);
+    ASSERT_TRUE(one->reservation);
+    EXPECT_EQ(one->reservation->value(5), QByteArray("ONE-2.LZH"));
+    EXPECT_EQ(readAll(folders.download + QStringLiteral("ONE.LZH ")), QByteArray("taken"));
+}
+
+TEST(Reservations, ABatchAsksOnceAndClearingRemovesTheMarks)
+{
+    const ScriptFolders folders;
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    selectOnly(w.tray(), {0, 1, 2});
+    w.prompt.queueAnswer(BoxAnswer::Ok);
+    w.command(Command::KPADP1)->trigger();
+    EXPECT_EQ(w.prompt.boxTexts(), QStringList{QStringLiteral("これら 3 個のファイルをダウンロード予約しますか")});
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(overlay(w, row), DownloadMark);
+
+    selectOnly(w.tray(), {1});
+    w.command(Command::ClearPADMenuItem)->trigger();
+    EXPECT_EQ(overlay(w, 1), NoMark);
+    EXPECT_FALSE(w.tray().trayModel().recordAt(1)->reservation);
+    EXPECT_EQ(w.prompt.boxes().size(), 1u);
+}
+
+TEST(Reservations, ANewListingFlushesTheOldOnesReservationsFirst)
+{
+    const ScriptFolders folders;
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    selectOnly(w.tray(), {1});
+    w.command(Command::KPADE1)->trigger();
+    w.session().CloseListing();
+    EXPECT_EQ(readAll(folders.script), QByteArray("/===    2K TWO.LZH second                           ===\r\n"
+                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 2\r\n"));
+}
+
+TEST(Reservations, AScriptThatCannotBeWrittenIsNamedAndTheReservationsStay)
+{
+    const ScriptFolders folders;
+    const QString missing = sandboxDir() + QStringLiteral("/nowhere/");
+    Registry(QStringLiteral("Tidewire")).writeString(QStringLiteral("Env"), QStringLiteral("UploadFolder"), missing);
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    selectOnly(w.tray(), {0});
+    w.command(Command::ToolbarButton978)->trigger();
+    w.command(Command::ToolbarButton974)->trigger();
+    ASSERT_EQ(w.prompt.boxes().size(), 1u);
+    EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Warning);
+    EXPECT_TRUE(w.prompt.boxes()[0].text.contains(missing + QStringLiteral("QMAP.PAD")));
+    EXPECT_TRUE(w.tray().trayModel().recordAt(0)->reservation);
+    EXPECT_EQ(overlay(w, 0), ExplanationMark);
+
+    // Opening another listing stops at the flush: the listing and its reservation stay.
+    w.prompt.clearEvents();
+    EXPECT_THROW(w.session().CloseListing(), CommandError);
+    EXPECT_TRUE(w.session().listingOpen());
+    EXPECT_TRUE(w.tray().trayModel().recordAt(0)->reservation);
+}
+
+TEST(Reservations, TheEditorIsStartedOnTheScript)
+{
+    const ScriptFolders folders;
+    Registry tidewire(QStringLiteral("Tidewire"));
+    tidewire.writeString(QStringLiteral("Env"), QStringLiteral("Editor"), QStringLiteral("/usr/bin/editor"));
+    tidewire.writeString(QStringLiteral("Env"), QStringLiteral("EditorOpt"), QStringLiteral("-w \"a b\""));
+    TestWindow w;
+    w.command(Command::ToolbarButton973)->trigger();
+    w.command(Command::KPADD1)->trigger();
+    const auto started = w.shell.calls(RecordingShell::CallKind::StartProgram);
+    ASSERT_EQ(started.size(), 2u);
+    for (const auto& call : started) {
+        EXPECT_EQ(call.path, QStringLiteral("/usr/bin/editor"));
+        EXPECT_EQ(call.arguments, (QStringList{QStringLiteral("-w"), QStringLiteral("a b"), folders.script}));
+    }
+}
+
+TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
+{
+    TestWindow w;
+    QAction* button = w.command(Command::FDownPADMakeButton);
+    const QList<QAction*> items{w.command(Command::PADF1), w.command(Command::PADF2),
+                                w.explEdit().menuItem(QStringLiteral("PADF3"))};
+    // At start: the button is off, the menu items are there.
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_TRUE(w.command(Command::PADF1)->isVisible());
+    EXPECT_TRUE(w.command(Command::PADF1)->isEnabled());
+
+    const QString path = writeListing(QStringLiteral("logs/find.log"),
+                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
+    w.session().context().IsFileFindContext = true;
+    w.session().context().CurrentLogFile = path;
+    w.session().OpenListing();
+    FileTray& tray = w.tray();
+    tray.trayModel().recordAt(0)->ExplStart = 0;
+
+    struct Step {
+        std::initializer_list<int> rows;
+        bool offered;
+    };
+    const Step steps[] = {
+        {{0}, true},     // explained
+        {{0, 1}, true},  // several: unchanged
+        {{1}, false},    // not explained
+        {{1, 0}, false}, // several: unchanged
+        {{0}, true},
+    };
+    for (const Step& step : steps) {
+        tray.deselectAll();
+        for (const int row : step.rows) {
+            // Each selection counts as a change, also of the row handled last.
+            w.forceSelectionChange() = true;
+            tray.selectRow(row);
+        }
+        EXPECT_EQ(button->isEnabled(), step.offered) << step.rows.size();
+        EXPECT_EQ(button->toolTip().isEmpty(), !step.offered);
+        for (QAction* item : items)
+            EXPECT_EQ(item->isVisible(), step.offered) << item->objectName().toStdString();
+    }
+}
