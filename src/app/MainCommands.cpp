@@ -37,7 +37,7 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
      .caption = "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", .shortcut = Qt::CTRL | Qt::Key_C, .handled = Handled::Yes,
      .separatorBefore = ""},
     {.id = C::Find1, .place = P::EditMenu, .name = "Find1", .caption = "検索(&S)", .shortcut = Qt::CTRL | Qt::Key_F,
-     .separatorBefore = ""},
+     .handled = Handled::Yes, .separatorBefore = ""},
 
     {.id = C::NIFInspDispMenuItem, .place = P::ViewMenu, .name = "NIFInspDispMenuItem", .caption = "NIFTYｲﾝｽﾍﾟｸﾀ(&N)",
      .shortcut = Qt::Key_I, .handled = Handled::Yes, .checkable = true},
@@ -89,7 +89,7 @@ constexpr std::array<CommandSpec, CommandCount> Table = {{
     {.id = C::ToolbarButton972, .place = P::Toolbar, .name = "ToolbarButton972", .caption = "予約のｸﾘｱ",
      .hint = "予約のｸﾘｱ", .handled = Handled::Yes},
     {.id = C::FindButton, .place = P::Toolbar, .name = "FindButton", .caption = "検索", .hint = "検索",
-     .separatorBefore = ""},
+     .handled = Handled::Yes, .separatorBefore = ""},
 }};
 
 constexpr bool rowsInCommandOrder()

@@ -238,6 +238,9 @@ void TQmapMain::bindCommands()
     // The search results: the hidden tab items (their keys are bound in buildSearchWidgets).
     bind(Command::Page1, &TQmapMain::Page1Click);
     bind(Command::Page2, &TQmapMain::Page2Click);
+    // The Find command.
+    bind(Command::Find1, &TQmapMain::Find1Click);
+    bind(Command::FindButton, &TQmapMain::Find1Click);
     // Reservations and the auto-pilot script.
     bindReservationCommands();
     bindTrayCommands();
@@ -478,6 +481,7 @@ bool TQmapMain::FormCloseQuery()
 void TQmapMain::FormDestroy()
 {
     destroyed_ = true;
+    destroySearchControl();
     inspector_->freeObjectTree();
     // An uninstalled program must not write its key again.
     if (!own_.keyExists())

@@ -42,6 +42,7 @@ class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
 class PaneToggles;
+class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
 struct DataRecord;
@@ -319,6 +320,14 @@ private:
     SearchCommandLock* searchLock_ = nullptr;
     QShortcut* nextTabShortcut_ = nullptr;
     QShortcut* prevTabShortcut_ = nullptr;
+
+    // ---- the Find command (TQmapMainFind.cpp) --------------------------------------------
+    // Find1 and FindButton: Tidewire's tree when not read yet, the criteria dialog, the search.
+    void Find1Click();
+    // The criteria dialog goes (writing its options) before the object tree it refers to.
+    void destroySearchControl();
+    // Created by the first Find, kept for the run (a child of the window).
+    TSearchControl* searchControl_ = nullptr;
 };
 
 } // namespace qm

@@ -268,7 +268,7 @@ TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
         {"KPADX1", "PAD吐き出し(&X)", QKeySequence(Qt::CTRL | Qt::Key_P), true},
         {"KPADD1", "PAD編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_E), true},
         {"MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), true},
-        {"Find1", "検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_F), false},
+        {"Find1", "検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_F), true},
         {"NIFInspDispMenuItem", "NIFTYｲﾝｽﾍﾟｸﾀ(&N)", QKeySequence(Qt::Key_I), true},
         {"ExplEditDispMenuItem", "説明文ﾋﾞｭｰﾜ(&E)", QKeySequence(Qt::Key_V), true},
         {"ToolBarDispMenuItem", "ﾂｰﾙﾊﾞｰ(&T)", {}, true},
