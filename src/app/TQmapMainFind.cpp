@@ -2,8 +2,6 @@
 // the first use and kept for the run), then the search over what the dialog built.
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
-
 #include "comms/ui/NIFTYInspector.h"
 #include "comms/ui/ObjectItem.h"
 #include "search/ui/TSearchControl.h"

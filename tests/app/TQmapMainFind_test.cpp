@@ -159,6 +159,27 @@ TEST_F(MainFind, AWholeTreeSearchFindsWhatTheCommandLineToolFinds)
     EXPECT_GT(expected, 0);
     EXPECT_EQ(w->session().hitList().HitCount(), expected);
 
+    // On the result tab the next Find offers to narrow the hits shown.
+    bool offered = false;
+    find([&](TSearchControl& d) {
+        auto* narrow = d.findChild<QCheckBox*>(QStringLiteral("SiboriCheck"));
+        offered = !narrow->isHidden();
+        narrow->click();
+        d.findChild<QLineEdit*>(QStringLiteral("FileSizeEdit"))->setText(QStringLiteral("100"));
+        click(d, "Button1");
+    });
+    EXPECT_TRUE(offered);
+    ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
+    out.clear();
+    ASSERT_EQ(runProgram(QStringLiteral("quillmap-find"),
+                         {QStringLiteral("--count"), QStringLiteral("--name"), QStringLiteral("lzh"), QStringLiteral("--size-kb"),
+                          QStringLiteral("100"), QStringLiteral("--range-file"), rangePath}, &out),
+              0);
+    const int narrowed = out.trimmed().toInt();
+    EXPECT_GT(narrowed, 0);
+    EXPECT_LT(narrowed, expected);
+    EXPECT_EQ(w->session().hitList().HitCount(), narrowed);
+
     // The dialog is kept: the next Find shows the same one, with the range as it was left.
     QStringList kept;
     find([&](TSearchControl& d) {
