@@ -355,18 +355,20 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     EXPECT_EQ(bar.tabs->currentIndex(), 0);
 }
 
-TEST(TQmapMainSearch, PageSizeZeroShowsEveryHitOnOnePage)
+TEST(TQmapMainSearch, AStoredPageSizeOfZeroPagesByTheDefaultAndAReReadPagesAnew)
 {
+    // The paging itself shows every hit on one page for a size of 0 or less; the setting
+    // never hands it one.
     freshOwnSettings();
     Registry(QStringLiteral("Quillmap")).writeInteger(QStringLiteral("Env"), QStringLiteral("PageOffset"), 0);
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
     PageBar bar(*w);
-    EXPECT_EQ(bar.prev->text(), QStringLiteral("前の0を表示(&P)"));
+    EXPECT_EQ(bar.prev->text(), QStringLiteral("前の100を表示(&P)"));
     ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(250)}));
-    EXPECT_EQ(w.tray().rowCount(), 250);
-    EXPECT_FALSE(bar.shown());
-    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/1"));
+    EXPECT_EQ(w.tray().rowCount(), 100);
+    EXPECT_TRUE(bar.shown());
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/3"));
 
     // The settings dialog's save: the window reads the page size again.
     Registry(QStringLiteral("Quillmap")).writeInteger(QStringLiteral("Env"), QStringLiteral("PageOffset"), 40);
