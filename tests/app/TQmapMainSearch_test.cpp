@@ -1,6 +1,7 @@
 // Searches started from the window: the result tab and its pages, the tab keys, the searching
 // dialog's stop, and what a running search refuses.
 #include "AppTestSupport.h"
+#include "support/PipeLog.h"
 
 #include "search/ui/TSearchDlg.h"
 
@@ -71,34 +72,6 @@ std::pair<int, int> shownPositions(TestWindow& w)
         return {0, 0};
     return {positionOf(model.recordAt(0)), positionOf(model.recordAt(model.rowCount() - 1))};
 }
-
-// A log the test writes while the search reads it; the reader waits in read() for more.
-class PipeLog final {
-public:
-    explicit PipeLog(const QString& path) : path_(path)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        EXPECT_GE(fd_, 0);
-    }
-    ~PipeLog()
-    {
-        close();
-        ::unlink(QFile::encodeName(path_).constData());
-    }
-    void write(const QByteArray& bytes) { EXPECT_EQ(::write(fd_, bytes.constData(), size_t(bytes.size())), bytes.size()); }
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-};
 
 void pressTabKey(TestWindow& w, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
