@@ -101,8 +101,7 @@ QString TQmapMain::FlushReservations()
 {
     const QString path = ScriptFilePath(AskScriptName(), tidewire_, settings::TidewirePadName);
     FileTrayModel& model = fileTray_->trayModel();
-    // The search hits join the flush once the session keeps them.
-    const FlushResult result = qm::FlushReservations(path, &session_->table(), nullptr, [&](DataRecord& record) {
+    const FlushResult result = qm::FlushReservations(path, &session_->table(), &session_->hitList(), [&](DataRecord& record) {
         if (const int row = model.rowOf(&record); row >= 0)
             model.setOverlay(row, NoMark);
     });

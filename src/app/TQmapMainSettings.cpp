@@ -21,7 +21,8 @@ void TQmapMain::KE1Click()
         FullChangeMode = on;
         panes_->setFullChangeMode(on);
     };
-    window.setPageSize = [this](qint32 size) { PageSize = size; };
+    // OK has stored the new "PageOffset" by now; reading it back also renames the page buttons.
+    window.setPageSize = [this](qint32) { readPageSize(); };
     window.setArchTrayExtent = [this](qint32 size) { applyArchTrayWidth(size); };
     window.applyStyles = [this] { applyStyles(); };
     TEnvSetForm form(own_, WindowColors, WindowFonts, std::move(window), services_.prompt, this);

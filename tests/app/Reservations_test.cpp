@@ -227,3 +227,29 @@ TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
             EXPECT_EQ(item->isVisible(), step.offered) << item->objectName().toStdString();
     }
 }
+
+TEST(Reservations, AHitReservedOnTheResultTabIsFlushedAfterTheListingInItsForumForm)
+{
+    const ScriptFolders folders;
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    selectOnly(w.tray(), {1});
+    w.command(Command::ToolbarButton977)->trigger();
+
+    const QString hitLog = writeListing(QStringLiteral("logs/FOTHER/lib7.log"), {listingLine(5, "HIT.LZH found", 1024)});
+    w->StartSearch({}, {{hitLog, "FOTHER", 7}});
+    ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 20000));
+    ASSERT_EQ(w.tray().rowCount(), 1);
+    selectOnly(w.tray(), {0});
+    w.command(Command::DownPADMakeMenuItem)->trigger();
+    EXPECT_EQ(overlay(w, 0), DownloadMark);
+
+    w.command(Command::KPADX1)->trigger();
+    EXPECT_EQ(readAll(folders.script), QByteArray("/===    2K TWO.LZH second                           ===\r\n"
+                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n2\r\nTWO.LZH \r\n\r\n"
+                                                  "/===    1K HIT.LZH found                            ===\r\n"
+                                                  "*GO FOTHER\r\n*LIB 7\r\n*DOWN PROT:BPL\r\n5\r\nHIT.LZH \r\n\r\n"));
+    EXPECT_EQ(overlay(w, 0), NoMark);
+    EXPECT_FALSE(w.session().hitList().at(1)->reservation);
+    EXPECT_TRUE(w.prompt.events().empty());
+}

@@ -1,6 +1,7 @@
 // Searches started from the window: the result tab and its pages, the tab keys, the searching
 // dialog's stop, and what a running search refuses.
 #include "AppTestSupport.h"
+#include "support/PipeLog.h"
 
 #include "search/ui/TSearchDlg.h"
 
@@ -71,34 +72,6 @@ std::pair<int, int> shownPositions(TestWindow& w)
         return {0, 0};
     return {positionOf(model.recordAt(0)), positionOf(model.recordAt(model.rowCount() - 1))};
 }
-
-// A log the test writes while the search reads it; the reader waits in read() for more.
-class PipeLog final {
-public:
-    explicit PipeLog(const QString& path) : path_(path)
-    {
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        EXPECT_GE(fd_, 0);
-    }
-    ~PipeLog()
-    {
-        close();
-        ::unlink(QFile::encodeName(path_).constData());
-    }
-    void write(const QByteArray& bytes) { EXPECT_EQ(::write(fd_, bytes.constData(), size_t(bytes.size())), bytes.size()); }
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-};
 
 void pressTabKey(TestWindow& w, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
@@ -355,18 +328,20 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     EXPECT_EQ(bar.tabs->currentIndex(), 0);
 }
 
-TEST(TQmapMainSearch, PageSizeZeroShowsEveryHitOnOnePage)
+TEST(TQmapMainSearch, AStoredPageSizeOfZeroPagesByTheDefaultAndAReReadPagesAnew)
 {
+    // The paging itself shows every hit on one page for a size of 0 or less; the setting
+    // never hands it one.
     freshOwnSettings();
     Registry(QStringLiteral("Quillmap")).writeInteger(QStringLiteral("Env"), QStringLiteral("PageOffset"), 0);
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
     PageBar bar(*w);
-    EXPECT_EQ(bar.prev->text(), QStringLiteral("前の0を表示(&P)"));
+    EXPECT_EQ(bar.prev->text(), QStringLiteral("前の100を表示(&P)"));
     ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(250)}));
-    EXPECT_EQ(w.tray().rowCount(), 250);
-    EXPECT_FALSE(bar.shown());
-    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/1"));
+    EXPECT_EQ(w.tray().rowCount(), 100);
+    EXPECT_TRUE(bar.shown());
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/3"));
 
     // The settings dialog's save: the window reads the page size again.
     Registry(QStringLiteral("Quillmap")).writeInteger(QStringLiteral("Env"), QStringLiteral("PageOffset"), 40);

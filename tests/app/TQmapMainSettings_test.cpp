@@ -90,6 +90,8 @@ TEST(TQmapMainSettings, OkChangesTheFullChangeModeAndThePageSizeAtOnce)
     });
     EXPECT_FALSE(w.fullChangeMode());
     EXPECT_EQ(w.pageSize(), 30);
+    EXPECT_EQ(child<QPushButton>(*w, "PrevButton")->text(), QStringLiteral("前の30を表示(&P)"));
+    EXPECT_EQ(child<QPushButton>(*w, "NextButton")->text(), QStringLiteral("次の30を表示(&N)"));
     EXPECT_EQ(env(QStringLiteral("FullChange")), "0");
     EXPECT_EQ(env(QStringLiteral("PageOffset")), "30");
 }

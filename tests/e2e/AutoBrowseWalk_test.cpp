@@ -18,18 +18,7 @@ namespace {
 
 constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void append(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write(bytes);
-}
+QByteArray readAll(const QString& path) { return test::readWholeFile(path); }
 
 // Runs xdotool on the display; its standard output, trimmed.
 QByteArray xdotool(const test::FramedDisplay& display, const QStringList& args)
@@ -73,7 +62,7 @@ TEST(AutoBrowseWalk, ThreeLibrariesOneAfterAnotherThenTheProgramEndsByItself)
     QStringList logs;
     for (int library = 1; library <= 3; ++library) {
         logs.append(archive + QStringLiteral("/log/FSAMPLE/LIB0%1.LOG").arg(library));
-        append(logs.last(), "\r\n");
+        test::appendToFile(logs.last(), "\r\n");
     }
 
     test::Standin standin(readAll(archive + QStringLiteral("/manifest.ini")));

@@ -16,18 +16,7 @@ constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
 
 using test::waitFor;
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void append(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write(bytes);
-}
+QByteArray readAll(const QString& path) { return test::readWholeFile(path); }
 
 struct Program {
     QProcess process;
@@ -65,8 +54,8 @@ TEST(SecondStart, SwitchesTheRunningInstanceToTidewiresNewContext)
     // write-back of each shows on disk.
     const QString first = archive + QStringLiteral("/log/FSAMPLE/LIB01.LOG");
     const QString second = archive + QStringLiteral("/log/FSAMPLE/LIB02.LOG");
-    append(first, "\r\n");
-    append(second, "\r\n");
+    test::appendToFile(first, "\r\n");
+    test::appendToFile(second, "\r\n");
     const QByteArray firstBefore = readAll(first);
     const QByteArray secondBefore = readAll(second);
     ASSERT_TRUE(firstBefore.endsWith("\r\n\r\n"));

@@ -3,6 +3,7 @@
 #include "search/TSearchExec.h"
 
 #include "SearchTestUtil.h"
+#include "support/PipeLog.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 using namespace qm;
 using qm::test::crlf;
 using qm::test::listingLine;
+using qm::test::PipeLog;
 using qm::test::writeLog;
 
 namespace {
@@ -35,34 +37,6 @@ QList<int> numbers(const HitList& hits)
         out << hits.at(i)->Number;
     return out;
 }
-
-// A log that the test writes while the search reads it: the reader waits for more in read()
-// until the test closes it, as no log on disk can make it wait.
-class PipeLog final {
-public:
-    explicit PipeLog(const QString& path) : path_(path)
-    {
-        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC); // never waits for a reader
-        EXPECT_GE(fd_, 0);
-    }
-    ~PipeLog()
-    {
-        close();
-        ::unlink(QFile::encodeName(path_).constData());
-    }
-    void write(const QByteArray& bytes) { EXPECT_EQ(::write(fd_, bytes.constData(), size_t(bytes.size())), bytes.size()); }
-    void close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    QString path_;
-    int fd_ = -1;
-};
 
 struct StopCase {
     const char* name;

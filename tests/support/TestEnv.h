@@ -24,6 +24,9 @@ QString writeSandboxFile(const QString& name, const QByteArray& bytes);
 // The whole of the file at `path`; empty when it cannot be read.
 QByteArray readWholeFile(const QString& path);
 
+// Appends `bytes` to the file at `path`; a file that cannot be opened fails the test.
+void appendToFile(const QString& path, const QByteArray& bytes);
+
 // Runs the event loop until `done` holds; false when `timeoutMs` passed first.
 bool waitFor(const std::function<bool()>& done, int timeoutMs);
 
