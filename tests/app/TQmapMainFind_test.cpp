@@ -28,11 +28,8 @@ protected:
     void SetUp() override
     {
         freshOwnSettings();
-        archive = sandboxDir() + QStringLiteral("/archive");
-        QProcess generator;
-        generator.start(programPath(QStringLiteral("quillmap-sample-archive")), {QStringLiteral("--out"), archive});
-        ASSERT_TRUE(generator.waitForFinished(60000));
-        ASSERT_EQ(generator.exitCode(), 0);
+        archive = makeSampleArchive();
+        ASSERT_FALSE(HasFailure());
     }
     void TearDown() override
     {

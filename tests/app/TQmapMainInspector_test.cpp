@@ -27,11 +27,8 @@ protected:
     void SetUp() override
     {
         freshOwnSettings();
-        archive = sandboxDir() + QStringLiteral("/archive");
-        QProcess generator;
-        generator.start(programPath(QStringLiteral("quillmap-sample-archive")), {QStringLiteral("--out"), archive});
-        ASSERT_TRUE(generator.waitForFinished(60000));
-        ASSERT_EQ(generator.exitCode(), 0);
+        archive = makeSampleArchive();
+        ASSERT_FALSE(HasFailure());
         lib1 = archive + QStringLiteral("/log/FSAMPLE/LIB01.LOG");
         lib2 = archive + QStringLiteral("/log/FSAMPLE/LIB02.LOG");
         findLog = archive + QStringLiteral("/log/FILEFIND/FIND0001.LOG");

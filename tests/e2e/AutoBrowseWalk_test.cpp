@@ -55,8 +55,8 @@ TEST(AutoBrowseWalk, ThreeLibrariesOneAfterAnotherThenTheProgramEndsByItself)
         GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
     ASSERT_TRUE(display.managed()) << "the window manager did not start";
 
-    const QString archive = test::sandboxDir() + QStringLiteral("/archive");
-    ASSERT_EQ(test::runProgram(QStringLiteral("quillmap-sample-archive"), {QStringLiteral("--out"), archive}), 0);
+    const QString archive = test::makeSampleArchive();
+    ASSERT_FALSE(::testing::Test::HasFailure());
     // A trailing blank line, which the program does not write back: each library's write-back
     // shows on disk.
     QStringList logs;

@@ -44,11 +44,8 @@ qsizetype fetches(const test::Standin& standin)
 
 TEST(SecondStart, SwitchesTheRunningInstanceToTidewiresNewContext)
 {
-    const QString archive = test::sandboxDir() + QStringLiteral("/archive");
-    QProcess generator;
-    generator.start(test::programPath(QStringLiteral("quillmap-sample-archive")), {QStringLiteral("--out"), archive});
-    ASSERT_TRUE(generator.waitForFinished(StartTimeoutMs));
-    ASSERT_EQ(generator.exitCode(), 0);
+    const QString archive = test::makeSampleArchive();
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     // Both listings get a trailing blank line that the program does not write back, so the
     // write-back of each shows on disk.

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,16 @@ QByteArray readWholeFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString makeSampleArchive(const QString& name)
+{
+    const QString archive = sandboxDir() + QLatin1Char('/') + name;
+    QProcess generator;
+    generator.start(programPath(QStringLiteral("quillmap-sample-archive")), {QStringLiteral("--out"), archive});
+    EXPECT_TRUE(generator.waitForFinished(60000)) << "the sample archive generator did not end";
+    EXPECT_EQ(generator.exitCode(), 0) << "the sample archive generator failed";
+    return archive;
 }
 
 void appendToFile(const QString& path, const QByteArray& bytes)

@@ -24,6 +24,10 @@ QString writeSandboxFile(const QString& name, const QByteArray& bytes);
 // The whole of the file at `path`; empty when it cannot be read.
 QByteArray readWholeFile(const QString& path);
 
+// Generates the project's small sample archive (forum tree, listings, explanations, folders)
+// in `name` under the sandbox and returns its path; a failed generation fails the test.
+QString makeSampleArchive(const QString& name = QStringLiteral("archive"));
+
 // Appends `bytes` to the file at `path`; a file that cannot be opened fails the test.
 void appendToFile(const QString& path, const QByteArray& bytes);
 

@@ -343,11 +343,8 @@ namespace {
 // The sample archive as the demo serves it: the context taken from Tidewire, then the tree.
 TEST(InspectorOnSampleArchive, ShowsTheArchivesTreeWithTheCurrentLibrary)
 {
-    const QString archive = test::sandboxDir() + QStringLiteral("/archive");
-    QProcess generator;
-    generator.start(test::programPath(QStringLiteral("quillmap-sample-archive")), {QStringLiteral("--out"), archive});
-    ASSERT_TRUE(generator.waitForFinished(60000));
-    ASSERT_EQ(generator.exitCode(), 0);
+    const QString archive = test::makeSampleArchive();
+    ASSERT_FALSE(::testing::Test::HasFailure());
     QFile manifest(archive + QStringLiteral("/manifest.ini"));
     ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
     Standin standin(manifest.readAll());
