@@ -1,7 +1,6 @@
 #include "TSearchControl.h"
 
 #include "TAddSearchNodeForm.h"
-#include "UpDown.h"
 
 #include "comms/CommsLink.h"
 #include "comms/ListingHost.h"
@@ -9,6 +8,7 @@
 #include "comms/ui/ObjectItem.h"
 #include "comms/ui/SmallIcon.h"
 #include "platform/Prompt.h"
+#include "platform/ui/NumberUpDown.h"
 #include "platform/ui/WaitCursor.h"
 #include "search/RegexLibrary.h"
 #include "search/SearchRangeBuilder.h"
@@ -57,6 +57,9 @@ QLineEdit* numberEdit(const QString& name, const QString& text, int width, QWidg
     edit->setAlignment(Qt::AlignRight);
     return edit;
 }
+
+// The arrows step from the integer the field holds, as OK reads it.
+qint32 typedInteger(const QString& text, qint32 position) { return fieldInteger(text).value_or(position); }
 
 } // namespace
 
@@ -114,13 +117,13 @@ void TSearchControl::buildWidgets()
     searchIdEdit_->setFixedWidth(110);
 
     yearEdit_ = numberEdit(QStringLiteral("YearEdit"), QStringLiteral("1988"), 48, this);
-    yearUpDown_ = new UpDown(yearEdit_, 1988, 2020, 1, this);
+    yearUpDown_ = new NumberUpDown(*yearEdit_, 1988, 2020, 1, typedInteger, this);
     yearUpDown_->setObjectName(QStringLiteral("YearUpDown"));
     monthEdit_ = numberEdit(QStringLiteral("MonthEdit"), QStringLiteral("12"), 32, this);
-    monthUpDown_ = new UpDown(monthEdit_, 1, 12, 1, this);
+    monthUpDown_ = new NumberUpDown(*monthEdit_, 1, 12, 1, typedInteger, this);
     monthUpDown_->setObjectName(QStringLiteral("MonthUpDown"));
     dayEdit_ = numberEdit(QStringLiteral("DayEdit"), QStringLiteral("31"), 32, this);
-    dayUpDown_ = new UpDown(dayEdit_, 1, 31, 1, this);
+    dayUpDown_ = new NumberUpDown(*dayEdit_, 1, 31, 1, typedInteger, this);
     dayUpDown_->setObjectName(QStringLiteral("DayUpDown"));
     dateAfterRadio_ = new QRadioButton(QStringLiteral("この日より後(&P)"), this);
     dateAfterRadio_->setObjectName(QStringLiteral("RadioButton1"));
@@ -128,7 +131,7 @@ void TSearchControl::buildWidgets()
     dateLowerRadio_->setObjectName(QStringLiteral("DateLowerRadio"));
 
     fileSizeEdit_ = numberEdit(QStringLiteral("FileSizeEdit"), QStringLiteral("0"), 48, this);
-    fileSizeUpDown_ = new UpDown(fileSizeEdit_, 0, 3000, 10, this);
+    fileSizeUpDown_ = new NumberUpDown(*fileSizeEdit_, 0, 3000, 10, typedInteger, this);
     fileSizeUpDown_->setObjectName(QStringLiteral("UpDown1"));
     fileSizeEdit_->installEventFilter(this);
     sizeAtLeastRadio_ = new QRadioButton(QStringLiteral("このﾌｧｲﾙｻｲｽﾞ以上(&W)"), this);

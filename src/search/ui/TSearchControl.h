@@ -30,7 +30,7 @@ class ListingHost;
 class ObjectTree;
 class RegexLibrary;
 class TAddSearchNodeForm;
-class UpDown;
+class NumberUpDown;
 struct InspectorObject;
 
 namespace settings {
@@ -130,15 +130,15 @@ private:
     QLabel* jreLabel_ = nullptr;
     QLineEdit* searchIdEdit_ = nullptr;
     QLineEdit* yearEdit_ = nullptr;
-    UpDown* yearUpDown_ = nullptr;
+    NumberUpDown* yearUpDown_ = nullptr;
     QLineEdit* monthEdit_ = nullptr;
-    UpDown* monthUpDown_ = nullptr;
+    NumberUpDown* monthUpDown_ = nullptr;
     QLineEdit* dayEdit_ = nullptr;
-    UpDown* dayUpDown_ = nullptr;
+    NumberUpDown* dayUpDown_ = nullptr;
     QRadioButton* dateAfterRadio_ = nullptr;
     QRadioButton* dateLowerRadio_ = nullptr;
     QLineEdit* fileSizeEdit_ = nullptr;
-    UpDown* fileSizeUpDown_ = nullptr;
+    NumberUpDown* fileSizeUpDown_ = nullptr;
     QRadioButton* sizeAtLeastRadio_ = nullptr;
     QRadioButton* fileSizeLowerRadio_ = nullptr;
     QLineEdit* refNumEdit_ = nullptr;

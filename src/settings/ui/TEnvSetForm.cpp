@@ -1,8 +1,8 @@
 #include "TEnvSetForm.h"
 
-#include "FieldUpDown.h"
-
 #include "platform/Prompt.h"
+#include "platform/ui/NumberUpDown.h"
+#include "settings/NumberField.h"
 #include "settings/WindowStyle.h"
 
 #include <QCheckBox>
@@ -59,7 +59,7 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 }
 
 // A number field with its up-down and its label, as one row of the first page.
-FieldUpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLineEdit*& edit,
+NumberUpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLineEdit*& edit,
                        const QString& editName, const QString& upDownName, NumberRange range, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
@@ -68,7 +68,11 @@ FieldUpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLine
     edit->setFixedWidth(60);
     edit->setAlignment(Qt::AlignRight);
     label->setBuddy(edit);
-    auto* upDown = new FieldUpDown(*edit, range, parent);
+    const auto reading = [range](const QString& text, qint32 position) {
+        return positionAfterEdit(text, position, range);
+    };
+    auto* upDown = new NumberUpDown(*edit, range.min, range.max, 1, reading, parent);
+    upDown->setTakesFieldOnFocusOut(true);
     upDown->setObjectName(upDownName);
     auto* field = new QHBoxLayout;
     field->setSpacing(0);
@@ -217,9 +221,9 @@ void TEnvSetForm::FormCreate()
 {
     const EnvChoices c = readEnvChoices(own_, window_);
     fullChangeCheck_->setChecked(c.fullChange);
-    upDown1_->setPosition(c.pageSize);
+    upDown1_->showPosition(c.pageSize);
     inspectorDispCheck_->setChecked(c.inspectorDisp);
-    archTrayWidthUpDown_->setPosition(c.archTrayWidth);
+    archTrayWidthUpDown_->showPosition(c.archTrayWidth);
     win98Check_->setChecked(c.win98UI);
 
     for (const char* name : SlotNames)
@@ -292,8 +296,8 @@ void TEnvSetForm::DefaultColorButtonClick()
 void TEnvSetForm::Button1Click()
 {
     // OK pressed with the keyboard leaves the focus in a field: its rule runs here.
-    archTrayWidthUpDown_->takeEditText();
-    upDown1_->takeEditText();
+    archTrayWidthUpDown_->takeFieldText();
+    upDown1_->takeFieldText();
     EnvChoices c;
     c.fullChange = fullChangeCheck_->isChecked();
     c.pageSize = upDown1_->position();

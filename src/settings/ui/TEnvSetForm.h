@@ -19,8 +19,8 @@ class QTabWidget;
 
 namespace qm {
 
+class NumberUpDown;
 class Prompt;
-class FieldUpDown;
 
 class TEnvSetForm final : public QDialog {
     Q_OBJECT
@@ -67,9 +67,9 @@ private:
     QCheckBox* fullChangeCheck_ = nullptr;
     QCheckBox* inspectorDispCheck_ = nullptr;
     QLineEdit* archTrayWidthEdit_ = nullptr;
-    FieldUpDown* archTrayWidthUpDown_ = nullptr;
+    NumberUpDown* archTrayWidthUpDown_ = nullptr;
     QLineEdit* pageOffsetEdit_ = nullptr;
-    FieldUpDown* upDown1_ = nullptr;
+    NumberUpDown* upDown1_ = nullptr;
     QCheckBox* win98Check_ = nullptr;
     QListWidget* windowCustomizeList_ = nullptr;
     QPushButton* windowColorButton_ = nullptr;

@@ -1,6 +1,6 @@
 #include "SearchControlFixture.h"
 #include "comms/ui/SmallIcon.h"
-#include "search/ui/UpDown.h"
+#include "platform/ui/NumberUpDown.h"
 #include "support/Printers.h"
 #include "support/ScopedEnv.h"
 
@@ -86,7 +86,7 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
     };
     for (const Field& f : fields) {
         EXPECT_EQ(child<QLineEdit>(f.edit)->text(), QString::fromLatin1(f.text)) << f.edit;
-        const UpDown* arrows = child<UpDown>(f.arrows);
+        const NumberUpDown* arrows = child<NumberUpDown>(f.arrows);
         ASSERT_NE(arrows, nullptr);
         EXPECT_EQ(arrows->minimum(), f.min) << f.arrows;
         EXPECT_EQ(arrows->maximum(), f.max) << f.arrows;
@@ -102,7 +102,7 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
 TEST_F(SearchControlTest, ArrowsStepWithinTheirRangeAndWriteDigitsOnly)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    auto* size = child<UpDown>("UpDown1");
+    auto* size = child<NumberUpDown>("UpDown1");
     auto* sizeEdit = child<QLineEdit>("FileSizeEdit");
     sizeEdit->setText(QStringLiteral("2995"));
     size->stepBy(1);
@@ -569,7 +569,7 @@ TEST_F(SearchControlTest, TheFileSizeFieldIsRepairedWhenLeft)
     size->setFocus();
     size->setText(QStringLiteral("250"));
     other->setFocus();
-    EXPECT_EQ(child<UpDown>("UpDown1")->position(), 250);
+    EXPECT_EQ(child<NumberUpDown>("UpDown1")->position(), 250);
     EXPECT_EQ(size->text(), QStringLiteral("250"));
     size->setFocus();
     size->setText(QStringLiteral("lots"));

@@ -1,7 +1,7 @@
 // The settings dialog on its own: its controls, the colour page's editing of the slot arrays,
 // the number fields' rules, OK, cancel and help.
 #include "settings/ui/TEnvSetForm.h"
-#include "settings/ui/FieldUpDown.h"
+#include "platform/ui/NumberUpDown.h"
 #include "settings/WindowStyle.h"
 #include "platform/RecordingPrompt.h"
 
@@ -122,9 +122,9 @@ TEST(TEnvSetForm, ControlsAndCaptions)
         EXPECT_EQ(list->item(i)->text(), entries[i]);
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_TRUE(d.button("Button1")->isDefault());
-    EXPECT_EQ(d.child<FieldUpDown>("ArchTrayWidthUpDown")->range().max, 200);
-    EXPECT_EQ(d.child<FieldUpDown>("UpDown1")->range().min, 1);
-    EXPECT_EQ(d.child<FieldUpDown>("UpDown1")->range().max, 10000);
+    EXPECT_EQ(d.child<NumberUpDown>("ArchTrayWidthUpDown")->maximum(), 200);
+    EXPECT_EQ(d.child<NumberUpDown>("UpDown1")->minimum(), 1);
+    EXPECT_EQ(d.child<NumberUpDown>("UpDown1")->maximum(), 10000);
 
     // A fixed frame, centred on the screen.
     d.form->show();
@@ -243,21 +243,21 @@ TEST(TEnvSetForm, NumberFields)
         EXPECT_EQ(d.edit(c.field)->text(), QString::fromLatin1(c.shown)) << c.field << " '" << c.typed << "'";
     }
     // The up-down steps from what was typed and stops at its bounds.
-    auto* upDown = d.child<FieldUpDown>("ArchTrayWidthUpDown");
+    auto* upDown = d.child<NumberUpDown>("ArchTrayWidthUpDown");
     QToolButton* up = upDown->findChild<QToolButton*>(QStringLiteral("Up"));
     QToolButton* down = upDown->findChild<QToolButton*>(QStringLiteral("Down"));
     d.edit("ArchTrayWidthEdit")->setText(QStringLiteral("57"));
     up->click();
     EXPECT_EQ(d.edit("ArchTrayWidthEdit")->text(), "58");
-    upDown->setPosition(200);
+    upDown->showPosition(200);
     up->click();
     EXPECT_EQ(upDown->position(), 200);
-    upDown->setPosition(0);
+    upDown->showPosition(0);
     down->click();
     EXPECT_EQ(upDown->position(), 0);
     QTest::keyClick(d.edit("PageOffsetEdit"), Qt::Key_Up);
     EXPECT_EQ(d.edit("PageOffsetEdit")->text(), "8");
-    upDown->setPosition(1234);
+    upDown->showPosition(1234);
     EXPECT_EQ(d.edit("ArchTrayWidthEdit")->text(), "200"); // plain digits, within range
 }
 
