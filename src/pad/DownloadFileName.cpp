@@ -54,4 +54,12 @@ QByteArray DataNameToFileName(QByteArrayView name)
     return s;
 }
 
+bool IsPlainFileName(QByteArrayView name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.contains('\0'))
+        return false;
+    const QString text = cp932::toUnicode(name);
+    return !text.contains(u'/') && !text.contains(u'\\') && !text.contains(QChar::ReplacementCharacter);
+}
+
 } // namespace qm

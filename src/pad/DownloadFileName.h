@@ -11,4 +11,9 @@ namespace qm {
 // every ":" goes. The result may be empty or still unusable as a file name: callers check.
 QByteArray DataNameToFileName(QByteArrayView name);
 
+// A derived (or typed) CP932 name that can only be a file directly inside a folder: not empty,
+// not "." or "..", no "/" or "\" character (a separator here or where Tidewire runs), no NUL,
+// and valid CP932. A trail byte 0x5C ("ソ", "表") is no backslash.
+bool IsPlainFileName(QByteArrayView name);
+
 } // namespace qm

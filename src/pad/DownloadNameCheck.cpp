@@ -1,5 +1,6 @@
 #include "DownloadNameCheck.h"
 
+#include "DownloadFileName.h"
 #include "FileNameQuestion.h"
 
 #include "platform/Cp932.h"
@@ -49,12 +50,6 @@ bool canCreate(const QString& path)
 }
 
 } // namespace
-
-bool IsPlainFileName(QByteArrayView name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\\')
-        && !name.contains('\0');
-}
 
 NameAnswer ResolveDownloadName(QByteArray& name, const QString& downloadFolder, Prompt& prompt,
                                FileNameQuestion& question)

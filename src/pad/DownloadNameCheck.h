@@ -14,10 +14,6 @@ class Prompt;
 // What ResolveDownloadName concluded; the values are the dialog's traditional 0, 1, 2.
 enum class NameAnswer : int { AskAgain = 0, Accept = 1, Cancel = 2 };
 
-// A name that can only be a file directly inside a folder: not empty, not "." or "..", no
-// path separator ("/" or "\") and no NUL.
-bool IsPlainFileName(QByteArrayView name);
-
 // One round for `name` (CP932) in `downloadFolder` (kept with its closing separator; empty:
 // the working folder). A file already there: "%s が存在します。削除しますか？" — Yes deletes
 // it, provided it is a regular file of that folder (no folder, no link), and accepts; No asks

@@ -11,13 +11,9 @@ namespace qm {
 std::optional<QString> downloadFileNameIn(QByteArrayView dataName)
 {
     const QByteArray bytes = DataNameToFileName(dataName);
-    if (bytes.isEmpty() || bytes == "." || bytes == ".." || bytes.contains('\0'))
+    if (!IsPlainFileName(bytes))
         return std::nullopt;
-    const QString name = cp932::toUnicode(bytes);
-    // A backslash is the separator where Tidewire runs; a name holding one names no file here.
-    if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar::ReplacementCharacter))
-        return std::nullopt;
-    return name;
+    return cp932::toUnicode(bytes);
 }
 
 std::optional<QString> downloadedFilePath(const QString& downloadFolder, QByteArrayView dataName)

@@ -45,9 +45,12 @@ TEST_F(DownloadNameCheck, DerivedNamesThatAreNoPlainFileName)
         {"..:", false},
         {"A\\B.LZH", false},  // a separator of Tidewire's own system
         {"..LZH", true},      // dots are fine inside a name
+        {"ソフト.LZH", true},  // "ソ" ends in the byte of "\", as a trail byte
+        {"表計算.LZH", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPlainFileName(DataNameToFileName(sj(c.dataName))), c.plain) << c.dataName;
+    EXPECT_FALSE(IsPlainFileName(QByteArray("A.LZH\x82"))); // a lead byte without its trail
 }
 
 TEST_F(DownloadNameCheck, AFreeNameIsTriedAndAcceptedWithoutLeavingAFile)
