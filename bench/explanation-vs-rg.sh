@@ -84,7 +84,7 @@ pair_ms() {
 
 qf() { "$find_bin" --range-file "$range" --count "$@"; }
 # The sum of rg's per-file line counts.
-rg_count() { rg -F -c --no-filename -- "$1" "${lfds[@]}" | awk '{n += $1} END {print n + 0}'; }
+rg_count() { { rg -F -c --no-filename -- "$1" "${lfds[@]}" || true; } | awk '{n += $1} END {print n + 0}'; }
 
 nowhere=ZQXJWV
 marker=EXPLMARK

@@ -462,7 +462,7 @@ void Generator::appendBlock(QByteArray& out, const Item& it, const QByteArray& g
         // goes only where it links to its own item alone: a numbered block of a listed item,
         // its first capture.
         const bool mark = mayMark && numbered && rng_.range(0, 999) < 2;
-        for (int i = 0, n = rng_.range(4, 8); i < n; ++i)
+        for (int i = 0, n = rng_.range(6, 10); i < n; ++i)
             addLine(out, ' ' + rng_.pick(v_.sentences) + (mark && i == 2 ? ' ' + v_.explanationMarker : QByteArray()));
     }
     if (!withPrompt) {
