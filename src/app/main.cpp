@@ -1,9 +1,8 @@
 // Program entry: one instance per user. A second start hands the running one the activation
 // message and ends without a window of its own.
+#include "QtTranslation.h"
 #include "QuillmapApplication.h"
 #include "TQmapMain.h"
-
-#include <QApplication>
 #include "TerminationSignals.h"
 
 #include "comms/CommsMessages.h"
@@ -18,6 +17,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -43,6 +43,10 @@ int main(int argc, char** argv)
     qm::QuillmapApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmap"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmap"));
+    QTranslator qtJapanese;
+    if (!qm::installQtJapanese(qtJapanese))
+        std::fprintf(stderr, "quillmap: Qt's Japanese translation (qt6-translations-l10n) is missing; "
+                             "standard dialogs stay in English\n");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quillmap: library listings captured by Tidewire"));
