@@ -74,12 +74,7 @@ ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath,
     listingPath_ = listingPath;
     out_ = &out;
     remaining_ = static_cast<int>(candidates.size());
-    candidateKeys_.clear();
-    byNumber_.clear();
-    for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
-        candidateKeys_.insert(NameKey(candidates[size_t(i)].name).toByteArray());
-        byNumber_[candidates[size_t(i)].number].push_back(i);
-    }
+    indexed_ = false;
     index_.reset();
     state_ = BlockState{};
     base_ = 0;
@@ -258,11 +253,26 @@ void ExplanationScanner::applyLine(const char* begin, const char* end)
     }
 }
 
+void ExplanationScanner::indexCandidates()
+{
+    // Only once a line holds the text: a file without it costs no work per item.
+    indexed_ = true;
+    candidateKeys_.clear();
+    byNumber_.clear();
+    for (int i = 0; i < static_cast<int>(candidates_->size()); ++i) {
+        const ExplanationCandidate& c = (*candidates_)[size_t(i)];
+        candidateKeys_.insert(NameKey(c.name).toByteArray());
+        byNumber_[c.number].push_back(i);
+    }
+}
+
 int ExplanationScanner::linkOf(BlockState& block)
 {
     if (block.link != -2)
         return block.link;
     block.link = -1;
+    if (!indexed_)
+        indexCandidates();
     const QByteArrayView key = NameKey(block.name);
     if (!candidateKeys_.contains(QByteArray::fromRawData(key.data(), key.size())))
         return -1; // the block links to an item of another name, if to any

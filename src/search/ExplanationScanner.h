@@ -27,10 +27,10 @@ namespace qm {
 
 class RegexPattern;
 
-// An item to test: its number and its whole name as listed.
+// An item to test: its number and its whole name as listed (bytes that outlive the scan).
 struct ExplanationCandidate {
     qint32 number = 0;
-    QByteArray name;
+    QByteArrayView name;
 };
 
 struct ExplanationScanOutcome {
@@ -77,6 +77,7 @@ private:
     void testLine(const char* begin, const char* end);
     void applyLine(const char* begin, const char* end);
     int linkOf(BlockState& block);
+    void indexCandidates();
     void record(int candidate, const char* begin, const char* end);
 
     TextMatcher matcher_;
@@ -87,6 +88,7 @@ private:
     QString listingPath_;
     ExplanationScanOutcome* out_ = nullptr;
     int remaining_ = 0;                       // candidates not found yet
+    bool indexed_ = false;                    // the two below are made when a block needs them
     QSet<QByteArray> candidateKeys_;          // NameKey of every candidate's name
     QHash<qint32, std::vector<int>> byNumber_; // number → candidates
     std::optional<ExplanationNameIndex> index_; // built when a block first needs it

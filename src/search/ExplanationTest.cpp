@@ -15,7 +15,7 @@ ExplanationScanOutcome keepExplainedLines(ExplanationScanner& scanner, const QSt
     lines.forEach([&](QByteArrayView text) {
         ListingLine line;
         parseListingLine(text, line); // taken lines are items
-        candidates.push_back({line.number, line.name.toByteArray()});
+        candidates.push_back({line.number, line.name}); // a view into `lines`, kept until the scan ends
         return true;
     });
     ExplanationScanOutcome outcome = scanner.scan(logPath, candidates, stop);
@@ -55,7 +55,7 @@ ExplanationHits explainRecords(ExplanationScanner& scanner, const std::vector<co
         std::vector<ExplanationCandidate> candidates;
         candidates.reserve(of.size());
         for (const size_t i : of)
-            candidates.push_back({records[i]->Number, records[i]->Name.toByteArray()});
+            candidates.push_back({records[i]->Number, records[i]->Name.view()});
         const ExplanationScanOutcome result = scanner.scan(listing, candidates, stop);
         for (size_t k = 0; k < of.size(); ++k)
             hits[of[k]] = result.found[k];
