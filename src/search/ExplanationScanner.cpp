@@ -59,21 +59,33 @@ ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath,
                                                 const std::vector<ExplanationCandidate>& candidates,
                                                 const std::atomic<bool>& stop)
 {
+    if (candidates.empty()) { // nothing to read for; whether there is a file still counts
+        ExplanationScanOutcome out;
+        out.path = ExplanationPathFor(listingPath);
+        out.hasFile = QFileInfo(out.path).isFile();
+        return out;
+    }
+    ExplanationScanOutcome out = scan(listingPath, ExplanationCandidates([&]() -> const auto& { return candidates; }), stop);
+    out.found.resize(candidates.size()); // also when no line asked for them
+    return out;
+}
+
+ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath, const ExplanationCandidates& candidates,
+                                                const std::atomic<bool>& stop)
+{
     ExplanationScanOutcome out;
-    out.found.assign(candidates.size(), nullptr);
     out.path = ExplanationPathFor(listingPath);
     if (!QFileInfo(out.path).isFile()) {
         out.hasFile = false;
         return out;
     }
-    if (candidates.empty())
-        return out;
 
-    candidates_ = &candidates;
+    provide_ = &candidates;
+    candidates_ = nullptr;
     stop_ = &stop;
     listingPath_ = listingPath;
     out_ = &out;
-    remaining_ = static_cast<int>(candidates.size());
+    remaining_ = -1;
     indexed_ = false;
     index_.reset();
     state_ = BlockState{};
@@ -143,7 +155,7 @@ ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath,
             base_ += rest - block;
         }
     }
-    out.stopped = stop.load(std::memory_order_relaxed) && remaining_ > 0;
+    out.stopped = stop.load(std::memory_order_relaxed) && remaining_ != 0;
     out_ = nullptr;
     index_.reset();
     return out;
@@ -257,6 +269,9 @@ void ExplanationScanner::indexCandidates()
 {
     // Only once a line holds the text: a file without it costs no work per item.
     indexed_ = true;
+    candidates_ = &(*provide_)();
+    out_->found.assign(candidates_->size(), nullptr);
+    remaining_ = static_cast<int>(candidates_->size());
     candidateKeys_.clear();
     byNumber_.clear();
     for (int i = 0; i < static_cast<int>(candidates_->size()); ++i) {

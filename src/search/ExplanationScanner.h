@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,13 +34,17 @@ struct ExplanationCandidate {
     QByteArrayView name;
 };
 
+// Gives the items to test, asked for once and only when a line of the file needs them.
+using ExplanationCandidates = std::function<const std::vector<ExplanationCandidate>&()>;
+
 struct ExplanationScanOutcome {
     bool hasFile = true;  // false: the listing has no explanation file (its items fail)
     QString path;         // the explanation file looked at
     QString error;        // why it could not be read (its items fail); empty when it could
     bool read = false;    // the file was opened and read (there were items to test)
     bool stopped = false; // ended by the stop flag
-    // Per candidate, in their order: the first matching line, or null.
+    // Per candidate, in their order: the first matching line, or null; empty when the
+    // candidates were never asked for.
     std::vector<std::shared_ptr<const ExplanationHit>> found;
 };
 
@@ -59,6 +64,10 @@ public:
     // test) against the listing's explanation file. Looks at `stop` between lines it tests
     // and between blocks of the file.
     ExplanationScanOutcome scan(const QString& listingPath, const std::vector<ExplanationCandidate>& candidates,
+                                const std::atomic<bool>& stop);
+    // The same with the candidates asked for only when a line holding the needle (or, without
+    // one, the first line to test) needs them: a file without the text costs no item.
+    ExplanationScanOutcome scan(const QString& listingPath, const ExplanationCandidates& candidates,
                                 const std::atomic<bool>& stop);
 
 private:
@@ -83,11 +92,12 @@ private:
     TextMatcher matcher_;
     std::unique_ptr<char[]> block_;
     // Per scan:
+    const ExplanationCandidates* provide_ = nullptr;
     const std::vector<ExplanationCandidate>* candidates_ = nullptr;
     const std::atomic<bool>* stop_ = nullptr;
     QString listingPath_;
     ExplanationScanOutcome* out_ = nullptr;
-    int remaining_ = 0;                       // candidates not found yet
+    int remaining_ = 0;                       // candidates not found yet; -1 before they are known
     bool indexed_ = false;                    // the two below are made when a block needs them
     QSet<QByteArray> candidateKeys_;          // NameKey of every candidate's name
     QHash<qint32, std::vector<int>> byNumber_; // number → candidates

@@ -269,7 +269,7 @@ void TSearchExec::searchLineByLine()
             ExplanationHits found;
             std::vector<bool> pass;
             if (records.empty()) // still counted when it has no explanation file
-                noteExplanation(explanation_->scan(entry.logPath, {}, halt_));
+                noteExplanation(explanation_->scan(entry.logPath, std::vector<ExplanationCandidate>{}, halt_));
             else
                 pass = explain(records, &found);
             for (size_t i = 0; i < passing.size() && !hits_.isFull() && !stopAsked(); ++i) {
@@ -451,12 +451,17 @@ void TSearchExec::searchFast()
                 if (log >= count)
                     break;
                 LogResult& result = results[log];
-                result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
-                if (result.readable && readers[t]->explanation) {
-                    result.explanation = keepExplainedLines(*readers[t]->explanation, range_[log].logPath,
-                                                            result.lines, result.explained, stop);
+                const auto readLog = [&] {
+                    return scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
+                };
+                if (readers[t]->explanation) {
+                    result.explanation = explainLog(*readers[t]->explanation, range_[log].logPath, readLog,
+                                                    result.lines, result.explained, result.readable,
+                                                    result.error, stop);
                     if (result.explanation.read)
                         explanationsRead_.fetch_add(1, std::memory_order_relaxed);
+                } else {
+                    result.readable = readLog();
                 }
                 pending.value.fetch_add(result.lines.count);
                 logsRead_.fetch_add(1, std::memory_order_relaxed);
