@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 #include "support/PipeLog.h"
 
+#include "core/ui/ExplanationViewer.h"
+#include "core/ui/FileTray.h"
 #include "search/ui/TSearchDlg.h"
 
 #include <QApplication>
@@ -383,4 +385,32 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     EXPECT_EQ(w.session().hitList().HitCount(), 3);
     EXPECT_EQ(w.tray().rowCount(), 3);
     EXPECT_EQ(w.statusText(1), QStringLiteral("ﾌｧｲﾙの数 3個"));
+}
+
+// A hit found in the second of three captures of its item: Enter shows that capture, and the
+// status bar says which of the three it is.
+TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
+{
+    freshOwnSettings();
+    const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(1, QStringLiteral("ONE.LZH"))});
+    const QString log = writeListing(QStringLiteral("log/FA/LIB1.LOG"), {listingLine(2, QStringLiteral("SOFT.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
+    QByteArray lfd;
+    for (const char* text : {"first", "second capture", "third"})
+        lfd += sj(u"データ名：SOFT.LZH\r\n") + listingLine(2, QStringLiteral("SOFT.LZH")) + "\r\n" + text + "\r\n"
+               + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
+    writeSandboxFile(QStringLiteral("log/FA/LIB1.lfd"), lfd);
+    TestWindow w({listing});
+    ASSERT_TRUE(w.showAndSettle());
+    SearchCriteria criteria;
+    criteria.ExplanationText = "SECOND";
+    ASSERT_TRUE(searchAndWait(w, criteria, {{log, "FA", 1}}));
+    ASSERT_EQ(w.tray().rowCount(), 1);
+    w.tray().setFocus();
+    w.tray().selectRow(0);
+    w.tray().focusRow(0);
+    QTest::keyClick(&w.tray(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return w.explEdit().isVisible(); }, 5000));
+    EXPECT_TRUE(w.explEdit().toPlainText().contains(QStringLiteral("second capture")));
+    EXPECT_FALSE(w.explEdit().toPlainText().contains(QStringLiteral("first")));
+    EXPECT_TRUE(w.statusText(2).endsWith(QStringLiteral("説明文 2/3"))) << w.statusText(2).toStdString();
 }
