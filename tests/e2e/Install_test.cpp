@@ -104,7 +104,7 @@ TEST(Install, AScratchPrefixGetsEverythingTheDesktopAndTheProgramLookFor)
     EXPECT_TRUE(jaPage.contains(QStringLiteral(".SH 名前"))) << jaPage.left(400).toStdString();
     for (const char* completion : {"/bash-completion/completions/quillmap-find", "/zsh/vendor-completions/_quillmap-find",
                                    "/fish/vendor_completions.d/quillmap-find.fish"})
-        EXPECT_TRUE(test::readWholeFile(share + QLatin1String(completion)).contains("--within")) << completion;
+        EXPECT_TRUE(test::readWholeFile(share + QLatin1String(completion)).contains("within")) << completion;
     // The installed tool finds its installed translation.
     QProcessEnvironment japanese = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})

@@ -205,17 +205,17 @@ std::vector<TreeEntryArg> treeEntriesOf(const CommandLine& line)
 
 void rangeOf(const CommandLine& line, FindOptions& options)
 {
-    for (const QString& spec : line.values("log"))
-        options.range.push_back(logEntry(spec));
-    for (const QString& file : line.values("range-file"))
-        readRangeFile(file, options.range);
-    const bool given = line.isSet("log") || line.isSet("range-file");
     for (const char* tree : {"forum", "library"}) {
         for (const char* explicitRange : {"log", "range-file", "within"})
             line.exclusive(tree, explicitRange);
     }
     for (const char* explicitRange : {"log", "range-file", "list-range"})
         line.exclusive("within", explicitRange);
+    for (const QString& spec : line.values("log"))
+        options.range.push_back(logEntry(spec));
+    for (const QString& file : line.values("range-file"))
+        readRangeFile(file, options.range);
+    const bool given = line.isSet("log") || line.isSet("range-file");
     if (line.isSet("within")) {
         options.within = line.value("within");
         if (options.within.isEmpty())
