@@ -102,6 +102,17 @@ TEST(NarrowingLikeQuillmapFind, WithinChainedTwiceKeepsWhatTheWindowsNarrowingKe
     const QByteArray third = find({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("-r"),
                                    QStringLiteral("20"), QStringLiteral("--json")}, second);
     EXPECT_EQ(hitsOfJson(third), referenced);
+    // Narrowing by explanation reads each hit's explanation file, found from its log.
+    SearchCriteria byExplanation;
+    byExplanation.Narrow = true;
+    byExplanation.ExplanationText = "LHA";
+    run(byName);
+    const std::vector<Hit> explained = run(byExplanation);
+    ASSERT_FALSE(explained.empty());
+    ASSERT_GT(named.size(), explained.size());
+    EXPECT_EQ(hitsOfJson(find({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("-x"), QStringLiteral("LHA"),
+                               QStringLiteral("--json")}, first)),
+              explained);
     // Each hit still names the log it was found in.
     for (const QByteArray& line : third.split('\n')) {
         if (!line.isEmpty()) {

@@ -233,10 +233,13 @@ SearchCriteria criteriaOf(const CommandLine& line)
     criteria.Substring = toCp932(line.value("name"), FindText::tr("the name"));
     if (criteria.Substring.size() > MaxSubstringBytes)
         throw UsageError(FindText::tr("the name is longer than %1 bytes").arg(MaxSubstringBytes));
-    const bool name = !criteria.Substring.isEmpty();
-    line.requireFor("case-sensitive", name, "--name");
-    line.requireFor("regex", name, "--name");
-    line.requireFor("fuzzy", name, "--name");
+    criteria.ExplanationText = toCp932(line.value("explanation"), FindText::tr("the explanation text"));
+    if (criteria.ExplanationText.size() > MaxExplanationTextBytes)
+        throw UsageError(FindText::tr("the explanation text is longer than %1 bytes").arg(MaxExplanationTextBytes));
+    const bool text = !criteria.Substring.isEmpty() || !criteria.ExplanationText.isEmpty();
+    line.requireFor("case-sensitive", text, "--name or --explanation");
+    line.requireFor("regex", text, "--name or --explanation");
+    line.requireFor("fuzzy", text, "--name or --explanation");
     if (line.isSet("case-sensitive") && line.isSet("fuzzy"))
         throw UsageError(FindText::tr("--case-sensitive cannot be used with --fuzzy, which ignores letter case"));
     criteria.Fuzzy = line.isSet("fuzzy");

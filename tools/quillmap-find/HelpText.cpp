@@ -45,6 +45,7 @@ QString examples()
                           "quillmap-find --forum FSAMPLE --date 1997/01/01\n"
                           "quillmap-find -n LZH --json | quillmap-find --within - -d 1995/01/01\n"
                           "quillmap-find --name LZH --log log/FSAMPLE/LIB01.LOG:FSAMPLE:1\n"
+                          "quillmap-find --explanation X68000 --json --forum FSAMPLE\n"
                           "quillmap-find --list-range > range.txt");
 }
 

@@ -46,15 +46,22 @@ constexpr OptionSpec Options[] = {
      QT_TRANSLATE_NOOP("FindText", "text in the data name; ASCII letter case is ignored unless\n"
           "--case-sensitive; found only where it starts a character"),
      G::Tests},
-    {"s", "case-sensitive", nullptr, QT_TRANSLATE_NOOP("FindText", "compare the name's bytes exactly (needs --name)"), G::Tests},
+    {"x", "explanation", "TEXT",
+     QT_TRANSLATE_NOOP("FindText", "text in an explanation the item's listing holds for it (the\n"
+          "listing's \".lfd\" file, each capture of the item): in the lines\n"
+          "after the number line and before the prompt, one line at a\n"
+          "time; tested as --name is, with the same options below"),
+     G::Tests},
+    {"s", "case-sensitive", nullptr, QT_TRANSLATE_NOOP("FindText", "compare the bytes exactly (needs --name or --explanation)"), G::Tests},
     {"e", "regex", nullptr,
      QT_TRANSLATE_NOOP("FindText", "TEXT is a regular expression (Oniguruma, Ruby syntax, CP932;\n"
-          "letter case counts; needs --name)"),
+          "letter case counts; needs --name or --explanation)"),
      G::Tests},
     {"z", "fuzzy", nullptr,
      QT_TRANSLATE_NOOP("FindText", "fuzzy regular expression (\"あいまい検索\"): ignores letter case,\n"
           "full-/half-width letters, digits and katakana, hiragana/katakana\n"
-          "(implies --regex; needs --name; not with --case-sensitive)"),
+          "(implies --regex; needs --name or --explanation; not with\n"
+          "--case-sensitive)"),
      G::Tests},
     {"u", "uploader", "ID", QT_TRANSLATE_NOOP("FindText", "uploader ID, exactly (at most 8 bytes)"), G::Tests},
     {"d", "date", "YYYY/MM/DD",
@@ -75,7 +82,9 @@ constexpr OptionSpec Options[] = {
           "listing log's path); a text whose bytes do not come back from its\n"
           "characters (bytes that are not valid CP932 show U+FFFD) is followed\n"
           "by the same key with \"Bytes\" appended (e.g. nameBytes): the stored\n"
-          "bytes in hexadecimal"),
+          "bytes in hexadecimal; with --explanation also explanationLine (the\n"
+          "first line that matched) and explanationOffset (its byte offset in\n"
+          "the file)"),
      G::Output},
     {"c", "count", nullptr, QT_TRANSLATE_NOOP("FindText", "print only the number of hits (not with --raw or --json)"), G::Output},
     {nullptr, "threads", "N", QT_TRANSLATE_NOOP("FindText", "logs read at once (1 to 64; default: one per core, at most 16)"), G::Other},
@@ -154,7 +163,8 @@ QString groupNotes(OptionGroup group)
         return FindText::tr(
             "At most 10000 hits are found; when that limit stops the search, a note goes to standard\n"
             "error. Each log that cannot be read is named there with the reason, and the search goes\n"
-            "on without it.");
+            "on without it. With --explanation, the number of logs without an explanation file is\n"
+            "noted there once (their items fail that test; this is no error).");
     case OptionGroup::Other:
         return {};
     }

@@ -64,7 +64,7 @@ QByteArray text(const QJsonObject& hit, const char* key, qsizetype capacity)
     return bytes;
 }
 
-std::unique_ptr<DataRecord> hitOf(const QByteArray& line, QString& log)
+std::unique_ptr<DataRecord> hitOf(const QByteArray& line)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
@@ -87,7 +87,13 @@ std::unique_ptr<DataRecord> hitOf(const QByteArray& line, QString& log)
     const QJsonValue path = field(hit, "log");
     if (!path.isString())
         throw BadHit{FindText::tr("\"log\" is not a text")};
-    log = path.toString();
+    record->ListingPath = path.toString();
+    if (hit.contains(QLatin1String("explanationLine"))) {
+        auto found = std::make_shared<ExplanationHit>();
+        found->line = text(hit, "explanationLine", -1);
+        found->offset = integer(hit, "explanationOffset", 0, std::numeric_limits<qint64>::max() / 2);
+        record->ExplanationMatch = std::move(found);
+    }
     return record;
 }
 
@@ -108,13 +114,11 @@ void readPreviousHits(QIODevice& device, const QString& name, PreviousHits& prev
         if (previous.hits.isFull())
             throw UsageError(FindText::tr("--within %1:%2: more than %3 hits; a search finds at most %3")
                                  .arg(name).arg(lineNo).arg(MaxHits));
-        QString log;
         try {
-            previous.hits.append(hitOf(line, log));
+            previous.hits.append(hitOf(line));
         } catch (const BadHit& bad) {
             throw UsageError(FindText::tr("--within %1:%2: not a hit printed by --json: %3").arg(name).arg(lineNo).arg(bad.why));
         }
-        previous.logs.push_back(log);
     }
 }
 

@@ -58,7 +58,7 @@ int writeOrFail(const QByteArray& out, int status)
     return status;
 }
 
-// Throws UsageError when the name test is a pattern that cannot be used.
+// Throws UsageError when the name or explanation text is a pattern that cannot be used.
 void checkPattern(const SearchCriteria& criteria, RegexLibrary& regex)
 {
     if (!criteria.UseRegex)
@@ -66,10 +66,14 @@ void checkPattern(const SearchCriteria& criteria, RegexLibrary& regex)
     if (!regex.LoadRegexLibrary())
         throw UsageError(FindText::tr("--regex and --fuzzy need the regular-expression library "
                                       "(Oniguruma, libonig.so.5), which could not be loaded"));
-    const auto probe = regex.compile(criteria.Substring, criteria.Fuzzy);
-    if (!probe || !probe->isValid())
-        throw UsageError(FindText::tr("the regular expression cannot be used: %1")
-                             .arg(QString::fromLocal8Bit(probe ? probe->errorText() : QByteArray())));
+    for (const QByteArray* text : {&criteria.Substring, &criteria.ExplanationText}) {
+        if (text->isEmpty())
+            continue;
+        const auto probe = regex.compile(*text, criteria.Fuzzy);
+        if (!probe || !probe->isValid())
+            throw UsageError(FindText::tr("the regular expression cannot be used: %1")
+                                 .arg(QString::fromLocal8Bit(probe ? probe->errorText() : QByteArray())));
+    }
 }
 
 // The range from the running Tidewire's tree: the whole tree, or the --forum and --library
@@ -165,8 +169,16 @@ int search(FindOptions& options, RegexLibrary& regex)
 
     std::vector<PrintedHit> printed;
     if (options.criteria.Narrow) {
-        for (const int position : search.keptPositions())
-            printed.push_back({previous.hits.at(position), previous.logs[static_cast<size_t>(position - 1)]});
+        // As the window keeps them: a hit keeps the explanation line it was found by, unless
+        // this narrowing looked for one.
+        const std::vector<int>& kept = search.keptPositions();
+        const auto& explained = search.keptExplanations();
+        for (size_t i = 0; i < kept.size(); ++i) {
+            DataRecord* hit = previous.hits.at(kept[i]);
+            if (i < explained.size())
+                hit->ExplanationMatch = explained[i];
+            printed.push_back({hit, hit->ListingPath});
+        }
     } else {
         // The options allow one log per library, so a hit's library names its log.
         QHash<QPair<QByteArray, qint32>, QString> logOfLibrary;
@@ -182,6 +194,9 @@ int search(FindOptions& options, RegexLibrary& regex)
         printError(FindText::tr("skipped listing log %1: %2").arg(log.path, log.reason));
     const QByteArray out = options.countOnly ? QByteArray::number(static_cast<qsizetype>(printed.size())) + '\n'
                                              : formatHits(printed, options.format);
+    if (search.listingsWithoutExplanation() > 0)
+        printError(FindText::tr("note: %1 listing logs have no explanation file; their items have no explanation to match")
+                       .arg(search.listingsWithoutExplanation()));
     if (search.stoppedAtLimit())
         printError(FindText::tr("stopped at %1 hits; more items may match").arg(MaxHits));
     return writeOrFail(out, search.unreadableLogs() > 0 ? ExitLogsUnreadable : ExitOk);

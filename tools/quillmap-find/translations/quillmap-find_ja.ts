@@ -223,14 +223,6 @@ CP932で255バイトまでです。値をとるオプションは、繰り返し
 だけ指定できます。</translation>
     </message>
     <message>
-        <source>At most 10000 hits are found; when that limit stops the search, a note goes to standard
-error. Each log that cannot be read is named there with the reason, and the search goes
-on without it.</source>
-        <translation>見つけるヒットは10000件までです。この上限で検索が止まったときは、標準エラー出力に
-その旨を書きます。読めないログは理由とともにそこに表示し、そのログを除いて検索を
-続けます。</translation>
-    </message>
-    <message>
         <source>RANGE</source>
         <translation>検索範囲</translation>
     </message>
@@ -385,24 +377,6 @@ dialog&apos;s narrowing search does; the hits keep their order</source>
 と小文字を区別しません。文字の始まりの位置でだけ見つかります</translation>
     </message>
     <message>
-        <source>compare the name&apos;s bytes exactly (needs --name)</source>
-        <translation>データ名のバイトをそのまま比べます（--name が必要）</translation>
-    </message>
-    <message>
-        <source>TEXT is a regular expression (Oniguruma, Ruby syntax, CP932;
-letter case counts; needs --name)</source>
-        <translation>TEXT は正規表現です（Oniguruma、Ruby構文、CP932。大文字と小文字
-を区別します。--name が必要）</translation>
-    </message>
-    <message>
-        <source>fuzzy regular expression (&quot;あいまい検索&quot;): ignores letter case,
-full-/half-width letters, digits and katakana, hiragana/katakana
-(implies --regex; needs --name; not with --case-sensitive)</source>
-        <translation>あいまい検索の正規表現: 大文字と小文字、文字・数字・カタカナの全角
-と半角、ひらがなとカタカナを区別しません（--regex を含みます。
---name が必要。--case-sensitive とは同時に指定できません）</translation>
-    </message>
-    <message>
         <source>uploader ID, exactly (at most 8 bytes)</source>
         <translation>掲載者ID、完全一致（8バイトまで）</translation>
     </message>
@@ -437,23 +411,6 @@ are 2000-2050, 51-99 are 1951-1999</source>
         <translation>同じ行を、データのバイトを記録どおり（CP932）にして出力します</translation>
     </message>
     <message>
-        <source>one JSON object (UTF-8) per hit: number, uploader, date (ISO
-8601, the century as --date reads it; null when the listed date
-is no day), dateListed (the date as listed), size (bytes),
-references, kind, name, go (the GO word), library, log (the
-listing log&apos;s path); a text whose bytes do not come back from its
-characters (bytes that are not valid CP932 show U+FFFD) is followed
-by the same key with &quot;Bytes&quot; appended (e.g. nameBytes): the stored
-bytes in hexadecimal</source>
-        <translation>ヒット1件に1つのJSONオブジェクト（UTF-8）: number、uploader、
-date（ISO 8601。世紀は --date と同じ読み方。一覧の日付が暦にない
-日ならnull）、dateListed（一覧の日付のまま）、size（バイト）、
-references、kind、name、go（GOワード）、library、log（一覧の
-ログのパス）。文字から元のバイトに戻らない文字列（CP932として
-正しくないバイトはU+FFFDになります）には、キーに &quot;Bytes&quot; を付けた
-項目（例: nameBytes）が続き、記録されたバイトを16進で表します</translation>
-    </message>
-    <message>
         <source>print only the number of hits (not with --raw or --json)</source>
         <translation>ヒットの件数だけを出力します（--raw、--json とは同時に指定不可）</translation>
     </message>
@@ -478,6 +435,78 @@ program has them in the shells&apos; folders already)</source>
     <message>
         <source>unknown option &apos;%1%2&apos;</source>
         <translation>不明なオプション &apos;%1%2&apos; です</translation>
+    </message>
+    <message>
+        <source>the explanation text</source>
+        <translation>説明文の文字列</translation>
+    </message>
+    <message>
+        <source>the explanation text is longer than %1 bytes</source>
+        <translation>説明文の文字列</translation>
+    </message>
+    <message>
+        <source>text in an explanation the item&apos;s listing holds for it (the
+listing&apos;s &quot;.lfd&quot; file, each capture of the item): in the lines
+after the number line and before the prompt, one line at a
+time; tested as --name is, with the same options below</source>
+        <translation>データの一覧が持つ説明文に含まれる文字列（一覧の &quot;.lfd&quot; ファイルで、
+そのデータの記録ごと）。番号の行の後、プロンプトの前の行を1行ずつ
+調べます。--name と同じく、下のオプションとともに調べます</translation>
+    </message>
+    <message>
+        <source>compare the bytes exactly (needs --name or --explanation)</source>
+        <translation>バイトをそのまま比べます（--name か --explanation が必要）</translation>
+    </message>
+    <message>
+        <source>TEXT is a regular expression (Oniguruma, Ruby syntax, CP932;
+letter case counts; needs --name or --explanation)</source>
+        <translation>TEXT は正規表現です（Oniguruma、Ruby構文、CP932。大文字と小文字
+を区別します。--name か --explanation が必要）</translation>
+    </message>
+    <message>
+        <source>fuzzy regular expression (&quot;あいまい検索&quot;): ignores letter case,
+full-/half-width letters, digits and katakana, hiragana/katakana
+(implies --regex; needs --name or --explanation; not with
+--case-sensitive)</source>
+        <translation>あいまい検索の正規表現: 大文字と小文字、文字・数字・カタカナの全角
+と半角、ひらがなとカタカナを区別しません（--regex を含みます。
+--name か --explanation が必要。--case-sensitive とは同時に指定
+できません）</translation>
+    </message>
+    <message>
+        <source>one JSON object (UTF-8) per hit: number, uploader, date (ISO
+8601, the century as --date reads it; null when the listed date
+is no day), dateListed (the date as listed), size (bytes),
+references, kind, name, go (the GO word), library, log (the
+listing log&apos;s path); a text whose bytes do not come back from its
+characters (bytes that are not valid CP932 show U+FFFD) is followed
+by the same key with &quot;Bytes&quot; appended (e.g. nameBytes): the stored
+bytes in hexadecimal; with --explanation also explanationLine (the
+first line that matched) and explanationOffset (its byte offset in
+the file)</source>
+        <translation>ヒット1件に1つのJSONオブジェクト（UTF-8）: number、uploader、
+date（ISO 8601。世紀は --date と同じ読み方。一覧の日付が暦にない
+日ならnull）、dateListed（一覧の日付のまま）、size（バイト）、
+references、kind、name、go（GOワード）、library、log（一覧の
+ログのパス）。文字から元のバイトに戻らない文字列（CP932として
+正しくないバイトはU+FFFDになります）には、キーに &quot;Bytes&quot; を付けた
+項目（例: nameBytes）が続き、記録されたバイトを16進で表します。
+--explanation では explanationLine（最初に一致した行）と
+explanationOffset（そのファイル内のバイト位置）も加わります</translation>
+    </message>
+    <message>
+        <source>At most 10000 hits are found; when that limit stops the search, a note goes to standard
+error. Each log that cannot be read is named there with the reason, and the search goes
+on without it. With --explanation, the number of logs without an explanation file is
+noted there once (their items fail that test; this is no error).</source>
+        <translation>見つけるヒットは10000件までです。この上限で検索が止まったときは、標準エラー出力に
+その旨を書きます。読めないログは理由とともにそこに表示し、そのログを除いて検索を
+続けます。--explanation では、説明文ファイルのないログの数をそこに1回書きます
+（そのデータはこの条件を満たしません。エラーではありません）。</translation>
+    </message>
+    <message>
+        <source>note: %1 listing logs have no explanation file; their items have no explanation to match</source>
+        <translation>注意: %1個のライブラリ一覧のログに説明文ファイルがありません。そのデータには一致する説明文がありません</translation>
     </message>
 </context>
 </TS>
