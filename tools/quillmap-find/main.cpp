@@ -10,6 +10,7 @@
 #include "WithinHits.h"
 
 #include "platform/Cp932.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/WorkerPool.h"
 #include "search/HitList.h"
 #include "search/RegexLibrary.h"
@@ -206,6 +207,8 @@ int search(FindOptions& options, RegexLibrary& regex)
 
 int main(int argc, char* argv[])
 {
+    // Hits written to a file past a file-size limit end the run with an error, not a signal.
+    qm::ignoreFileSizeSignal();
     // The hits are written in the locale's encoding.
     std::setlocale(LC_ALL, "");
     // For the translations and the window bus; no event loop runs.
