@@ -429,8 +429,8 @@ program has them in the shells&apos; folders already)</source>
 プログラムでは、各シェルのフォルダーにすでにあります）</translation>
     </message>
     <message>
-        <source>this text</source>
-        <translation>この説明</translation>
+        <source>print this help and exit</source>
+        <translation>この説明を表示して終了します</translation>
     </message>
     <message>
         <source>unknown option &apos;%1%2&apos;</source>
