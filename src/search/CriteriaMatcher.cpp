@@ -121,7 +121,8 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* p
       name_(criteria.Substring, criteria, pattern),
       testName_(!criteria.Substring.isEmpty()),
       testUploader_(!criteria.UploaderId.isEmpty()),
-      testDate_(criteria.DateAlwaysTested || criteria.Date != NoDateCriterion)
+      testDate_(criteria.DateAlwaysTested || criteria.Date != NoDateCriterion),
+      dateFirst_(testDate_ && criteria.RefCountLimit < 1 && criteria.SizeLimit < 1)
 {
     // Every passing line holds the name's needle (or the uploader ID) somewhere in its bytes.
     if (testName_) {
