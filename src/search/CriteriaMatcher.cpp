@@ -142,7 +142,8 @@ bool CriteriaMatcher::dateTest(QByteArrayView date) const
     char full[10];
     std::memcpy(full, listedDateCentury(date).data(), 2);
     const qsizetype rest = std::min<qsizetype>(date.size(), 8);
-    std::memcpy(full + 2, date.data(), rest);
+    if (rest > 0) // an empty date may have no bytes at all (a null view)
+        std::memcpy(full + 2, date.data(), size_t(rest));
     const int c = compareBytes(QByteArrayView(full, 2 + rest), criteria_.Date);
     return criteria_.DateOnOrAfter ? c >= 0 : c <= 0;
 }
