@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -34,6 +35,8 @@ bool isHeader(QByteArrayView line)
 {
     return line.size() <= LineLimit && mayBeExplanationFixedLine(line) && isExplanationHeaderLine(line);
 }
+
+bool byBytes(QByteArrayView a, QByteArrayView b) { return a.compare(b) < 0; }
 
 bool isPrompt(QByteArrayView line)
 {
@@ -276,9 +279,18 @@ void ExplanationScanner::indexCandidates()
     byNumber_.clear();
     for (int i = 0; i < static_cast<int>(candidates_->size()); ++i) {
         const ExplanationCandidate& c = (*candidates_)[size_t(i)];
-        candidateKeys_.insert(NameKey(c.name).toByteArray());
-        byNumber_[c.number].push_back(i);
+        candidateKeys_.push_back(NameKey(c.name));
+        byNumber_.emplace_back(c.number, i);
     }
+    std::sort(candidateKeys_.begin(), candidateKeys_.end(), byBytes);
+    std::sort(byNumber_.begin(), byNumber_.end());
+}
+
+std::span<const std::pair<qint32, int>> ExplanationScanner::candidatesNumbered(qint32 number) const
+{
+    const auto [from, to] = std::equal_range(byNumber_.begin(), byNumber_.end(), std::pair<qint32, int>(number, 0),
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+    return {from, to};
 }
 
 int ExplanationScanner::linkOf(BlockState& block)
@@ -288,8 +300,7 @@ int ExplanationScanner::linkOf(BlockState& block)
     block.link = -1;
     if (!indexed_)
         indexCandidates();
-    const QByteArrayView key = NameKey(block.name);
-    if (!candidateKeys_.contains(QByteArray::fromRawData(key.data(), key.size())))
+    if (!std::binary_search(candidateKeys_.begin(), candidateKeys_.end(), NameKey(block.name), byBytes))
         return -1; // the block links to an item of another name, if to any
     if (!index_) {
         // The listing as the reader sees it: the lowest-numbered item of a name takes the
@@ -303,9 +314,9 @@ int ExplanationScanner::linkOf(BlockState& block)
         index_.emplace(table);
     }
     const int slot = index_->find(block.name, block.number);
-    const auto it = byNumber_.constFind(slot);
-    if (slot != 0 && it != byNumber_.cend())
-        block.link = it->front();
+    const auto numbered = candidatesNumbered(slot);
+    if (slot != 0 && !numbered.empty())
+        block.link = numbered.front().second;
     return block.link;
 }
 
@@ -314,7 +325,7 @@ void ExplanationScanner::record(int candidate, const char* begin, const char* en
     auto hit = std::make_shared<ExplanationHit>();
     hit->offset = base_ + (begin - block_.get());
     hit->line = QByteArray(begin, end - begin);
-    for (const int i : byNumber_.value((*candidates_)[size_t(candidate)].number)) {
+    for (const auto& [number, i] : candidatesNumbered((*candidates_)[size_t(candidate)].number)) {
         if (!out_->found[size_t(i)]) {
             out_->found[size_t(i)] = hit;
             --remaining_;

@@ -15,13 +15,13 @@
 #include "core/ExplanationReader.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -87,6 +87,7 @@ private:
     void applyLine(const char* begin, const char* end);
     int linkOf(BlockState& block);
     void indexCandidates();
+    std::span<const std::pair<qint32, int>> candidatesNumbered(qint32 number) const;
     void record(int candidate, const char* begin, const char* end);
 
     TextMatcher matcher_;
@@ -99,8 +100,9 @@ private:
     ExplanationScanOutcome* out_ = nullptr;
     int remaining_ = 0;                       // candidates not found yet; -1 before they are known
     bool indexed_ = false;                    // the two below are made when a block needs them
-    QSet<QByteArray> candidateKeys_;          // NameKey of every candidate's name
-    QHash<qint32, std::vector<int>> byNumber_; // number → candidates
+    // Made without an allocation per item: views of the candidates' own bytes, sorted.
+    std::vector<QByteArrayView> candidateKeys_;            // NameKey of every candidate's name
+    std::vector<std::pair<qint32, int>> byNumber_;         // (number, candidate)
     std::optional<ExplanationNameIndex> index_; // built when a block first needs it
     BlockState state_;
     qint64 base_ = 0;                         // file offset of block_[0]
