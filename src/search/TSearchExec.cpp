@@ -7,6 +7,8 @@
 #include "core/ListingLine.h"
 #include "platform/TextFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 #include <atomic>
@@ -29,6 +31,7 @@ TSearchExec::TSearchExec(WorkerPool& workers, const SearchCriteria& criteria,
       regex_(regex),
       host_(host),
       tuning_(tuning),
+      scanned_(std::make_unique<ScanCounts>()),
       workers_(workers)
 {
 }
@@ -81,7 +84,15 @@ SearchProgress TSearchExec::progress() const
     SearchProgress p;
     p.logsRead = logsRead_.load(std::memory_order_relaxed);
     p.logsTotal = criteria_.Narrow ? 0 : static_cast<int>(range_.size());
-    p.hitsFound = hitsFound_.load(std::memory_order_relaxed);
+    // Lines that readers took and the merge has not seen yet are hits too, but for the rare
+    // duplicate of an earlier log; the merge in range order may lag far behind the readers.
+    // Read in the order opposite to the merge's writes, so a merge between them undercounts.
+    const int inList = hitsFound_.load();
+    const int taken = scanned_->lines.load();
+    const int ahead = taken - linesMerged_.load();
+    p.hitsFound = std::min(MaxHits, inList + std::max(ahead, 0));
+    p.bytesRead = scanned_->bytes.load(std::memory_order_relaxed);
+    p.bytesTotal = bytesTotal_.load(std::memory_order_relaxed);
     return p;
 }
 
@@ -93,6 +104,10 @@ void TSearchExec::Execute()
     kept_.clear();
     logsRead_.store(0);
     hitsFound_.store(0);
+    linesMerged_.store(0);
+    scanned_->lines.store(0);
+    scanned_->bytes.store(0);
+    bytesTotal_.store(0);
     halt_.store(stopRequested_.load()); // a stop asked before the start still counts
     seen_ = SeenTable(); // each search starts with nothing seen
     if (host_)
@@ -107,11 +122,18 @@ void TSearchExec::Execute()
             narrowInPlace();
     } else {
         hits_.clear();
+        qint64 total = 0;
+        for (const RangeEntry& entry : range_)
+            total += QFileInfo(entry.logPath).size(); // a stat: a pipe is not opened here
+        bytesTotal_.store(total);
         if (tuning_.fastPath)
             searchFast();
         else
             searchLineByLine();
         stoppedAtLimit_ = hits_.isFull();
+        // Lines the merge never took (the hits were full, or the search stopped) are no hits.
+        hitsFound_.store(hits_.HitCount());
+        linesMerged_.store(scanned_->lines.load());
     }
     stoppedEarly_.store(stopRequested_.exchange(false));
     if (host_)
@@ -158,10 +180,12 @@ void TSearchExec::searchLineByLine()
     for (const RangeEntry& entry : range_) {
         if (stopAsked())
             return;
+        const qint64 bytesBefore = scanned_->bytes.load(std::memory_order_relaxed);
         try {
             TextReader reader(entry.logPath);
             reader.setLineLimit(SearchLineLimit);
             while (reader.readLineView(text)) {
+                scanned_->bytes.store(bytesBefore + reader.TextPosition(), std::memory_order_relaxed);
                 if (reader.lastLineTooLong())
                     continue; // no listing line: skipped like any line that cannot be read
                 ListingLine line;
@@ -270,6 +294,7 @@ void TSearchExec::searchFast()
         if (criteria_.UseRegex && regex_)
             pattern = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
         readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern)));
+        readers.back()->scanner.setCounts(scanned_.get());
     }
 
     // Merges the finished logs next in order; the caller holds the merge.
@@ -292,7 +317,9 @@ void TSearchExec::searchFast()
             const int merged = result.lines.count;
             result.lines = TakenLines();
             hitCount.store(hits_.HitCount());
-            hitsFound_.store(hits_.HitCount(), std::memory_order_relaxed);
+            // Counted as seen first: the progress may lag behind a moment, never run ahead.
+            linesMerged_.fetch_add(merged);
+            hitsFound_.store(hits_.HitCount());
             pending.value.fetch_sub(merged);
             ++next;
         }
@@ -328,7 +355,8 @@ void TSearchExec::searchFast()
                 LogResult& result = results[log];
                 result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
                 pending.value.fetch_add(result.lines.count);
-                logsRead_.fetch_add(1, std::memory_order_relaxed);
+                if (!result.readable || result.lines.whole) // a log the stop cut is not read
+                    logsRead_.fetch_add(1, std::memory_order_relaxed);
                 result.done.store(true);
                 mergeIfFree();
             }

@@ -23,6 +23,7 @@ namespace qm {
 class CriteriaMatcher;
 class RegexLibrary;
 class SearchingDialogHost;
+struct ScanCounts;
 
 // A log of the range that the search could not read, and why (in the reader's words).
 struct UnreadableLog {
@@ -32,9 +33,11 @@ struct UnreadableLog {
 
 // How far a running search has come; any thread may ask.
 struct SearchProgress {
-    int logsRead = 0;  // logs of the range read to their end (or as far as the search went)
+    int logsRead = 0;  // logs of the range read to their end or found unreadable, by any reader
     int logsTotal = 0; // logs of the range
-    int hitsFound = 0; // hits so far
+    int hitsFound = 0; // hits so far, also those of logs whose turn in the range has not come
+    qint64 bytesRead = 0;  // bytes of the range's logs read so far
+    qint64 bytesTotal = 0; // the sizes of the range's logs when the search began
 };
 
 // How the worker reads the range. The results are the same for every setting.
@@ -128,7 +131,10 @@ private:
     std::atomic<bool> halt_{false};          // the readers stop: asked, full or failed
     std::atomic<bool> stoppedEarly_{false};
     std::atomic<int> logsRead_{0};
-    std::atomic<int> hitsFound_{0};
+    std::atomic<int> hitsFound_{0};   // hits in the list
+    std::unique_ptr<ScanCounts> scanned_; // bytes read, lines the readers took
+    std::atomic<int> linesMerged_{0};     // of those lines, the ones the merge has seen
+    std::atomic<qint64> bytesTotal_{0};
     WorkerPool& workers_;
     std::atomic<bool> running_{false};
     WorkerJob job_; // last: gone first, once the search has returned
