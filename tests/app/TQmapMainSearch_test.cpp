@@ -383,4 +383,15 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     EXPECT_EQ(w.session().hitList().HitCount(), 3);
     EXPECT_EQ(w.tray().rowCount(), 3);
     EXPECT_EQ(w.statusText(1), QStringLiteral("ﾌｧｲﾙの数 3個"));
+    // Not to be taken for a whole search: the pipe's log was cut, the first one read.
+    auto* tabs = w->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果(中止: ﾛｸﾞ 1/2)"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("検索(中止)"));
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(1); // the page shown again says the same
+    EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果(中止: ﾛｸﾞ 1/2)"));
+
+    ASSERT_TRUE(searchAndWait(w, {}, {first}));
+    EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("検索"));
 }
