@@ -317,13 +317,27 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     const QString pipePath = sandboxDir() + QStringLiteral("/log/FA/LIB9.LOG");
     PipeLog pipe(pipePath);
     w->StartSearch({}, {{pipePath, "FA", 9}});
+    // The keys go to the active window: the searching dialog takes them when it comes, and the
+    // window has them only once its activation has come back (both arrive later, under load
+    // much later). The user clicks back into the window while the dialog is up.
+    ASSERT_TRUE(waitFor([&] {
+        auto* dialog = w->findChild<TSearchDlg*>();
+        return dialog && QApplication::activeWindow() == dialog;
+    }, 10000));
+    w->activateWindow();
+    // QTest::qWaitForWindowActive takes the window for active while its dialog is.
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == w.window.get(); }, 10000));
+    w.setStatusText(0, {});
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 1);
     EXPECT_TRUE(w.statusText(0).startsWith(QStringLiteral("検索中は"))) << w.statusText(0).toStdString();
     // The reader may not have opened the pipe yet: it must find a writer there.
     w.session().search().requestStop();
     pipe.write(QByteArray("-- no item here --\r\n").repeated(1000));
-    ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 20000));
+    ASSERT_TRUE(waitFor([&] {
+        return !w->searchRunning() && w->findChild<TSearchDlg*>() == nullptr
+               && QApplication::activeWindow() == w.window.get();
+    }, 20000));
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 0);
 }
