@@ -21,6 +21,9 @@
 namespace qm {
 
 class CriteriaMatcher;
+class ExplanationScanner;
+class RegexPattern;
+struct ExplanationScanOutcome;
 class RegexLibrary;
 class SearchingDialogHost;
 struct ScanCounts;
@@ -36,6 +39,7 @@ struct SearchProgress {
     int logsRead = 0;  // logs of the range read to their end or found unreadable, by any reader
     int logsTotal = 0; // logs of the range
     int hitsFound = 0; // hits so far, also those of logs whose turn in the range has not come
+    int explanationsRead = 0; // explanation files read for the explanation test
     qint64 bytesRead = 0;  // bytes of the range's logs read so far
     qint64 bytesTotal = 0; // the sizes of the range's logs when the search began
 };
@@ -82,6 +86,8 @@ public:
     // After a narrowing search from another list: the 1-based positions of that list's hits
     // that passed, in order.
     const std::vector<int>& keptPositions() const { return kept_; }
+    // With an explanation text, the line that matched each of keptPositions(), in order.
+    const std::vector<std::shared_ptr<const ExplanationHit>>& keptExplanations() const { return keptHits_; }
 
     // The worker's body; start() runs it off the calling thread, and callers without a window
     // may call it directly. Its log readers run on the pool.
@@ -97,6 +103,9 @@ public:
     int unreadableLogs() const { return static_cast<int>(unreadable_.size()); }
     // The same logs in range order, each with its reason.
     const std::vector<UnreadableLog>& unreadableLogList() const { return unreadable_; }
+    // Listings of the range (or of the hits narrowed) without an explanation file, counted
+    // when an explanation text was looked for; their items failed that test.
+    int listingsWithoutExplanation() const { return withoutExplanation_; }
     // True when the last Execute stopped because the hit list reached MaxHits.
     bool stoppedAtLimit() const { return stoppedAtLimit_; }
 
@@ -111,6 +120,13 @@ private:
     void searchLineByLine();
     void searchFast();
     void accept(DataRecord&& record);
+    std::vector<bool> explain(const std::vector<const DataRecord*>& records,
+                              std::vector<std::shared_ptr<const ExplanationHit>>* hits);
+    void noteExplanation(const ExplanationScanOutcome& outcome);
+    bool testsExplanation() const { return !criteria_.ExplanationText.isEmpty(); }
+    // Lines the readers took that are hits but for duplicates: with an explanation text, only
+    // those that passed that test too.
+    int linesTaken() const;
     void narrowInPlace();
     void narrowFromSource();
     bool stopAsked() const { return halt_.load(std::memory_order_relaxed); }
@@ -127,12 +143,18 @@ private:
     bool stoppedAtLimit_ = false;
     const HitList* narrowSource_ = nullptr;
     std::vector<int> kept_;
+    std::vector<std::shared_ptr<const ExplanationHit>> keptHits_;
+    std::unique_ptr<RegexPattern> explanationPattern_; // for the explanation test on this thread
+    std::unique_ptr<ExplanationScanner> explanation_;
+    int withoutExplanation_ = 0;
+    std::atomic<int> explanationsRead_{0};
     std::atomic<bool> stopRequested_{false}; // requestStop() was called for this search
     std::atomic<bool> halt_{false};          // the readers stop: asked, full or failed
     std::atomic<bool> stoppedEarly_{false};
     std::atomic<int> logsRead_{0};
     std::atomic<int> hitsFound_{0};   // hits in the list
     std::unique_ptr<ScanCounts> scanned_; // bytes read, lines the readers took
+    std::atomic<int> linesExplained_{0};  // with an explanation text: lines that passed it too
     std::atomic<int> linesMerged_{0};     // of those lines, the ones the merge has seen
     std::atomic<qint64> bytesTotal_{0};
     WorkerPool& workers_;

@@ -36,12 +36,12 @@ TEST(TSearchDlg, ShowsTheProgressAndStopsOnce)
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isVisible()) << "no sizes: nothing to measure by";
 
-    progress = {7, 10, 50, 2500, 10000};
+    progress = {.logsRead = 7, .logsTotal = 10, .hitsFound = 50, .bytesRead = 2500, .bytesTotal = 10000};
     ASSERT_TRUE(QTest::qWaitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 50個"); }, 5000));
     EXPECT_EQ(logs->text(), QStringLiteral("読んだﾛｸﾞ: 7 / 10"));
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->value() * 10000 / bar->maximum(), 2500) << "the bar follows the bytes, within a log too";
-    progress = {7, 10, 50, 12000, 10000}; // a log that grew meanwhile
+    progress.bytesRead = 12000; // a log that grew meanwhile
     dialog.refresh();
     EXPECT_EQ(bar->value(), bar->maximum());
 
