@@ -39,9 +39,10 @@ struct TakenLines {
     }
 };
 
-// How far the scans of a search have come, for its progress dialog; scanners of several
-// threads add to it, any thread may read it. Published every few dozen lines tested.
-struct ScanCounts {
+// How far the scans of one reading thread have come, for the search's progress dialog: its
+// scanner alone writes them, every few dozen lines tested, and any thread may read them. On a
+// cache line of its own, so the threads do not wait for each other's counts.
+struct alignas(64) ScanCounts {
     std::atomic<qint64> bytes{0}; // bytes of the logs passed through the scan
     std::atomic<int> lines{0};    // lines taken
 };

@@ -32,7 +32,7 @@ TSearchExec::TSearchExec(WorkerPool& workers, const SearchCriteria& criteria,
       regex_(regex),
       host_(host),
       tuning_(tuning),
-      scanned_(std::make_unique<ScanCounts>()),
+      scanned_(std::make_unique<ScanCounts[]>(MaxReaders)),
       workers_(workers)
 {
 }
@@ -93,14 +93,30 @@ SearchProgress TSearchExec::progress() const
     const int ahead = taken - linesMerged_.load();
     p.hitsFound = std::min(MaxHits, inList + std::max(ahead, 0));
     p.explanationsRead = explanationsRead_.load(std::memory_order_relaxed);
-    p.bytesRead = scanned_->bytes.load(std::memory_order_relaxed);
+    p.bytesRead = bytesScanned();
     p.bytesTotal = bytesTotal_.load(std::memory_order_relaxed);
     return p;
 }
 
 int TSearchExec::linesTaken() const
 {
-    return testsExplanation() ? linesExplained_.load() : scanned_->lines.load();
+    return testsExplanation() ? linesExplained_.load() : linesScanned();
+}
+
+qint64 TSearchExec::bytesScanned() const
+{
+    qint64 bytes = 0;
+    for (int t = 0; t < MaxReaders; ++t)
+        bytes += scanned_[t].bytes.load(std::memory_order_relaxed);
+    return bytes;
+}
+
+int TSearchExec::linesScanned() const
+{
+    int lines = 0;
+    for (int t = 0; t < MaxReaders; ++t)
+        lines += scanned_[t].lines.load();
+    return lines;
 }
 
 void TSearchExec::Execute()
@@ -116,8 +132,10 @@ void TSearchExec::Execute()
     hitsFound_.store(0);
     linesMerged_.store(0);
     linesExplained_.store(0);
-    scanned_->lines.store(0);
-    scanned_->bytes.store(0);
+    for (int t = 0; t < MaxReaders; ++t) {
+        scanned_[t].lines.store(0);
+        scanned_[t].bytes.store(0);
+    }
     bytesTotal_.store(0);
     halt_.store(stopRequested_.load()); // a stop asked before the start still counts
     seen_ = SeenTable(); // each search starts with nothing seen
@@ -264,14 +282,14 @@ void TSearchExec::searchLineByLine()
     for (const RangeEntry& entry : range_) {
         if (stopAsked())
             return;
-        const qint64 bytesBefore = scanned_->bytes.load(std::memory_order_relaxed);
+        const qint64 bytesBefore = scanned_[0].bytes.load(std::memory_order_relaxed);
         passing.clear();
         bool readable = true;
         try {
             TextReader reader(entry.logPath);
             reader.setLineLimit(SearchLineLimit);
             while (reader.readLineView(text)) {
-                scanned_->bytes.store(bytesBefore + reader.TextPosition(), std::memory_order_relaxed);
+                scanned_[0].bytes.store(bytesBefore + reader.TextPosition(), std::memory_order_relaxed);
                 if (reader.lastLineTooLong())
                     continue; // no listing line: skipped like any line that cannot be read
                 ListingLine line;
@@ -377,7 +395,7 @@ void TSearchExec::searchFast()
     if (count == 0)
         return;
     int threads = tuning_.threads > 0 ? tuning_.threads : defaultReaderThreads();
-    threads = std::clamp(threads, 1, std::min(count, 64));
+    threads = std::clamp(threads, 1, std::min(count, MaxReaders));
 
     const std::unique_ptr<LogResult[]> results = std::make_unique<LogResult[]>(count);
     SharedCount nextLog;  // the next log to hand out
@@ -418,7 +436,7 @@ void TSearchExec::searchFast()
                 explanationPattern = regex_->compile(criteria_.ExplanationText, criteria_.Fuzzy);
         }
         readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern), std::move(explanationPattern)));
-        readers.back()->scanner.setCounts(scanned_.get());
+        readers.back()->scanner.setCounts(&scanned_[t]);
     }
 
     // Merges the finished logs next in order; the caller holds the merge.

@@ -153,7 +153,12 @@ private:
     std::atomic<bool> stoppedEarly_{false};
     std::atomic<int> logsRead_{0};
     std::atomic<int> hitsFound_{0};   // hits in the list
-    std::unique_ptr<ScanCounts> scanned_; // bytes read, lines the readers took
+    // Sums over the readers' counts.
+    qint64 bytesScanned() const;
+    int linesScanned() const;
+
+    static constexpr int MaxReaders = 64;
+    std::unique_ptr<ScanCounts[]> scanned_; // per reader: bytes read, lines taken
     std::atomic<int> linesExplained_{0};  // with an explanation text: lines that passed it too
     std::atomic<int> linesMerged_{0};     // of those lines, the ones the merge has seen
     std::atomic<qint64> bytesTotal_{0};
