@@ -96,16 +96,15 @@ private:
     void reindex();
 
     RegExport& out_;
-    QHash<QString, qsizetype> index_; // lower-case path → position in out_.keys
     qsizetype current_ = -1;           // key the values go to; -1 none
     bool skipping_ = false;            // values after a bad or deleting key line are dropped
 };
 
 void Parser::reindex()
 {
-    index_.clear();
+    out_.index.clear();
     for (qsizetype i = 0; i < out_.keys.size(); ++i)
-        index_.insert(out_.keys[i].path.toLower(), i);
+        out_.index.insert(out_.keys[i].path.toLower(), i);
 }
 
 void Parser::keyLine(const QString& t, int line, bool last)
@@ -139,13 +138,13 @@ void Parser::keyLine(const QString& t, int line, bool last)
         return;
     }
     skipping_ = false;
-    if (const auto it = index_.constFind(lower); it != index_.cend()) {
+    if (const auto it = out_.index.constFind(lower); it != out_.index.cend()) {
         current_ = *it;
         return;
     }
     out_.keys.append(RegKey{path, {}});
     current_ = out_.keys.size() - 1;
-    index_.insert(lower, current_);
+    out_.index.insert(lower, current_);
 }
 
 std::optional<QByteArray> Parser::hexBytes(QStringView list, int line)
@@ -359,10 +358,8 @@ const RegValue* RegKey::value(const QString& name) const
 
 const RegKey* RegExport::key(const QString& path) const
 {
-    for (const RegKey& k : keys)
-        if (k.path.compare(path, Qt::CaseInsensitive) == 0)
-            return &k;
-    return nullptr;
+    const auto it = index.constFind(path.toLower());
+    return it == index.cend() ? nullptr : &keys[*it];
 }
 
 RegExport parseRegExport(const QByteArray& bytes)

@@ -7,6 +7,7 @@
 // which deletes the value; comment lines start with ';'. What does not parse is named and
 // passed over, so a damaged export still gives what it holds.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,9 @@ struct RegExport {
 
     // The key of that path (letter case ignored); null when none.
     const RegKey* key(const QString& path) const;
+
+    // Lower-case path → position in `keys`, for key().
+    QHash<QString, qsizetype> index;
 };
 
 // Parses the bytes of an export; never throws.
