@@ -8,6 +8,7 @@
 #include "TerminationSignals.h"
 
 #include "comms/CommsMessages.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowBus.h"
 #include "platform/WorkerPool.h"
@@ -58,6 +59,7 @@ void serveFolder(qm::FolderStandin& standin, const QString& dir)
 
 int main(int argc, char** argv)
 {
+    qm::ignoreFileSizeSignal();
     qm::QuillmapApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmap"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmap"));
