@@ -292,8 +292,11 @@ TEST(WindowBus, SenderPidComesFromTheConnection)
     });
     ASSERT_TRUE(mine.listen());
     BusPeer sender({QStringLiteral("send"), QStringLiteral("TMine"), QStringLiteral("7"), QStringLiteral("0")});
+    // Taken now: once the sender has answered it may end, and an ended process has no id.
+    const qint64 senderPid = sender.pid();
+    ASSERT_NE(senderPid, 0);
     EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 5 ") + QByteArray("ok").toHex());
-    EXPECT_EQ(seenPid, sender.pid());
+    EXPECT_EQ(seenPid, senderPid);
 }
 
 TEST(WindowBus, SendTimesOutOnAPeerThatDoesNotAnswer)
