@@ -65,10 +65,15 @@ void ListingScanner::takeLine(const char* begin, const char* end)
 {
     if (full() || end - begin > MaxLineLength)
         return; // past the bound wherever the line lies in its block
+    // The head first: a line whose head fails (most lines of a date search) is passed over
+    // before the rest of it is read.
     ListingLine line;
-    if (parseListingLine(QByteArrayView(begin, end - begin), line) != ListingLineResult::Item)
+    ListingLineRest rest;
+    if (parseListingHead(QByteArrayView(begin, end - begin), line, rest) != ListingLineResult::Item)
         return; // blank or not a data line: skipped
-    if (!matcher_.matchLine(line))
+    if (!matcher_.mayMatchHead(line))
+        return;
+    if (parseListingRest(rest, line) != ListingLineResult::Item || !matcher_.matchLine(line))
         return;
     const qint32 n = line.number;
     if (n >= 0 && n < NumberSlots) {

@@ -116,6 +116,9 @@ QString manualPage()
     const auto para = [](const QString& text) { return troff(text) + QLatin1Char('\n'); };
     QString page = QStringLiteral(".TH QUILLMAP-FIND 1 \"%1\" \"Quillmap %2\" \"%3\"\n")
                        .arg(QStringLiteral(QM_RELEASE_DATE), QStringLiteral(QM_VERSION), FindText::tr("User Commands"));
+    // Left-adjusted: stretching the blanks of a line does not suit text that breaks only where
+    // the source breaks it (Japanese has no blanks between words).
+    page += QStringLiteral(".ad l\n");
     page += QStringLiteral(".SH ") + FindText::tr("NAME") + QLatin1Char('\n');
     page += QStringLiteral("quillmap-find \\- ")
             + troff(FindText::tr("search library listing logs captured by Tidewire")) + QLatin1Char('\n');
