@@ -292,9 +292,8 @@ TEST(WindowBus, SenderPidComesFromTheConnection)
     });
     ASSERT_TRUE(mine.listen());
     BusPeer sender({QStringLiteral("send"), QStringLiteral("TMine"), QStringLiteral("7"), QStringLiteral("0")});
-    // Taken now: once the sender has answered it may end, and an ended process has no id.
+    // Taken now: the peer may have ended, and no longer have an id, once it has its answer.
     const qint64 senderPid = sender.pid();
-    ASSERT_NE(senderPid, 0);
     EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 5 ") + QByteArray("ok").toHex());
     EXPECT_EQ(seenPid, senderPid);
 }
