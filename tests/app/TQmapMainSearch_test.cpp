@@ -429,6 +429,7 @@ TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
     criteria.ExplanationText = "SECOND";
     ASSERT_TRUE(searchAndWait(w, criteria, {{log, "FA", 1}}));
     ASSERT_EQ(w.tray().rowCount(), 1);
+    ASSERT_TRUE(w.waitForKeys()); // Enter is a short-cut of the window's
     w.tray().setFocus();
     w.tray().selectRow(0);
     w.tray().focusRow(0);
@@ -437,4 +438,32 @@ TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
     EXPECT_TRUE(w.explEdit().toPlainText().contains(QStringLiteral("second capture")));
     EXPECT_FALSE(w.explEdit().toPlainText().contains(QStringLiteral("first")));
     EXPECT_TRUE(w.statusText(2).endsWith(QStringLiteral("説明文 2/3"))) << w.statusText(2).toStdString();
+}
+
+TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)
+{
+    freshOwnSettings();
+    const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    TestWindow w({listing});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w.statusText(2), QStringLiteral("TWO.LZH"));
+    PageBar bar(*w);
+    ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(3)}));
+    ASSERT_EQ(bar.tabs->currentIndex(), 1);
+    const auto selectedName = [&]() -> QString {
+        const QList<int> rows = w.tray().selectedRows();
+        return rows.size() == 1 ? cp932::toUnicode(w.tray().trayModel().recordAt(rows[0])->Name.view()) : QString();
+    };
+    EXPECT_EQ(w.statusText(2), selectedName()) << "not the listing's TWO.LZH";
+
+    for (const int row : {0, 2}) {
+        w.tray().deselectAll();
+        w.tray().selectRow(row);
+        EXPECT_EQ(w.statusText(2), cp932::toUnicode(w.tray().trayModel().recordAt(row)->Name.view()));
+    }
+    bar.tabs->setCurrentIndex(0);
+    EXPECT_EQ(w.statusText(2), selectedName()) << "not the hit's name";
+    w.tray().deselectAll();
+    w.tray().selectRow(1);
+    EXPECT_EQ(w.statusText(2), QStringLiteral("ONE.LZH"));
 }
