@@ -89,7 +89,9 @@ struct Setup {
     {
         const QString root = dir.path();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
-        const QString runtime = root + QStringLiteral("/runtime");
+        // The runtime folder in memory, as a desktop session's /run/user/<uid> is: its lock
+        // files are synced to the disk otherwise, which a user's start never waits for.
+        const QString runtime = (runtimeDir.isValid() ? runtimeDir.path() : root) + QStringLiteral("/runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
@@ -175,6 +177,7 @@ struct Setup {
         return seconds;
     }
     QTemporaryDir dir;
+    QTemporaryDir runtimeDir{QStringLiteral("/dev/shm/window_start_bench-XXXXXX")};
     QString log;
     QString lfd;
     QByteArray listingBytes;
