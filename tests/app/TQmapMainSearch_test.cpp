@@ -408,3 +408,31 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("検索"));
 }
+
+TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)
+{
+    freshOwnSettings();
+    const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    TestWindow w({listing});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w.statusText(2), QStringLiteral("TWO.LZH"));
+    PageBar bar(*w);
+    ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(3)}));
+    ASSERT_EQ(bar.tabs->currentIndex(), 1);
+    const auto selectedName = [&]() -> QString {
+        const QList<int> rows = w.tray().selectedRows();
+        return rows.size() == 1 ? cp932::toUnicode(w.tray().trayModel().recordAt(rows[0])->Name.view()) : QString();
+    };
+    EXPECT_EQ(w.statusText(2), selectedName()) << "not the listing's TWO.LZH";
+
+    for (const int row : {0, 2}) {
+        w.tray().deselectAll();
+        w.tray().selectRow(row);
+        EXPECT_EQ(w.statusText(2), cp932::toUnicode(w.tray().trayModel().recordAt(row)->Name.view()));
+    }
+    bar.tabs->setCurrentIndex(0);
+    EXPECT_EQ(w.statusText(2), selectedName()) << "not the hit's name";
+    w.tray().deselectAll();
+    w.tray().selectRow(1);
+    EXPECT_EQ(w.statusText(2), QStringLiteral("ONE.LZH"));
+}
