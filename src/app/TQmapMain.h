@@ -150,6 +150,8 @@ private:
     // Download file name of a data name for status panel 2. The window derives none, so the
     // panel stays blank.
     QString DataNameToFileName(const DataRecord& record) const;
+    // Status panel 2 for rows just filled: the file name of the one selected row, else blank.
+    void showSelectedFileName();
     // Shows the record's file of the download folder in the download tray, docked beside the
     // viewer (below the list when the viewer is off); false when there is no such file.
     bool ShowDownloadedFile(const DataRecord& record);
