@@ -77,6 +77,8 @@ TQmapMain::~TQmapMain()
     // The endpoint's handler refers to this window: stop it before anything else goes.
     delete endpoint_;
     endpoint_ = nullptr;
+    delete trayRoomWatch_;
+    trayRoomWatch_ = nullptr;
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
     session_->stopReader();
@@ -588,8 +590,12 @@ QString TQmapMain::statusText(int panel) const
 
 void TQmapMain::setStatusText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 3)
-        statusPanels_[panel]->setText(text);
+    if (panel < 0 || panel >= 3)
+        return;
+    statusPanels_[panel]->setText(text);
+    // Panel 0 is cut at the window's usual width: its tip holds the whole text.
+    if (panel == 0)
+        statusPanels_[0]->setToolTip(text);
 }
 
 } // namespace qm

@@ -259,12 +259,17 @@ private:
     // The tray built again for the list's current selection, also when it has not changed.
     void rebuildArchTray();
     void dockArchTray(bool right);
+    // The tray's height below the list: its own height (archTrayHeight_) where that fits, at
+    // most a third of the room it shares with the list, and never so much that the list
+    // keeps fewer than a few rows.
+    int bottomArchTrayHeight() const;
     void bindTrayCommands();
     void OrganizeLFDMenuItemClick();
     void OrganizeExplanationFile();
     void setOrganizerOffered(bool offered);
     QTimer* archFindTimer_ = nullptr;
     int archFindRow_ = -1;        // the row ArchFindTimer was started for
+    QObject* trayRoomWatch_ = nullptr; // resizes the tray below the list; goes before the widgets
     bool archDockedRight_ = true;
     int archTrayWidth_ = 100;     // while docked beside the viewer
     int archTrayHeight_ = 309;    // while docked below the list

@@ -266,7 +266,8 @@ bool TQmapMain::eventFilter(QObject* watched, QEvent* event)
         if (consumed)
             return true;
         // The viewer is read-only and stays silent: typed characters go nowhere.
-        if (viewer && !key->text().isEmpty() && key->text().at(0).isPrint())
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (viewer && !command && !key->text().isEmpty() && key->text().at(0).isPrint())
             return true;
     }
     if (watched == statusBar() && event->type() == QEvent::Resize)

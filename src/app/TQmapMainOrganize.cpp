@@ -52,7 +52,9 @@ void TQmapMain::OrganizeExplanationFile()
 
     WaitCursor wait;
     std::vector<OrganizedRange> ranges;
+    int blocksBefore = 0;
     try {
+        blocksBefore = countExplanationBlocks(path);
         ranges = organizeExplanationFile(path, session_->table());
     } catch (const CommandError& e) {
         prompt.alert(BoxKind::Error, QStringLiteral("説明文ﾌｧｲﾙの整理に失敗しました。元のﾌｧｲﾙはそのまま残っています。\n")
@@ -64,6 +66,8 @@ void TQmapMain::OrganizeExplanationFile()
     // The viewer shows the selected record from its new range.
     ForceSelectionChange = true;
     FileTrayChange(fileTray_->firstSelectedRow());
+    // The run changes nothing on the screen: say what it did.
+    setStatusText(0, QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 %1件 → %2件)").arg(blocksBefore).arg(ranges.size()));
 }
 
 } // namespace qm

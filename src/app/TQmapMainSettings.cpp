@@ -16,14 +16,21 @@ void TQmapMain::KE1Click()
 {
     EnvSetHooks window;
     window.pageSize = [this] { return PageSize; };
-    window.archTrayExtent = [this] { return archTraySize(); };
+    // The field shows the stored width, and the tray takes the number only when the user
+    // changed it: docked below the list its height is its own, and an OK that only changed
+    // the page size must not resize it or store its height as the width.
+    const qint32 storedWidth = own_.read(ArchTrayWidth);
+    window.archTrayExtent = [storedWidth] { return storedWidth; };
     window.setFullChangeMode = [this](bool on) {
         FullChangeMode = on;
         panes_->setFullChangeMode(on);
     };
     // OK has stored the new "PageOffset" by now; reading it back also renames the page buttons.
     window.setPageSize = [this](qint32) { readPageSize(); };
-    window.setArchTrayExtent = [this](qint32 size) { applyArchTrayWidth(size); };
+    window.setArchTrayExtent = [this, storedWidth](qint32 size) {
+        if (size != storedWidth)
+            applyArchTrayWidth(size);
+    };
     window.applyStyles = [this] { applyStyles(); };
     TEnvSetForm form(own_, WindowColors, WindowFonts, std::move(window), services_.prompt, this);
     connect(&form, &TEnvSetForm::helpRequested, this, [this](const QString& topic) { showHelp(topic); });
@@ -33,7 +40,8 @@ void TQmapMain::KE1Click()
 void TQmapMain::U1Click()
 {
     Prompt& prompt = services_.prompt;
-    if (prompt.alert(BoxKind::Warning, QStringLiteral("クイルマップのレジストリ情報を削除します。よろしいですか"),
+    if (prompt.alert(BeepKind::Warning, BoxKind::Confirmation,
+                     QStringLiteral("クイルマップのレジストリ情報を削除します。よろしいですか"),
                      BoxButtons::OkCancel)
         != BoxAnswer::Ok)
         return;

@@ -15,15 +15,44 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMimeData>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 namespace qm {
 
 namespace {
 
 constexpr int ArchFindDelayMs = 200;
+// Docked below the list, the tray takes at most this share of the room the two have together,
+constexpr int BottomTrayShareDivisor = 3;
+// and the list keeps its header and this many rows (with its scroll bar) in any case.
+constexpr int ListRowsKept = 4;
+
+// Calls `changed` whenever the watched widget's size or visibility changes.
+class GeometryWatch final : public QObject {
+public:
+    GeometryWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
+            changed_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
 
 } // namespace
 
@@ -44,6 +73,16 @@ void TQmapMain::bindTrayCommands()
     archFindTimer_->setInterval(ArchFindDelayMs);
     connect(archFindTimer_, &QTimer::timeout, this, [this] { runCommand([this] { ArchFindTimerTimer(); }); });
     connect(archTray_, &ArchTray::rebuildRequested, this, [this] { runCommand([this] { rebuildArchTray(); }); });
+
+    // The room below the list changes with the window and with the page buttons.
+    auto* watch = new GeometryWatch(this, [this] {
+        if (!archDockedRight_)
+            archTray_->setFixedHeight(bottomArchTrayHeight());
+    });
+    filePanel_->installEventFilter(watch);
+    pageContPanel_->installEventFilter(watch);
+    tabControl_->installEventFilter(watch);
+    trayRoomWatch_ = watch;
 }
 
 // ---- introduction text ----------------------------------------------------------------------
@@ -130,7 +169,7 @@ void TQmapMain::dockArchTray(bool right)
     } else {
         archTray_->setMinimumWidth(0);
         archTray_->setMaximumWidth(QWIDGETSIZE_MAX);
-        archTray_->setFixedHeight(archTrayHeight_);
+        archTray_->setFixedHeight(bottomArchTrayHeight());
         if (moves)
             listColumn->addWidget(archTray_);
     }
@@ -140,6 +179,21 @@ void TQmapMain::applyArchTrayWidth(int size)
 {
     (archDockedRight_ ? archTrayWidth_ : archTrayHeight_) = size;
     dockArchTray(archDockedRight_);
+}
+
+int TQmapMain::bottomArchTrayHeight() const
+{
+    // The list and the tray share the file panel below the tab bar and the page buttons.
+    int shared = filePanel_->height();
+    for (const QWidget* above : {static_cast<QWidget*>(tabControl_), pageContPanel_})
+        if (!above->isHidden())
+            shared -= above->sizeHint().height();
+    const int row = std::max(fileTray_->sizeHintForRow(0), fileTray_->fontMetrics().height() + 2);
+    const int listKept = fileTray_->header()->sizeHint().height() + ListRowsKept * row
+        + fileTray_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fileTray_)
+        + 2 * fileTray_->frameWidth() + fileSplitter_->handleWidth();
+    const int most = std::min(shared / BottomTrayShareDivisor, shared - listKept);
+    return std::max(0, std::min(archTrayHeight_, most));
 }
 
 int TQmapMain::archTraySize() const { return archDockedRight_ ? archTrayWidth_ : archTrayHeight_; }

@@ -1,9 +1,9 @@
 // Program entry: one instance per user. A second start hands the running one the activation
 // message and ends without a window of its own.
+#include "FolderStandin.h"
+#include "QtTranslation.h"
 #include "QuillmapApplication.h"
 #include "TQmapMain.h"
-
-#include <QApplication>
 #include "TerminationSignals.h"
 
 #include "comms/CommsMessages.h"
@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -34,6 +36,23 @@ int signalRunningInstance()
     return 0;
 }
 
+// A log folder on the command line is served by a stand-in of Quillmap's own unless a Tidewire
+// runs; the window then starts on its current library as usual.
+void serveFolder(qm::FolderStandin& standin, const QString& dir)
+{
+    QString error;
+    switch (standin.serve(dir, &error)) {
+    case qm::FolderStandin::Outcome::Serving:
+        break;
+    case qm::FolderStandin::Outcome::TidewireRunning:
+        std::fprintf(stderr, "quillmap: Tidewire is running already; using it, not the folder %s\n", qPrintable(dir));
+        break;
+    case qm::FolderStandin::Outcome::Failed:
+        std::fprintf(stderr, "quillmap: the folder %s cannot be served: %s\n", qPrintable(dir), qPrintable(error));
+        break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -41,6 +60,10 @@ int main(int argc, char** argv)
     qm::QuillmapApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmap"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmap"));
+    QTranslator qtJapanese;
+    if (!qm::installQtJapanese(qtJapanese))
+        std::fprintf(stderr, "quillmap: Qt's Japanese translation (qt6-translations-l10n) is missing; "
+                             "standard dialogs stay in English\n");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quillmap: library listings captured by Tidewire"));
@@ -52,7 +75,9 @@ int main(int argc, char** argv)
     const QCommandLineOption helpFolder(QStringLiteral("help-folder"),
                                         QStringLiteral("Print the folder the help is read from (\":/help\": the copy built in), then end."));
     parser.addOption(helpFolder);
-    parser.addPositionalArgument(QStringLiteral("listing"), QStringLiteral("Listing log to open when Tidewire names none."));
+    parser.addPositionalArgument(QStringLiteral("listing"),
+                                 QStringLiteral("Listing log to open when Tidewire names none, or a Tidewire log folder "
+                                                "to open as it is (served by tidewire-standin when no Tidewire runs)."));
     parser.process(app);
     if (parser.isSet(helpFolder)) {
         const QString installed = qm::installedHelpFolder(QCoreApplication::applicationDirPath());
@@ -66,12 +91,18 @@ int main(int argc, char** argv)
     if (!instance.create(qm::comms::SingleInstanceMutex))
         return signalRunningInstance(); // another start got there first
 
+    // Declared before the window: the window still talks to it while it closes.
+    qm::FolderStandin folderStandin;
+    QStringList arguments = parser.positionalArguments();
+    if (!arguments.isEmpty() && QFileInfo(arguments.first()).isDir())
+        serveFolder(folderStandin, arguments.takeFirst());
+
     qm::settings::registerFontSubstitutions();
     qm::QtPrompt prompt;
     qm::QtShell shell;
     qm::WorkerPool workers; // joined after the window has gone
     qm::AppServices services{prompt, shell, workers, QCoreApplication::applicationFilePath(),
-                             parser.positionalArguments()};
+                             arguments};
     int result = 0;
     {
         qm::TQmapMain window(services);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <memory>
 
 namespace qm {
@@ -35,6 +36,13 @@ struct StateIconPair {
 // 3 -> 6, 4 -> 3. Values no one sets show as image 4.
 StateIconPair StateIcon(DataState state);
 
+// For a search hit found through its explanation: the first line of a linked block that held
+// the text, and where that line starts in the explanation file.
+struct ExplanationHit {
+    qint64 offset = 0;
+    QByteArray line; // CP932, without its line end
+};
+
 // The reserved auto-pilot script lines of a record.
 using Reservation = QList<QByteArray>;
 
@@ -54,6 +62,11 @@ struct DataRecord {
     int ListItem = -1;
     std::unique_ptr<Reservation> reservation; // owned; null when nothing is reserved
     DataState State = State::Listed;
+    // A search hit's listing log (empty for the records of an open listing), so that a
+    // narrowing search can read its explanation file.
+    QString ListingPath;
+    // Set on a hit that an explanation text found; shared, never changed once made.
+    std::shared_ptr<const ExplanationHit> ExplanationMatch;
 };
 
 } // namespace qm

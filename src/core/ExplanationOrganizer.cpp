@@ -70,6 +70,16 @@ std::vector<OrganizedRange> organizeExplanationFile(const QString& explanationPa
     return ranges;
 }
 
+int countExplanationBlocks(const QString& explanationPath)
+{
+    TextReader in(explanationPath);
+    int blocks = 0;
+    QByteArrayView line;
+    while (in.readLineView(line))
+        blocks += isExplanationHeaderLine(line) ? 1 : 0;
+    return blocks;
+}
+
 void applyOrganizedRanges(DataTable& table, const std::vector<OrganizedRange>& ranges)
 {
     for (const OrganizedRange& range : ranges) {

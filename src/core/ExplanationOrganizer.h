@@ -28,6 +28,10 @@ struct OrganizedRange {
 // since it was read) the old file stays as it was.
 std::vector<OrganizedRange> organizeExplanationFile(const QString& explanationPath, const DataTable& table);
 
+// How many explanation blocks (header lines) the file holds; a file that cannot be read is a
+// FileError.
+int countExplanationBlocks(const QString& explanationPath);
+
 // Moves the records' ranges to the rewritten file.
 void applyOrganizedRanges(DataTable& table, const std::vector<OrganizedRange>& ranges);
 

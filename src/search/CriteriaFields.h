@@ -9,6 +9,7 @@ namespace qm {
 
 struct CriteriaFields {
     QString substring;
+    QString explanation; // looked for in the item's explanation
     bool caseSensitive = false;
     bool useRegex = false;
     bool fuzzy = false;
@@ -41,7 +42,8 @@ struct CriteriaBuild {
     std::optional<CriteriaField> invalidField;
 };
 
-// Builds the criteria in their order: the name test (Substring cut to 255 bytes of CP932),
+// Builds the criteria in their order: the name test (Substring cut to 255 bytes of CP932, the
+// explanation text likewise),
 // the first 8 bytes of the uploader ID (both cut between characters), the date "%4.4d/%2.2d/%2.2d" cut to 10 bytes, the
 // reference count (0 when not an integer), the size in KB times 1024, the narrowing flag.
 // The year, month, day and size must be integers (a size whose bytes do not fit 32 bits

@@ -26,22 +26,6 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-bool hasAsciiLetter(QByteArrayView text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-}
-
-// Upper-cases every byte a–z, whatever character it belongs to.
-void upperEveryAsciiByte(const char* data, qsizetype size, char* out)
-{
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        out[i] = static_cast<char>(c - ((c >= 'a' && c <= 'z') ? 'a' - 'A' : 0));
-    }
-}
-
 bool isRegexSyntax(unsigned char b)
 {
     return std::strchr("\\^$.|?*+()[]{}", b) != nullptr && b != 0;
@@ -134,42 +118,23 @@ QByteArray requiredRegexLiteral(QByteArrayView pattern)
 
 CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* pattern)
     : criteria_(criteria),
-      pattern_(pattern),
+      name_(criteria.Substring, criteria, pattern),
       testName_(!criteria.Substring.isEmpty()),
       testUploader_(!criteria.UploaderId.isEmpty()),
       testDate_(criteria.DateAlwaysTested || criteria.Date != NoDateCriterion)
 {
-    if (testName_ && !criteria.UseRegex && !criteria.CaseSensitive)
-        upperSubstring_ = cp932::upperAscii(criteria.Substring);
-    // Every passing line holds the substring (or the uploader ID) somewhere in its bytes.
-    if (testName_ && !criteria.UseRegex) {
-        needle_ = criteria.Substring;
-        if (!criteria.CaseSensitive && hasAsciiLetter(needle_)) {
-            upperEveryAsciiByte(needle_.constData(), needle_.size(), needle_.data());
-            needleUpper_ = true;
-        }
-    } else if (testName_ && !criteria.Fuzzy) {
-        needle_ = requiredRegexLiteral(criteria.Substring);
+    // Every passing line holds the name's needle (or the uploader ID) somewhere in its bytes.
+    if (testName_) {
+        needle_ = name_.needle().toByteArray();
+        needleUpper_ = name_.needleNeedsUpperText();
     }
-    if (needle_.isEmpty() && testUploader_)
+    if (needle_.isEmpty() && testUploader_) {
         needle_ = criteria.UploaderId;
+        needleUpper_ = false;
+    }
 }
 
-bool CriteriaMatcher::nameTest(QByteArrayView wholeName)
-{
-    const QByteArrayView name = NameKey(wholeName);
-    if (criteria_.UseRegex)
-        return pattern_ && pattern_->matches(name);
-    // Found only where it starts a character: "A" must not find the trail byte of "ア".
-    if (criteria_.CaseSensitive)
-        return cp932::findOnBoundary(name, criteria_.Substring) >= 0;
-    char upper[NameKeyBytes];
-    const qsizetype n = name.size();
-    if (n > 0) // an empty name may have no bytes at all (a null view)
-        std::memcpy(upper, name.data(), size_t(n));
-    cp932::upperAsciiInPlace(upper, n);
-    return cp932::findOnBoundary(QByteArrayView(upper, n), upperSubstring_) >= 0;
-}
+bool CriteriaMatcher::nameTest(QByteArrayView wholeName) { return name_.matches(NameKey(wholeName)); }
 
 bool CriteriaMatcher::dateTest(QByteArrayView date) const
 {
@@ -223,6 +188,8 @@ void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord&
     record.ListItem = -1;
     record.reservation.reset();
     record.State = State::Listed;
+    record.ListingPath = entry.logPath;
+    record.ExplanationMatch.reset();
 }
 
 } // namespace qm

@@ -2,6 +2,7 @@
 // The tests of one set of criteria against a data record, with the state one thread needs for
 // them (the compiled pattern, upper-cased texts). Each scanning thread has its own matcher.
 #include "SearchCriteria.h"
+#include "TextMatcher.h"
 #include "core/DataRecord.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@ struct RangeEntry;
 class CriteriaMatcher final {
 public:
     // `pattern` is the compiled Substring used when UseRegex is set; null fails the name test.
+    // The explanation text is not tested here: it needs the listing's explanation file.
     CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* pattern);
 
     // True when the record passes every test of the criteria.
@@ -38,8 +40,7 @@ private:
     bool dateTest(QByteArrayView date) const;
 
     const SearchCriteria& criteria_;
-    RegexPattern* pattern_;
-    QByteArray upperSubstring_;
+    TextMatcher name_;
     bool testName_;
     bool testUploader_;
     bool testDate_;

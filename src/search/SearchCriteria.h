@@ -12,7 +12,10 @@ struct SearchCriteria {
     QByteArray Substring;        // looked for in the data name (at most 255 bytes); empty: no test
     bool CaseSensitive = false;  // plain test compares bytes as they are; false: upper-cased first
     bool Fuzzy = false;          // fuzzy regular expression (only with UseRegex)
-    bool UseRegex = false;       // Substring is a regular expression
+    bool UseRegex = false;       // Substring (and ExplanationText) is a regular expression
+    // Looked for, with the options above, in the explanation blocks linked to an item that
+    // passes every other test (at most 255 bytes); empty: no test.
+    QByteArray ExplanationText;
     QByteArray UploaderId;       // exact uploader ID (at most 8 bytes); empty: no test
     QByteArray Date = NoDateCriterion; // YYYY/MM/DD; NoDateCriterion: no test (unless DateAlwaysTested)
     bool DateAlwaysTested = false; // true: Date is a bound even when it is NoDateCriterion
@@ -24,8 +27,9 @@ struct SearchCriteria {
     bool Narrow = false;         // re-test the previous hits instead of reading listings
 };
 
-// Longest Substring and UploaderId the criteria hold; longer texts are cut when stored.
+// Longest Substring, ExplanationText and UploaderId the criteria hold; longer texts are cut when stored.
 inline constexpr int MaxSubstringBytes = 255;
+inline constexpr int MaxExplanationTextBytes = 255;
 inline constexpr int MaxUploaderIdBytes = 8;
 
 } // namespace qm

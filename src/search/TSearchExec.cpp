@@ -1,6 +1,7 @@
 #include "TSearchExec.h"
 
 #include "CriteriaMatcher.h"
+#include "ExplanationTest.h"
 #include "ListingScanner.h"
 #include "RegexLibrary.h"
 #include "SearchingDialogHost.h"
@@ -82,6 +83,7 @@ SearchProgress TSearchExec::progress() const
     p.logsRead = logsRead_.load(std::memory_order_relaxed);
     p.logsTotal = criteria_.Narrow ? 0 : static_cast<int>(range_.size());
     p.hitsFound = hitsFound_.load(std::memory_order_relaxed);
+    p.explanationsRead = explanationsRead_.load(std::memory_order_relaxed);
     return p;
 }
 
@@ -91,6 +93,9 @@ void TSearchExec::Execute()
     stoppedEarly_.store(false);
     unreadable_.clear();
     kept_.clear();
+    keptHits_.clear();
+    withoutExplanation_ = 0;
+    explanationsRead_.store(0);
     logsRead_.store(0);
     hitsFound_.store(0);
     halt_.store(stopRequested_.load()); // a stop asked before the start still counts
@@ -100,6 +105,13 @@ void TSearchExec::Execute()
     if (criteria_.UseRegex && regex_)
         regex_->CompilePattern(criteria_.Substring, criteria_.Fuzzy); // a bad pattern matches nothing
     matcher_.reset(); // takes the pattern just compiled
+    explanation_.reset();
+    explanationPattern_.reset();
+    if (testsExplanation()) {
+        if (criteria_.UseRegex && regex_)
+            explanationPattern_ = regex_->compile(criteria_.ExplanationText, criteria_.Fuzzy);
+        explanation_ = std::make_unique<ExplanationScanner>(criteria_, explanationPattern_.get());
+    }
     if (criteria_.Narrow) {
         if (narrowSource_)
             narrowFromSource();
@@ -120,7 +132,28 @@ void TSearchExec::Execute()
 
 void TSearchExec::narrowInPlace()
 {
-    for (std::unique_ptr<DataRecord>& record : hits_.takeAll()) {
+    std::vector<std::unique_ptr<DataRecord>> records = hits_.takeAll();
+    if (testsExplanation()) {
+        std::vector<const DataRecord*> passing;
+        std::vector<size_t> at;
+        for (size_t i = 0; i < records.size() && !stopAsked(); ++i) {
+            if (MatchCriteria(*records[i])) {
+                passing.push_back(records[i].get());
+                at.push_back(i);
+            }
+        }
+        ExplanationHits found;
+        const std::vector<bool> pass = explain(passing, &found);
+        for (size_t k = 0; k < at.size(); ++k) {
+            if (!pass[k])
+                continue;
+            records[at[k]]->ExplanationMatch = found[k];
+            hits_.append(std::move(records[at[k]]));
+            hitsFound_.store(hits_.HitCount(), std::memory_order_relaxed);
+        }
+        return; // records that fail are released here
+    }
+    for (std::unique_ptr<DataRecord>& record : records) {
         if (stopAsked())
             break; // the records not tested yet are released with the failing ones
         if (MatchCriteria(*record)) {
@@ -135,12 +168,56 @@ void TSearchExec::narrowFromSource()
     // Only the listed fields are read, which nobody changes once a hit is made; the records
     // stay where they are.
     const int count = narrowSource_->HitCount();
+    if (testsExplanation()) {
+        std::vector<const DataRecord*> passing;
+        std::vector<int> at;
+        for (int position = 1; position <= count && !stopAsked(); ++position) {
+            if (MatchCriteria(*narrowSource_->at(position))) {
+                passing.push_back(narrowSource_->at(position));
+                at.push_back(position);
+            }
+        }
+        ExplanationHits found;
+        const std::vector<bool> pass = explain(passing, &found);
+        for (size_t k = 0; k < at.size(); ++k) {
+            if (pass[k]) {
+                kept_.push_back(at[k]);
+                keptHits_.push_back(found[k]);
+            }
+        }
+        hitsFound_.store(static_cast<int>(kept_.size()), std::memory_order_relaxed);
+        return;
+    }
     for (int position = 1; position <= count && !stopAsked(); ++position) {
         if (MatchCriteria(*narrowSource_->at(position))) {
             kept_.push_back(position);
             hitsFound_.store(static_cast<int>(kept_.size()), std::memory_order_relaxed);
         }
     }
+}
+
+std::vector<bool> TSearchExec::explain(const std::vector<const DataRecord*>& records, ExplanationHits* hits)
+{
+    const ExplanationHits found = explainRecords(*explanation_, records, halt_,
+                                                 [this](const ExplanationScanOutcome& o) {
+                                                     noteExplanation(o);
+                                                     if (o.read)
+                                                         explanationsRead_.fetch_add(1, std::memory_order_relaxed);
+                                                 });
+    std::vector<bool> pass(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        pass[i] = found[i] != nullptr;
+    if (hits)
+        *hits = found;
+    return pass;
+}
+
+void TSearchExec::noteExplanation(const ExplanationScanOutcome& outcome)
+{
+    if (!outcome.hasFile)
+        ++withoutExplanation_;
+    else if (!outcome.error.isEmpty())
+        unreadable_.push_back({outcome.path, outcome.error});
 }
 
 void TSearchExec::accept(DataRecord&& record)
@@ -155,9 +232,12 @@ void TSearchExec::searchLineByLine()
 {
     QByteArrayView text;
     DataRecord record;
+    std::vector<std::unique_ptr<DataRecord>> passing; // with an explanation text: the log's items so far
     for (const RangeEntry& entry : range_) {
         if (stopAsked())
             return;
+        passing.clear();
+        bool readable = true;
         try {
             TextReader reader(entry.logPath);
             reader.setLineLimit(SearchLineLimit);
@@ -167,8 +247,12 @@ void TSearchExec::searchLineByLine()
                 ListingLine line;
                 if (parseListingLine(text, line) == ListingLineResult::Item) {
                     fillHitRecord(line, entry, record);
-                    if (MatchCriteria(record))
-                        accept(std::move(record));
+                    if (MatchCriteria(record)) {
+                        if (testsExplanation())
+                            passing.push_back(std::make_unique<DataRecord>(std::move(record)));
+                        else
+                            accept(std::move(record));
+                    }
                 }
                 if (hits_.isFull() || stopAsked())
                     return;
@@ -176,6 +260,26 @@ void TSearchExec::searchLineByLine()
         } catch (const FileError& e) {
             // A log that vanished or cannot be read: the others still count.
             unreadable_.push_back({entry.logPath, e.text()});
+            readable = false;
+        }
+        if (testsExplanation() && readable) {
+            std::vector<const DataRecord*> records;
+            for (const auto& r : passing)
+                records.push_back(r.get());
+            ExplanationHits found;
+            std::vector<bool> pass;
+            if (records.empty()) // still counted when it has no explanation file
+                noteExplanation(explanation_->scan(entry.logPath, {}, halt_));
+            else
+                pass = explain(records, &found);
+            for (size_t i = 0; i < passing.size() && !hits_.isFull() && !stopAsked(); ++i) {
+                if (pass[i]) {
+                    passing[i]->ExplanationMatch = found[i];
+                    accept(std::move(*passing[i]));
+                }
+            }
+            if (hits_.isFull() || stopAsked())
+                return;
         }
         logsRead_.fetch_add(1, std::memory_order_relaxed);
     }
@@ -186,18 +290,28 @@ namespace {
 // The state of one reading thread, on cache lines of its own: the threads write their
 // scanners' fields at every log, and a neighbour's line would move between cores with them.
 struct alignas(64) LogReader {
-    LogReader(const SearchCriteria& criteria, std::unique_ptr<RegexPattern> regex)
-        : pattern(std::move(regex)), matcher(criteria, pattern.get()), scanner(matcher)
+    LogReader(const SearchCriteria& criteria, std::unique_ptr<RegexPattern> regex,
+              std::unique_ptr<RegexPattern> explanationRegex)
+        : pattern(std::move(regex)),
+          explanationPattern(std::move(explanationRegex)),
+          matcher(criteria, pattern.get()),
+          scanner(matcher)
     {
+        if (!criteria.ExplanationText.isEmpty())
+            explanation = std::make_unique<ExplanationScanner>(criteria, explanationPattern.get());
     }
     std::unique_ptr<RegexPattern> pattern; // compiled patterns are not shared between threads
+    std::unique_ptr<RegexPattern> explanationPattern;
     CriteriaMatcher matcher;
     ListingScanner scanner;
+    std::unique_ptr<ExplanationScanner> explanation; // with an explanation text only
 };
 
 // One log of the range as its reader hands it to the merge.
 struct alignas(64) LogResult {
     TakenLines lines;
+    ExplanationHits explained; // with an explanation text: the matching line of each line
+    ExplanationScanOutcome explanation;
     bool readable = true;
     QString error; // why it could not be read
     std::atomic<bool> done{false}; // lines and readable are set: the merge may take them
@@ -267,9 +381,13 @@ void TSearchExec::searchFast()
     std::vector<std::unique_ptr<LogReader>> readers;
     for (int t = 0; t < threads; ++t) {
         std::unique_ptr<RegexPattern> pattern;
-        if (criteria_.UseRegex && regex_)
+        std::unique_ptr<RegexPattern> explanationPattern;
+        if (criteria_.UseRegex && regex_) {
             pattern = regex_->compile(criteria_.Substring, criteria_.Fuzzy);
-        readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern)));
+            if (testsExplanation())
+                explanationPattern = regex_->compile(criteria_.ExplanationText, criteria_.Fuzzy);
+        }
+        readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern), std::move(explanationPattern)));
     }
 
     // Merges the finished logs next in order; the caller holds the merge.
@@ -279,11 +397,17 @@ void TSearchExec::searchFast()
             LogResult& result = results[next];
             if (!result.readable)
                 unreadable_.push_back({range_[next].logPath, std::move(result.error)});
+            else if (testsExplanation())
+                noteExplanation(result.explanation);
+            size_t taken = 0;
             result.lines.forEach([&](QByteArrayView text) {
                 ListingLine line;
+                const size_t at = taken++;
                 if (parseListingLine(text, line) == ListingLineResult::Item) { // as it was for the reader
                     auto record = std::make_unique<DataRecord>();
                     fillHitRecord(line, range_[next], *record);
+                    if (at < result.explained.size())
+                        record->ExplanationMatch = result.explained[at];
                     if (MarkSeen(*record))
                         hits_.append(std::move(record));
                 }
@@ -291,6 +415,7 @@ void TSearchExec::searchFast()
             });
             const int merged = result.lines.count;
             result.lines = TakenLines();
+            result.explained = ExplanationHits();
             hitCount.store(hits_.HitCount());
             hitsFound_.store(hits_.HitCount(), std::memory_order_relaxed);
             pending.value.fetch_sub(merged);
@@ -327,6 +452,12 @@ void TSearchExec::searchFast()
                     break;
                 LogResult& result = results[log];
                 result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
+                if (result.readable && readers[t]->explanation) {
+                    result.explanation = keepExplainedLines(*readers[t]->explanation, range_[log].logPath,
+                                                            result.lines, result.explained, stop);
+                    if (result.explanation.read)
+                        explanationsRead_.fetch_add(1, std::memory_order_relaxed);
+                }
                 pending.value.fetch_add(result.lines.count);
                 logsRead_.fetch_add(1, std::memory_order_relaxed);
                 result.done.store(true);

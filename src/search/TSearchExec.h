@@ -21,6 +21,9 @@
 namespace qm {
 
 class CriteriaMatcher;
+class ExplanationScanner;
+class RegexPattern;
+struct ExplanationScanOutcome;
 class RegexLibrary;
 class SearchingDialogHost;
 
@@ -35,6 +38,7 @@ struct SearchProgress {
     int logsRead = 0;  // logs of the range read to their end (or as far as the search went)
     int logsTotal = 0; // logs of the range
     int hitsFound = 0; // hits so far
+    int explanationsRead = 0; // explanation files read for the explanation test
 };
 
 // How the worker reads the range. The results are the same for every setting.
@@ -79,6 +83,8 @@ public:
     // After a narrowing search from another list: the 1-based positions of that list's hits
     // that passed, in order.
     const std::vector<int>& keptPositions() const { return kept_; }
+    // With an explanation text, the line that matched each of keptPositions(), in order.
+    const std::vector<std::shared_ptr<const ExplanationHit>>& keptExplanations() const { return keptHits_; }
 
     // The worker's body; start() runs it off the calling thread, and callers without a window
     // may call it directly. Its log readers run on the pool.
@@ -94,6 +100,9 @@ public:
     int unreadableLogs() const { return static_cast<int>(unreadable_.size()); }
     // The same logs in range order, each with its reason.
     const std::vector<UnreadableLog>& unreadableLogList() const { return unreadable_; }
+    // Listings of the range (or of the hits narrowed) without an explanation file, counted
+    // when an explanation text was looked for; their items failed that test.
+    int listingsWithoutExplanation() const { return withoutExplanation_; }
     // True when the last Execute stopped because the hit list reached MaxHits.
     bool stoppedAtLimit() const { return stoppedAtLimit_; }
 
@@ -108,6 +117,10 @@ private:
     void searchLineByLine();
     void searchFast();
     void accept(DataRecord&& record);
+    std::vector<bool> explain(const std::vector<const DataRecord*>& records,
+                              std::vector<std::shared_ptr<const ExplanationHit>>* hits);
+    void noteExplanation(const ExplanationScanOutcome& outcome);
+    bool testsExplanation() const { return !criteria_.ExplanationText.isEmpty(); }
     void narrowInPlace();
     void narrowFromSource();
     bool stopAsked() const { return halt_.load(std::memory_order_relaxed); }
@@ -124,6 +137,11 @@ private:
     bool stoppedAtLimit_ = false;
     const HitList* narrowSource_ = nullptr;
     std::vector<int> kept_;
+    std::vector<std::shared_ptr<const ExplanationHit>> keptHits_;
+    std::unique_ptr<RegexPattern> explanationPattern_; // for the explanation test on this thread
+    std::unique_ptr<ExplanationScanner> explanation_;
+    int withoutExplanation_ = 0;
+    std::atomic<int> explanationsRead_{0};
     std::atomic<bool> stopRequested_{false}; // requestStop() was called for this search
     std::atomic<bool> halt_{false};          // the readers stop: asked, full or failed
     std::atomic<bool> stoppedEarly_{false};

@@ -72,8 +72,14 @@ std::unique_ptr<HitList> SearchSession::takeFinished()
     auto previous = std::make_unique<HitList>();
     if (criteria_.Narrow) {
         std::vector<std::unique_ptr<DataRecord>> old = hits_->takeAll();
-        for (const int position : exec.keptPositions())
-            fresh->append(std::move(old[static_cast<size_t>(position - 1)]));
+        const std::vector<int>& kept = exec.keptPositions();
+        const auto& explained = exec.keptExplanations(); // empty without an explanation text
+        for (size_t i = 0; i < kept.size(); ++i) {
+            std::unique_ptr<DataRecord>& record = old[static_cast<size_t>(kept[i] - 1)];
+            if (i < explained.size())
+                record->ExplanationMatch = explained[i];
+            fresh->append(std::move(record));
+        }
         for (std::unique_ptr<DataRecord>& record : old)
             if (record)
                 previous->append(std::move(record));

@@ -206,3 +206,34 @@ TEST(HelpWindow, HelpAskedForFromAModalDialogCanBeUsedWhileTheDialogIsOpen)
     EXPECT_EQ(owner, &dialog) << "a help window of the main window would be blocked by the dialog";
     EXPECT_EQ(afterClick.fileName(), "index.html") << "the help window took no click";
 }
+
+TEST(HelpWindow, OpensWholeOverTheWindowThatAskedAndEscClosesIt)
+{
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    const QRect room = w->screen()->availableGeometry();
+    // A small dialog in the screen's bottom-right corner asks: the help cannot be centred on it
+    // without leaving the screen, so it is pushed back on, over the dialog.
+    QDialog dialog(w.window.get());
+    dialog.resize(160, 100);
+    dialog.move(room.right() - 200, room.bottom() - 140);
+    QRect helpFrame, dialogFrame;
+    bool visibleAfterEsc = true;
+    QTimer::singleShot(0, [&] {
+        w->showHelp(QStringLiteral("SetEnv"));
+        auto* help = dialog.findChild<HelpWindow*>();
+        if (help) {
+            helpFrame = help->frameGeometry();
+            dialogFrame = dialog.frameGeometry();
+            QTest::keyClick(help->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser")), Qt::Key_Escape);
+            visibleAfterEsc = help->isVisible();
+        }
+        dialog.accept();
+    });
+    dialog.exec();
+    ASSERT_FALSE(helpFrame.isEmpty()) << "no help window";
+    EXPECT_TRUE(room.contains(helpFrame)) << helpFrame.x() << "," << helpFrame.y() << " " << helpFrame.width() << "x"
+                                          << helpFrame.height();
+    EXPECT_TRUE(helpFrame.contains(dialogFrame.center()));
+    EXPECT_FALSE(visibleAfterEsc);
+}

@@ -192,8 +192,10 @@ TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
                                 w.explEdit().menuItem(QStringLiteral("PADF3"))};
     // At start: the button is off, the menu items are there.
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(w.command(Command::PADF1)->isVisible());
-    EXPECT_TRUE(w.command(Command::PADF1)->isEnabled());
+    for (QAction* item : items) {
+        EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+        EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
+    }
 
     const QString path = writeListing(QStringLiteral("logs/find.log"),
                                       {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -124,6 +125,26 @@ TEST(TQmapMainDataList, StatusPanelTwoNamesTheDownloadFileOfTheSelectedRow)
     tray.selectRow(0);
     EXPECT_EQ(tray.selectedCount(), 2);
     EXPECT_EQ(w.statusText(2), QStringLiteral("圧縮"));
+}
+
+TEST(TQmapMainDataList, AStatusTitleTooLongForItsPanelShowsWholeInTheTip)
+{
+    const QString path = sampleListing();
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    w.session().context().CurrentForumTitle = cp932::fromUnicode(u"パソコン通信とオンラインソフトウェアの総合フォーラム");
+    w.session().context().CurrentLibraryTitle = cp932::fromUnicode(u"ユーティリティ・ツール・その他いろいろ");
+    w.session().context().CurrentLibraryNo = 12;
+    w.session().context().CurrentLogFile = path;
+    w.session().OpenListing();
+    const QString whole = QStringLiteral("パソコン通信とオンラインソフトウェアの総合フォーラム LIB 12 ユーティリティ・ツール・その他いろいろ");
+    auto* panel = w->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), whole);
+    EXPECT_GT(panel->fontMetrics().horizontalAdvance(whole), panel->contentsRect().width()) << "the panel cuts it";
+    EXPECT_EQ(panel->toolTip(), whole);
+    w.session().CloseListing();
+    EXPECT_EQ(panel->toolTip(), panel->text()) << "the tip follows the panel";
 }
 
 TEST(TQmapMainDataList, EachColumnKeepsItsOwnSortDirection)

@@ -262,4 +262,50 @@ TEST_F(MainFind, TheOptionsAreWrittenWhenTheWindowGoes)
     EXPECT_TRUE(own.readBool(QStringLiteral("Env"), QStringLiteral("UpperDistinguish"), false));
 }
 
+TEST_F(MainFind, AWholeTreeSearchOverTheLogFolderAsItIsFindsWhatItFindsOverTheManifest)
+{
+    // The same search, once beside the sample's manifest and once beside the folder served as
+    // it is: the same listings searched, the same hits found.
+    const auto search = [&](bool asFolder, QStringList* rangeLogs, QStringList* hits) {
+        standin = std::make_unique<Standin>(readWholeFile(archive + QStringLiteral("/manifest.ini")));
+        ASSERT_TRUE(asFolder ? standin->startOnFolder(archive + QStringLiteral("/log")) : standin->start());
+        ASSERT_NO_FATAL_FAILURE(openWindow());
+        TSearchControl* dialog = nullptr;
+        find([&](TSearchControl& d) {
+            dialog = &d;
+            d.findChild<QLineEdit*>(QStringLiteral("SearchSubEdit"))->setText(QStringLiteral("lzh"));
+            click(d, "AllNodeButton");
+            click(d, "Button1");
+        });
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
+        for (const RangeEntry& e : dialog->range())
+            *rangeLogs << e.logPath;
+        const HitList& found = w->session().hitList();
+        for (int i = 1; i <= found.HitCount(); ++i) {
+            const DataRecord* r = found.at(i);
+            *hits << QStringLiteral("%1,%2 %3 %4")
+                         .arg(cp932::toUnicode(r->ForumName.view()))
+                         .arg(r->LibraryNo)
+                         .arg(r->Number)
+                         .arg(cp932::toUnicode(r->Name.view()));
+        }
+        rangeLogs->sort();
+        hits->sort();
+        w.reset();
+        EXPECT_EQ(standin->stop(), 0);
+        standin.reset();
+        freshOwnSettings();
+    };
+    QStringList manifestLogs, manifestHits, folderLogs, folderHits;
+    ASSERT_NO_FATAL_FAILURE(search(false, &manifestLogs, &manifestHits));
+    ASSERT_NO_FATAL_FAILURE(search(true, &folderLogs, &folderHits));
+    QStringList expectedLogs = existingLogs().values();
+    expectedLogs.sort();
+    EXPECT_EQ(manifestLogs, expectedLogs);
+    EXPECT_EQ(folderLogs, manifestLogs);
+    EXPECT_GT(manifestHits.size(), 20);
+    EXPECT_EQ(folderHits, manifestHits);
+}
+
 } // namespace

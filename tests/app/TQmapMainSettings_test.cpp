@@ -114,6 +114,30 @@ TEST(TQmapMainSettings, TheTraySizeIsShownAndTakenAtOnce)
     EXPECT_EQ(env(QStringLiteral("ArchTrayWidth")), "150");
 }
 
+TEST(TQmapMainSettings, WithTheTrayBelowTheListTheFieldShowsTheStoredWidthAndOkKeepsIt)
+{
+    freshOwnSettings();
+    Registry(QStringLiteral("Quillmap")).writeString(Env, QStringLiteral("ArchTrayWidth"), QStringLiteral("100"));
+    const QString download = sandboxDir() + QStringLiteral("/download/");
+    Registry(QStringLiteral("Tidewire")).writeString(Env, QStringLiteral("DownloadFolder"), download);
+    writeSandboxFile(QStringLiteral("download/first.lzh"), "archive");
+    const QString listing = writeListing(QStringLiteral("logs/tray.log"), {listingLine(1, "first.lzh", 100)});
+    TestWindow w({listing});
+    ASSERT_TRUE(w.showAndSettle());
+    // The viewer starts closed: the first row's file shows below the list.
+    QWidget* tray = child<QWidget>(*w, "ArchTray");
+    ASSERT_TRUE(waitFor([&] { return tray->isVisible(); }, 5000));
+    const int trayHeight = tray->height();
+    withSettingsDialog(w, [](TEnvSetForm& form) {
+        EXPECT_EQ(child<QLineEdit>(form, "ArchTrayWidthEdit")->text(), "100");
+        child<QLineEdit>(form, "PageOffsetEdit")->setText(QStringLiteral("30"));
+        child<QPushButton>(form, "Button1")->click();
+    });
+    EXPECT_EQ(env(QStringLiteral("ArchTrayWidth")), "100");
+    EXPECT_EQ(env(QStringLiteral("PageOffset")), "30");
+    EXPECT_EQ(tray->height(), trayHeight) << "only the page size was changed";
+}
+
 TEST(TQmapMainSettings, HelpOpensAtTheSettingsTopic)
 {
     TestWindow w;
@@ -270,8 +294,11 @@ TEST(TQmapMainUninstall, ConfirmedRemovesTheStoreAndTheNextStartRunsOnDefaults)
         EXPECT_EQ(w.prompt.beeps(), (std::vector{BeepKind::Warning, BeepKind::Question, BeepKind::Information}));
         const auto boxes = w.prompt.boxes();
         ASSERT_EQ(boxes.size(), 3u);
-        EXPECT_EQ(boxes[0].buttons, BoxButtons::OkCancel);
-        EXPECT_EQ(boxes[1].buttons, BoxButtons::OkCancel);
+        // Both questions are confirmation boxes; the first sounds the exclamation beep.
+        for (const size_t i : {0u, 1u}) {
+            EXPECT_EQ(boxes[i].box, BoxKind::Confirmation) << i;
+            EXPECT_EQ(boxes[i].buttons, BoxButtons::OkCancel) << i;
+        }
         EXPECT_EQ(boxes[2].buttons, BoxButtons::Ok);
         EXPECT_EQ(boxes[2].box, BoxKind::Information);
         EXPECT_FALSE(QFile::exists(ownFile));

@@ -119,7 +119,7 @@ TEST(TQmapMainTray, WithTheViewerOffOnlyTheRowThatStays200msShowsItsFile)
     EXPECT_EQ(w.archTray().item(0)->text(), QStringLiteral("Bravo.lzh"));
     EXPECT_FALSE(w.archTray().isHidden());
     EXPECT_FALSE(w.dockedRight()); // below the list
-    EXPECT_EQ(w.archTray().height(), 309);
+    EXPECT_LE(w.archTray().height(), 309); // as much of it as leaves the list room (below)
     ASSERT_EQ(w.shell.calls(RecordingShell::CallKind::FileIcon).size(), 1u);
     EXPECT_EQ(w.shell.calls(RecordingShell::CallKind::FileIcon)[0].path, downloadFolder() + QStringLiteral("Bravo.lzh"));
 
@@ -127,6 +127,43 @@ TEST(TQmapMainTray, WithTheViewerOffOnlyTheRowThatStays200msShowsItsFile)
     w.tray().selectRow(2);
     QTest::qWait(300);
     EXPECT_TRUE(w.archTray().isHidden());
+}
+
+TEST(TQmapMainTray, BelowTheListTheTrayLeavesTheListRoomForSeveralRows)
+{
+    // The first row's file is there and the viewer is closed: the tray docks below the list
+    // of a window at its first start's size, 500 × 400.
+    downloaded({QStringLiteral("echo.lzh")});
+    viewerAtStart(false);
+    TrayWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_EQ(w->size(), QSize(500, 400));
+    ASSERT_TRUE(waitFor([&] { return w.archTray().isVisible(); }, 5000));
+    ASSERT_FALSE(w.dockedRight());
+    FileTray& list = w.tray();
+    const int row = list.sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+
+    struct Case {
+        int windowHeight;
+        int trayHeight; // the tray's own height (the settings dialog sets it while it is below)
+        bool fits;      // it is at most a third of the room and the list keeps its rows
+    };
+    const Case cases[] = {{400, 309, false}, {400, 40, true}, {260, 309, false}, {560, 60, true}, {400, 309, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windowHeight << " / " << c.trayHeight);
+        w->resize(500, c.windowHeight);
+        w->applyArchTrayWidth(c.trayHeight);
+        const auto settled = [&] {
+            const int shared = list.height() + w.archTray().height();
+            return list.isVisible() && list.viewport()->height() >= 4 * row
+                && w.archTray().height() <= shared / 3 + 1 && (!c.fits || w.archTray().height() == c.trayHeight);
+        };
+        EXPECT_TRUE(waitFor(settled, 2000)) << "list " << list.height() << " (rows area " << list.viewport()->height()
+                                            << "), tray " << w.archTray().height();
+        EXPECT_GT(w.archTray().height(), 0);
+        EXPECT_EQ(w->archTraySize(), c.trayHeight);
+    }
 }
 
 TEST(TQmapMainTray, MovingTheFileAwayRemovesTheIconCopyingKeepsIt)
@@ -244,6 +281,43 @@ TEST(TQmapMainTray, IntroductionOfTheSelectedRowsGoesToTheClipboard)
     }
 }
 
+TEST(TQmapMainTray, CtrlCInTheViewerCopiesItsSelectionAndTheIntroductionOtherwise)
+{
+    viewerAtStart(true);
+    ClipboardGuard guard;
+    TrayWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    w.session().context().CurrentForumName = "FSAMPLE";
+    const QByteArray introduction = introductionLines(*w.session().table().at(5));
+    ExplanationViewer& viewer = w.explEdit();
+    viewer.showExplanation(sj(QStringLiteral("説明文の一行目\r\n二行目\r\n")));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    viewer.setFocus();
+    QAction* copyItem = viewer.menuItem(QStringLiteral("ExplEditCopyMenuItem"));
+    ASSERT_NE(copyItem, nullptr);
+    EXPECT_FALSE(copyItem->isEnabled()) << "nothing selected yet";
+
+    QTextCursor cursor = viewer.textCursor();
+    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
+    viewer.setTextCursor(cursor);
+    QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("説明文"));
+    EXPECT_TRUE(w.prompt.beeps().empty()) << "the introduction did not run";
+    ASSERT_TRUE(copyItem->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    copyItem->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("説明文"));
+
+    // Without a selection the key is the introduction's, in the viewer as elsewhere.
+    cursor.clearSelection();
+    viewer.setTextCursor(cursor);
+    EXPECT_FALSE(copyItem->isEnabled());
+    QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(ShiftJisTextType), introduction);
+}
+
 TEST(TQmapMainTray, WithoutAForumNameTheIntroductionWarnsAndCopiesNothing)
 {
     ClipboardGuard guard;
@@ -330,10 +404,13 @@ TEST(TQmapMainOrganize, RewritesTheFileFoundInAnyCaseAndTheViewerShowsTheSameTex
                         + explanationBlock(QStringLiteral("alpha.lzh"), 1, 3) + sj(QStringLiteral("：1\r\n\r\n")));
     EXPECT_EQ(w.explEdit().toPlainText(), before);
     EXPECT_TRUE(w.prompt.boxes().empty());
+    // Four blocks (alpha twice, one of an item not listed) became two: the status bar says so.
+    EXPECT_EQ(w.statusText(0), QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 4件 → 2件)"));
 
     w.organizer()->trigger();
     EXPECT_EQ(readAll(w.lfd), once);
     EXPECT_EQ(w.explEdit().toPlainText(), before);
+    EXPECT_EQ(w.statusText(0), QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 2件 → 2件)"));
 }
 
 TEST(TQmapMainOrganize, WarnsWithoutAListingOrAnExplanationFile)

@@ -151,6 +151,7 @@ TEST(Install, TheDebianPackageDependsOnEveryLibraryTheProgramsLink)
     for (const QString& d : QString::fromUtf8(fields.out).split(u',', Qt::SkipEmptyParts))
         depends.append(d.trimmed().section(u' ', 0, 0));
     EXPECT_TRUE(depends.contains(QStringLiteral("fonts-ipafont-gothic")));
+    EXPECT_TRUE(depends.contains(QStringLiteral("qt6-translations-l10n"))) << "the standard dialogs in Japanese";
 
     int libraries = 0;
     for (const char* name : {"quillmap", "quillmap-find", "tidewire-standin"}) {

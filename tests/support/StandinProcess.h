@@ -58,10 +58,19 @@ public:
     // Starts on a manifest file; true once its window answers.
     bool start(const QString& manifestPath, const QStringList& extraArgs = {})
     {
+        return startWithArgs(QStringList{QStringLiteral("--manifest"), manifestPath} + extraArgs);
+    }
+    // Starts serving a log folder as it is (--folder DIR); true once its window answers.
+    bool startOnFolder(const QString& dir, const QStringList& extraArgs = {})
+    {
+        return startWithArgs(QStringList{QStringLiteral("--folder"), dir} + extraArgs);
+    }
+    // Starts with these arguments (and --record); true once its window answers.
+    bool startWithArgs(const QStringList& args)
+    {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(programPath(QStringLiteral("tidewire-standin")),
-                       QStringList{QStringLiteral("--manifest"), manifestPath, QStringLiteral("--record"), recordPath_}
-                           + extraArgs);
+                       args + QStringList{QStringLiteral("--record"), recordPath_});
         if (!process_.waitForStarted(10000))
             return false;
         const QDeadlineTimer deadline(15000); // sanitizer builds start slowly

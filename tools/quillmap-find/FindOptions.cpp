@@ -119,6 +119,7 @@ struct CommandLine {
     const QCommandLineOption log{QStringLiteral("log"), {}, QStringLiteral("PATH:GO:NUMBER")};
     const QCommandLineOption rangeFile{QStringLiteral("range-file"), {}, QStringLiteral("FILE")};
     const QCommandLineOption name{{QStringLiteral("n"), QStringLiteral("name")}, {}, QStringLiteral("TEXT")};
+    const QCommandLineOption explanation{{QStringLiteral("x"), QStringLiteral("explanation")}, {}, QStringLiteral("TEXT")};
     const QCommandLineOption caseSensitive{{QStringLiteral("s"), QStringLiteral("case-sensitive")}, {}};
     const QCommandLineOption regex{{QStringLiteral("e"), QStringLiteral("regex")}, {}};
     const QCommandLineOption fuzzy{{QStringLiteral("z"), QStringLiteral("fuzzy")}, {}};
@@ -138,7 +139,7 @@ struct CommandLine {
 
     explicit CommandLine(const QStringList& arguments)
     {
-        parser.addOptions({log, rangeFile, name, caseSensitive, regex, fuzzy, uploader, date, onOrBefore,
+        parser.addOptions({log, rangeFile, name, explanation, caseSensitive, regex, fuzzy, uploader, date, onOrBefore,
                            refs, refsAtMost, sizeKb, sizeAtMost, count, raw, json, threads, lineByLine, help});
         if (!parser.parse(arguments))
             throw UsageError(parser.errorText());
@@ -151,7 +152,7 @@ struct CommandLine {
     {
         if (!parser.positionalArguments().isEmpty())
             throw UsageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
-        for (const QCommandLineOption* single : {&name, &uploader, &date, &refs, &sizeKb, &threads}) {
+        for (const QCommandLineOption* single : {&name, &explanation, &uploader, &date, &refs, &sizeKb, &threads}) {
             if (parser.values(*single).size() > 1)
                 throw UsageError(QStringLiteral("--%1 is given more than once").arg(single->names().last()));
         }
@@ -183,10 +184,13 @@ SearchCriteria criteriaOf(const CommandLine& line)
     criteria.Substring = toCp932(line.value(line.name), QStringLiteral("the name"));
     if (criteria.Substring.size() > MaxSubstringBytes)
         throw UsageError(QStringLiteral("the name is longer than %1 bytes").arg(MaxSubstringBytes));
-    const bool name = !criteria.Substring.isEmpty();
-    line.requireFor(line.caseSensitive, name, "--name");
-    line.requireFor(line.regex, name, "--name");
-    line.requireFor(line.fuzzy, name, "--name");
+    criteria.ExplanationText = toCp932(line.value(line.explanation), QStringLiteral("the explanation text"));
+    if (criteria.ExplanationText.size() > MaxExplanationTextBytes)
+        throw UsageError(QStringLiteral("the explanation text is longer than %1 bytes").arg(MaxExplanationTextBytes));
+    const bool text = !criteria.Substring.isEmpty() || !criteria.ExplanationText.isEmpty();
+    line.requireFor(line.caseSensitive, text, "--name or --explanation");
+    line.requireFor(line.regex, text, "--name or --explanation");
+    line.requireFor(line.fuzzy, text, "--name or --explanation");
     if (line.isSet(line.caseSensitive) && line.isSet(line.fuzzy))
         throw UsageError(QStringLiteral("--case-sensitive cannot be used with --fuzzy, which ignores letter case"));
     criteria.Fuzzy = line.isSet(line.fuzzy);

@@ -15,12 +15,17 @@ The range (where to look), in order; the first occurrence of an item wins:
 What to look for (all given tests must pass; none given: every distinct item):
   -n, --name TEXT        text in the data name; ASCII letter case is ignored unless
                          --case-sensitive; found only where it starts a character
-  -s, --case-sensitive   compare the name's bytes exactly (needs --name)
+  -x, --explanation TEXT text in an explanation the item's listing holds for it (the
+                         listing's ".lfd" file, each capture of the item): in the lines
+                         after the number line and before the prompt, one line at a
+                         time; tested as --name is, with the same options below
+  -s, --case-sensitive   compare the bytes exactly (needs --name or --explanation)
   -e, --regex            TEXT is a regular expression (Oniguruma, Ruby syntax, CP932;
-                         letter case counts; needs --name)
+                         letter case counts; needs --name or --explanation)
   -z, --fuzzy            fuzzy regular expression ("あいまい検索"): ignores letter case,
                          full-/half-width letters, digits and katakana, hiragana/katakana
-                         (implies --regex; needs --name; not with --case-sensitive)
+                         (implies --regex; needs --name or --explanation; not with
+                         --case-sensitive)
   -u, --uploader ID      uploader ID, exactly (at most 8 bytes)
   -d, --date YYYY/MM/DD  items dated on or after this day; listed two-digit years 00-50
                          are 2000-2050, 51-99 are 1951-1999
@@ -46,11 +51,14 @@ Output (one hit per line, lines end with LF):
                          references, kind, name, go (the GO word), library, log (the
                          listing log's path); a text whose bytes are not all valid CP932
                          shows U+FFFD for them and is followed by the same key with
-                         "Bytes" appended (e.g. nameBytes): the stored bytes in hexadecimal
+                         "Bytes" appended (e.g. nameBytes): the stored bytes in hexadecimal;
+                         with --explanation also explanationLine (the first line that
+                         matched) and explanationOffset (its byte offset in the file)
   -c, --count            print only the number of hits (not with --raw or --json)
 At most 10000 hits are found; when that limit stops the search, a note goes to standard
 error. Each log that cannot be read is named there with the reason, and the search goes
-on without it.
+on without it. With --explanation, the number of logs without an explanation file is
+noted there once (their items fail that test; this is no error).
 
 Other:
       --threads N        logs read at once (1 to 64; default: one per core, at most 16)

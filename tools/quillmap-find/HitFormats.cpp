@@ -143,6 +143,10 @@ void appendJsonHit(QByteArray& out, const DataRecord& hit, const QString& logPat
     object.cp932Text("go", hit.ForumName.view());
     object.number("library", hit.LibraryNo);
     object.string("log", logPath);
+    if (hit.ExplanationMatch) {
+        object.cp932Text("explanationLine", hit.ExplanationMatch->line);
+        object.number("explanationOffset", hit.ExplanationMatch->offset);
+    }
     object.end();
 }
 

@@ -4,7 +4,8 @@
 //    size, reference count, kind, name), a TAB, the GO word, a TAB, the library number, in the
 //    locale's encoding (TerminalText);
 //  - raw: the same line with the data bytes as stored (CP932);
-//  - JSON: one object with every field decoded (UTF-8).
+//  - JSON: one object with every field decoded (UTF-8), and for a hit found through its
+//    explanation the first matching line and its byte offset in the explanation file.
 #include "core/DataRecord.h"
 
 #include <QByteArray>

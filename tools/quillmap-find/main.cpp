@@ -35,7 +35,7 @@ int usageError(const QString& message)
     return ExitUsage;
 }
 
-// Throws UsageError when the name test is a pattern that cannot be used.
+// Throws UsageError when the name or explanation text is a pattern that cannot be used.
 void checkPattern(const SearchCriteria& criteria, RegexLibrary& regex)
 {
     if (!criteria.UseRegex)
@@ -43,10 +43,14 @@ void checkPattern(const SearchCriteria& criteria, RegexLibrary& regex)
     if (!regex.LoadRegexLibrary())
         throw UsageError(QStringLiteral("--regex and --fuzzy need the regular-expression library "
                                         "(Oniguruma, libonig.so.5), which could not be loaded"));
-    const auto probe = regex.compile(criteria.Substring, criteria.Fuzzy);
-    if (!probe || !probe->isValid())
-        throw UsageError(QStringLiteral("the regular expression cannot be used: %1")
-                             .arg(QString::fromLocal8Bit(probe ? probe->errorText() : QByteArray())));
+    for (const QByteArray* text : {&criteria.Substring, &criteria.ExplanationText}) {
+        if (text->isEmpty())
+            continue;
+        const auto probe = regex.compile(*text, criteria.Fuzzy);
+        if (!probe || !probe->isValid())
+            throw UsageError(QStringLiteral("the regular expression cannot be used: %1")
+                                 .arg(QString::fromLocal8Bit(probe ? probe->errorText() : QByteArray())));
+    }
 }
 
 QByteArray formatHits(const HitList& hits, const FindOptions& options)
@@ -112,6 +116,9 @@ int main(int argc, char* argv[])
         printError(QStringLiteral("skipped listing log %1: %2").arg(log.path, log.reason));
     const QByteArray out = options.countOnly ? QByteArray::number(hits.HitCount()) + '\n'
                                              : formatHits(hits, options);
+    if (search.listingsWithoutExplanation() > 0)
+        printError(QStringLiteral("note: %1 listing logs have no explanation file; their items have no explanation to match")
+                       .arg(search.listingsWithoutExplanation()));
     if (search.stoppedAtLimit())
         printError(QStringLiteral("stopped at %1 hits; more items may match").arg(MaxHits));
     const bool written = std::fwrite(out.constData(), 1, out.size(), stdout) == static_cast<size_t>(out.size())

@@ -67,13 +67,13 @@ void StandinServer::stop() { endpoint_.close(); }
 
 bool StandinServer::reload(QString* error)
 {
-    if (manifest_.path.isEmpty()) {
+    if (manifest_.path.isEmpty() && !source_) {
         if (error)
             *error = QStringLiteral("no manifest file to reread");
         return false;
     }
     try {
-        Manifest next = readManifest(manifest_.path);
+        Manifest next = source_ ? source_() : readManifest(manifest_.path);
         writeTidewireSettings(next, manifest_.treeKey);
         manifest_ = std::move(next);
         return true;

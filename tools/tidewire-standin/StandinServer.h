@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace qm::standin {
 
 // Results of a control message: the answer text says what happened.
@@ -28,8 +30,11 @@ public:
     bool start(QString* error);
     // Closes the endpoint; the settings stay, as Tidewire leaves them.
     void stop();
-    // Rereads the manifest file and rewrites the settings; on failure everything stays.
+    // Rereads the manifest file (or builds the manifest again with the source given) and
+    // rewrites the settings; on failure everything stays.
     bool reload(QString* error);
+    // Where reload takes the manifest from instead of its file: a folder scanned again.
+    void setSource(std::function<Manifest()> source) { source_ = std::move(source); }
 
     // The answer to one received message (recorded first); a command armed for its number
     // runs before it is answered.
@@ -60,6 +65,7 @@ private:
     // Control commands armed by "on.NUMBER=COMMAND", each for the next message of its number.
     QMap<quint32, QStringList> armed_;
     AutoBrowseWalk walk_;
+    std::function<Manifest()> source_;
 };
 
 } // namespace qm::standin

@@ -1,8 +1,12 @@
 // tidewire-standin: plays Tidewire for Quillmap over the window bus and the settings store.
 //   tidewire-standin --manifest FILE [--record FILE|-] [--browse NAMES]   serve until SIGTERM/SIGINT
+//   tidewire-standin --folder DIR [--import-reg FILE] [--record ...] [--browse ...]   the same
+//                    for a log folder as it is (--write-manifest FILE: write what it built, end)
 //   tidewire-standin --control COMMAND [--control ...]   change what a running one serves
 // See README.md for the manifest, the control commands and the record.
+#include "FolderSource.h"
 #include "Manifest.h"
+#include "ManifestText.h"
 #include "MessageRecord.h"
 #include "StandinServer.h"
 
@@ -12,6 +16,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -77,11 +84,58 @@ int runControl(const QStringList& commands)
     return rc;
 }
 
-int runServer(const QString& manifestPath, const QString& recordPath, const QString& walk)
+// What the stand-in serves: a manifest file, or a log folder read as it is.
+struct Source {
+    QString manifestPath;
+    QString folder;
+    QString regFile;
+
+    QString label() const { return folder.isEmpty() ? manifestPath : folder; }
+    // Reads the manifest, or scans the folder and names what it passed over; throws
+    // ManifestError.
+    qm::standin::Manifest build() const
+    {
+        if (folder.isEmpty())
+            return qm::standin::readManifest(manifestPath);
+        QStringList problems;
+        qm::standin::Manifest m = qm::standin::folderManifest(folder, regFile, problems);
+        for (const QString& p : problems)
+            printError(p);
+        return m;
+    }
+};
+
+int writeManifest(const Source& source, const QString& path)
+{
+    if (qm::standin::isInsideFolder(path, source.folder)) {
+        printError(QStringLiteral("%1 is inside the log folder, which is never written; choose another place").arg(path));
+        return ExitUsage;
+    }
+    qm::standin::Manifest manifest;
+    try {
+        manifest = source.build();
+    } catch (const qm::standin::ManifestError& e) {
+        printError(e.text());
+        return ExitUsage;
+    }
+    QSaveFile f(path);
+    const QByteArray text = qm::standin::manifestText(
+        manifest, QStringLiteral("tidewire-standin manifest built from the log folder %1\n"
+                                 "Serve it with: tidewire-standin --manifest %2")
+                      .arg(source.folder, path));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+        printError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+        return ExitUsage;
+    }
+    printError(QStringLiteral("manifest written to %1").arg(path));
+    return ExitOk;
+}
+
+int runServer(const Source& source, const QString& recordPath, const QString& walk)
 {
     qm::standin::Manifest manifest;
     try {
-        manifest = qm::standin::readManifest(manifestPath);
+        manifest = source.build();
     } catch (const qm::standin::ManifestError& e) {
         printError(e.text());
         return ExitUsage;
@@ -106,6 +160,8 @@ int runServer(const QString& manifestPath, const QString& recordPath, const QStr
         ::sigaction(sig, &sa, nullptr);
 
     qm::standin::StandinServer server(std::move(manifest), *record);
+    if (!source.folder.isEmpty())
+        server.setSource([source] { return source.build(); });
     QString error;
     if (!server.start(&error)) {
         printError(error);
@@ -123,14 +179,15 @@ int runServer(const QString& manifestPath, const QString& recordPath, const QStr
                      [] { QCoreApplication::exit(ExitOk); }, Qt::QueuedConnection);
 
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, qApp, [&server] {
+    QObject::connect(&notifier, &QSocketNotifier::activated, qApp, [&server, &source] {
         unsigned char sig = 0;
         if (::read(signalPipe[0], &sig, 1) != 1)
             return;
         if (sig == SIGHUP) {
             QString reloadError;
             if (server.reload(&reloadError))
-                printError(QStringLiteral("manifest reread"));
+                printError(source.folder.isEmpty() ? QStringLiteral("manifest reread")
+                                                   : QStringLiteral("log folder read again"));
             else
                 printError(QStringLiteral("manifest not reread: %1").arg(reloadError));
             return;
@@ -139,7 +196,7 @@ int runServer(const QString& manifestPath, const QString& recordPath, const QStr
     });
 
     printError(QStringLiteral("serving %1 as %2 (pid %3)")
-                   .arg(manifestPath, qm::comms::TidewireWindowClass)
+                   .arg(source.label(), qm::comms::TidewireWindowClass)
                    .arg(QCoreApplication::applicationPid()));
     const int rc = QCoreApplication::exec();
     server.stop();
@@ -167,7 +224,16 @@ int main(int argc, char** argv)
     const QCommandLineOption controlOpt(QStringLiteral("control"),
                                         QStringLiteral("Send a control command to the running stand-in."),
                                         QStringLiteral("COMMAND"));
-    parser.addOptions({manifestOpt, recordOpt, browseOpt, controlOpt});
+    const QCommandLineOption folderOpt(QStringLiteral("folder"),
+                                       QStringLiteral("Serve a Tidewire log folder as it is, without a manifest."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption regOpt(QStringLiteral("import-reg"),
+                                    QStringLiteral("With --folder: take the forum tree and the Env settings from Tidewire's settings exported by the registry editor (.reg)."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption writeOpt(QStringLiteral("write-manifest"),
+                                      QStringLiteral("With --folder: write the manifest built from the folder to FILE and end."),
+                                      QStringLiteral("FILE"));
+    parser.addOptions({manifestOpt, folderOpt, regOpt, writeOpt, recordOpt, browseOpt, controlOpt});
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText());
         return ExitUsage;
@@ -179,15 +245,39 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
     if (parser.isSet(controlOpt)) {
-        if (parser.isSet(manifestOpt) || parser.isSet(recordOpt) || parser.isSet(browseOpt)) {
-            printError(QStringLiteral("--control does not go with --manifest, --record or --browse"));
+        if (parser.isSet(manifestOpt) || parser.isSet(recordOpt) || parser.isSet(browseOpt) || parser.isSet(folderOpt)
+            || parser.isSet(regOpt) || parser.isSet(writeOpt)) {
+            printError(QStringLiteral("--control does not go with --manifest, --folder, --record or --browse"));
             return ExitUsage;
         }
         return runControl(parser.values(controlOpt));
     }
-    if (!parser.isSet(manifestOpt)) {
-        printError(QStringLiteral("--manifest FILE is required (see --help)"));
+    if (parser.isSet(manifestOpt) == parser.isSet(folderOpt)) {
+        printError(QStringLiteral("either --manifest FILE or --folder DIR is required (see --help)"));
         return ExitUsage;
     }
-    return runServer(parser.value(manifestOpt), parser.value(recordOpt), parser.value(browseOpt));
+    Source source;
+    if (parser.isSet(manifestOpt)) {
+        if (parser.isSet(regOpt) || parser.isSet(writeOpt)) {
+            printError(QStringLiteral("--import-reg and --write-manifest go with --folder"));
+            return ExitUsage;
+        }
+        source.manifestPath = parser.value(manifestOpt);
+    } else {
+        const QFileInfo dir(parser.value(folderOpt));
+        if (!dir.isDir()) {
+            printError(QStringLiteral("%1 is not a folder").arg(parser.value(folderOpt)));
+            return ExitUsage;
+        }
+        source.folder = dir.absoluteFilePath();
+        source.regFile = parser.value(regOpt);
+        if (parser.isSet(writeOpt)) {
+            if (parser.isSet(recordOpt) || parser.isSet(browseOpt)) {
+                printError(QStringLiteral("--write-manifest does not go with --record or --browse"));
+                return ExitUsage;
+            }
+            return writeManifest(source, parser.value(writeOpt));
+        }
+    }
+    return runServer(source, parser.value(recordOpt), parser.value(browseOpt));
 }

@@ -67,12 +67,38 @@ void ExplanationViewer::buildMenu()
         return a;
     };
     item("KPADP2", QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), 0);
-    item("PADF3", QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), 2)->setVisible(false);
+    item("PADF3", QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), 2);
     item("KPADR2", QStringLiteral("PAD予約のｸﾘｱ(&R)"));
     item("K4", QStringLiteral("ＰＡＤ吐き出し(&X)"));
     menu_->addSeparator()->setObjectName(QStringLiteral("N3"));
     // Enabled from the start: the window binds it to the introduction copy.
     item("KC1", QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"))->setEnabled(true);
+
+    // The selected text, as Ctrl+C copies it while the viewer has the focus.
+    menu_->addSeparator()->setObjectName(QStringLiteral("N4"));
+    copyItem_ = new QAction(QStringLiteral("選択した文字のｺﾋﾟｰ(&O)"), this);
+    copyItem_->setObjectName(QStringLiteral("ExplEditCopyMenuItem"));
+    copyItem_->setShortcut(QKeySequence::Copy);
+    copyItem_->setShortcutVisibleInContextMenu(true);
+    copyItem_->setShortcutContext(Qt::WidgetShortcut); // the key itself is handled in event()
+    copyItem_->setEnabled(false);
+    menu_->addAction(copyItem_);
+    connect(copyItem_, &QAction::triggered, this, &QTextEdit::copy);
+    connect(this, &QTextEdit::copyAvailable, copyItem_, &QAction::setEnabled);
+}
+
+bool ExplanationViewer::event(QEvent* event)
+{
+    // Ctrl+C is the window's introduction command; with text selected here it copies that
+    // text instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) && textCursor().hasSelection()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTextEdit::event(event);
 }
 
 QAction* ExplanationViewer::menuItem(const QString& name) const
@@ -241,6 +267,11 @@ bool ExplanationViewer::viewerKeyDown(int key, Qt::KeyboardModifiers modifiers)
 void ExplanationViewer::keyPressEvent(QKeyEvent* event)
 {
     if (viewerKeyDown(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) && textCursor().hasSelection()) {
+        copy();
         event->accept();
         return;
     }

@@ -63,7 +63,9 @@ public:
     // ExplEditMenu, the viewer's pop-up. Its items keep their form names (KPADP2, PADF3,
     // KPADR2, K4, N3, KC1; the default item is "ExplEditCloseMenuItem"); the kind of a
     // reservation item is its data (0, 2). Items that run their owner's commands start
-    // disabled; bindMenuItem enables them. PADF3 starts hidden (the data list shows it).
+    // disabled; bindMenuItem enables them. The last item, "ExplEditCopyMenuItem", copies the
+    // selected text and is enabled while there is one; so does Ctrl+C while the viewer has
+    // the focus and text is selected.
     QMenu* menu() const { return menu_; }
     QAction* menuItem(const QString& name) const;
     // Runs `command` for the item's trigger and enables the item.
@@ -76,6 +78,7 @@ signals:
     void closeRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -91,6 +94,7 @@ private:
     void updateLineStep();
 
     QMenu* menu_ = nullptr;
+    QAction* copyItem_ = nullptr;
     std::function<qint64()> clock_;
     bool win98UI_ = false;
     qint64 lastPress_ = -1;

@@ -82,6 +82,16 @@ bool ArchTray::event(QEvent* event)
 
 void ArchTray::keyPressEvent(QKeyEvent* event)
 {
+    // The keyboard's ways to the pop-up: the Menu key and Shift+F10, at the item.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        const QListWidgetItem* current = currentItem() ? currentItem() : item(0);
+        const QPoint at = current ? visualItemRect(current).center() : QPoint(0, 0);
+        emit customContextMenuRequested(at);
+        event->accept();
+        return;
+    }
     if (QAction* item = itemForKey(*event)) {
         item->trigger();
         return;

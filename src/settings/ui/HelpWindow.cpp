@@ -2,9 +2,15 @@
 
 #include "settings/HelpLocation.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QKeyEvent>
 #include <QTextBrowser>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -47,9 +53,41 @@ HelpWindow::HelpWindow(QUrl base, QWidget* parent) : QWidget(parent, Qt::Window)
     connect(browser_, &QTextBrowser::forwardAvailable, forwardButton_, &QWidget::setEnabled);
 }
 
+void HelpWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HelpWindow::placeOnAskersScreen()
+{
+    // Left to the window manager, a child window of a dialog landed with its corner at the
+    // screen's centre: it goes over the window that asked, whole on that window's screen.
+    const QWidget* asker = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = asker && asker->screen() ? asker->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Before the first show the frame is not known: allow for a usual title bar and border.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = QMargins(4, 28, 4, 4);
+    resize(size().boundedTo(room.size().shrunkBy(frame)));
+    QRect outer(QPoint(0, 0), size().grownBy(frame));
+    outer.moveCenter(asker ? asker->frameGeometry().center() : room.center());
+    outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+    outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    move(outer.topLeft()); // a window's position is its frame's
+}
+
 void HelpWindow::showTopic(const QString& topic)
 {
     browser_->setSource(helpTopicUrl(base_, topic));
+    if (!isVisible())
+        placeOnAskersScreen();
     show();
     raise();
     activateWindow();

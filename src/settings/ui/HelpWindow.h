@@ -1,6 +1,7 @@
 #pragma once
 // The program's help window: the help's pages in a browser with contents, back and forward
 // buttons. One window serves every request; each request brings it to the front at its topic.
+// Esc closes it.
 #include <QUrl>
 #include <QWidget>
 
@@ -21,7 +22,13 @@ public:
     QUrl currentPage() const;
     const QUrl& base() const { return base_; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    // Centres the window over the one that asked for it, whole on that window's screen.
+    void placeOnAskersScreen();
+
     QUrl base_;
     QTextBrowser* browser_ = nullptr;
     QPushButton* contentsButton_ = nullptr;

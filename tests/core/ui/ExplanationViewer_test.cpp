@@ -347,15 +347,17 @@ TEST(ExplanationViewer, PopupMenuItemsAndItsDefaultCloseItem)
         names << a->objectName();
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
-    EXPECT_EQ(names, (QStringList{"ExplEditCloseMenuItem", "KPADP2", "PADF3", "KPADR2", "K4", "N3", "KC1"}));
+    EXPECT_EQ(names, (QStringList{"ExplEditCloseMenuItem", "KPADP2", "PADF3", "KPADR2", "K4", "N3", "KC1", "N4",
+                                 "ExplEditCopyMenuItem"}));
     EXPECT_EQ(captions, (QStringList{QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"),
                                      QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), QStringLiteral("PAD予約のｸﾘｱ(&R)"),
                                      QStringLiteral("ＰＡＤ吐き出し(&X)"), QStringLiteral("-"),
-                                     QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)")}));
+                                     QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), QStringLiteral("-"),
+                                     QStringLiteral("選択した文字のｺﾋﾟｰ(&O)")}));
     EXPECT_EQ(menu->defaultAction(), w.viewer->menuItem(QStringLiteral("ExplEditCloseMenuItem")));
     EXPECT_EQ(w.viewer->menuItem(QStringLiteral("KPADP2"))->data().toInt(), 0);
     EXPECT_EQ(w.viewer->menuItem(QStringLiteral("PADF3"))->data().toInt(), 2);
-    EXPECT_FALSE(w.viewer->menuItem(QStringLiteral("PADF3"))->isVisible());
+    EXPECT_TRUE(w.viewer->menuItem(QStringLiteral("PADF3"))->isVisible()); // the data list hides it
     EXPECT_FALSE(w.viewer->menuItem(QStringLiteral("K4"))->isEnabled());
     EXPECT_TRUE(w.viewer->menuItem(QStringLiteral("KC1"))->isEnabled());
 

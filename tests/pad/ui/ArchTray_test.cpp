@@ -74,6 +74,28 @@ TEST_F(ArchTrayTest, TheMenuHoldsEveryItemWithItsCaptionAndShortCut)
     EXPECT_EQ(tray_.menu()->defaultAction(), tray_.menuItem(QStringLiteral("KX1")));
 }
 
+TEST_F(ArchTrayTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheItem)
+{
+    tray_.show();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(k.modifiers, k.key)).toString().toStdString());
+        QSignalSpy asked(&tray_, &QWidget::customContextMenuRequested);
+        QTest::keyClick(&tray_, k.key, k.modifiers);
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0][0].toPoint(), tray_.visualItemRect(tray_.item(0)).center());
+        EXPECT_TRUE(tray_.menu()->isVisible());
+        tray_.menu()->hide();
+    }
+    // F10 alone is not the menu's.
+    QSignalSpy asked(&tray_, &QWidget::customContextMenuRequested);
+    QTest::keyClick(&tray_, Qt::Key_F10);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(ArchTrayTest, OpenAndExplorerHandTheShellThePathAsOneArgument)
 {
     tray_.KX1Click();

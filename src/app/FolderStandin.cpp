@@ -1,0 +1,93 @@
+#include "FolderStandin.h"
+
+#include "comms/CommsMessages.h"
+#include "platform/WindowBus.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+namespace qm {
+
+namespace {
+
+const QString StandinName = QStringLiteral("tidewire-standin");
+// The stand-in writes the settings and scans the folder before it answers; a large folder on a
+// slow disk takes a while.
+constexpr int AnswerTimeoutMs = 60000;
+constexpr int EndTimeoutMs = 10000;
+
+bool tidewireAnswers() { return WindowBus::findWindow(comms::TidewireWindowClass).has_value(); }
+
+} // namespace
+
+QString FolderStandin::standinProgram(const QString& programDir)
+{
+    QStringList places{programDir};
+#ifdef QM_INSTALL_BINDIR
+    places << QStringLiteral(QM_INSTALL_BINDIR);
+#endif
+    for (const QString& dir : places) {
+        const QFileInfo fi(QDir(dir).filePath(StandinName));
+        if (fi.isFile() && fi.isExecutable())
+            return fi.absoluteFilePath();
+    }
+    return QStandardPaths::findExecutable(StandinName);
+}
+
+FolderStandin::Outcome FolderStandin::serve(const QString& dir, QString* error)
+{
+    if (tidewireAnswers())
+        return Outcome::TidewireRunning;
+    const QString program = standinProgram(QCoreApplication::applicationDirPath());
+    if (program.isEmpty()) {
+        *error = QStringLiteral("%1 is not installed beside quillmap").arg(StandinName);
+        return Outcome::Failed;
+    }
+    process_.setProcessChannelMode(QProcess::ForwardedChannels);
+#ifdef Q_OS_LINUX
+    // Ended with Quillmap even when Quillmap is killed and cannot end it itself.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+    process_.start(program, {QStringLiteral("--folder"), dir});
+    if (!process_.waitForStarted(EndTimeoutMs)) {
+        *error = QStringLiteral("%1 could not be started: %2").arg(program, process_.errorString());
+        return Outcome::Failed;
+    }
+    const QDeadlineTimer deadline(AnswerTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (tidewireAnswers())
+            return process_.state() == QProcess::NotRunning ? Outcome::TidewireRunning : Outcome::Serving;
+        if (process_.state() == QProcess::NotRunning || process_.waitForFinished(20)) {
+            // Another Tidewire may have started meanwhile and been refused to the child.
+            if (tidewireAnswers())
+                return Outcome::TidewireRunning;
+            *error = QStringLiteral("%1 ended (exit code %2) before it served the folder")
+                         .arg(StandinName)
+                         .arg(process_.exitCode());
+            return Outcome::Failed;
+        }
+    }
+    *error = QStringLiteral("%1 did not answer in time").arg(StandinName);
+    return Outcome::Failed;
+}
+
+FolderStandin::~FolderStandin()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(EndTimeoutMs)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,90 @@
+// quillmap DIR: with no Tidewire running, Quillmap serves the log folder with a stand-in of
+// its own, opens the first library and ends the stand-in when it ends; with a Tidewire
+// running, it says so and uses that one.
+#include "support/StandinProcess.h"
+#include "support/TestEnv.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
+
+using test::readWholeFile;
+using test::waitFor;
+
+bool answers(const QString& windowClass) { return WindowBus::findWindow(windowClass).has_value(); }
+
+// The listing gets a trailing blank line the program does not write back, so its write-back
+// at close shows on disk.
+QByteArray markListing(const QString& path)
+{
+    test::appendToFile(path, "\r\n");
+    return readWholeFile(path);
+}
+
+struct OpenFolder : testing::Test {
+    void SetUp() override
+    {
+        archive = test::makeSampleArchive();
+        ASSERT_FALSE(HasFailure());
+        log = archive + QStringLiteral("/log");
+        firstForum = log + QStringLiteral("/FGAMES/LIB01.LOG");
+        manifestCurrent = log + QStringLiteral("/FSAMPLE/LIB01.LOG");
+        firstBefore = markListing(firstForum);
+        manifestBefore = markListing(manifestCurrent);
+    }
+    // Runs quillmap DIR to its end: with --screenshot it closes by itself once its first show
+    // has settled, the way a user's close does.
+    void runQuillmap(QByteArray* err)
+    {
+        const QString shot = test::sandboxDir() + QStringLiteral("/shown.png");
+        quillmap.start(test::programPath(QStringLiteral("quillmap")), {QStringLiteral("--screenshot"), shot, log});
+        ASSERT_TRUE(quillmap.waitForFinished(StartTimeoutMs));
+        EXPECT_EQ(quillmap.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(quillmap.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo(shot).isFile());
+        *err = quillmap.readAllStandardError();
+    }
+
+    QString archive, log, firstForum, manifestCurrent;
+    QByteArray firstBefore, manifestBefore;
+    QProcess quillmap;
+};
+
+TEST_F(OpenFolder, WithoutTidewireItServesTheFolderOpensTheFirstLibraryAndEndsTheStandin)
+{
+    ASSERT_FALSE(answers(comms::TidewireWindowClass));
+    QByteArray err;
+    ASSERT_NO_FATAL_FAILURE(runQuillmap(&err));
+    // The stand-in's own messages came through Quillmap's standard error.
+    EXPECT_TRUE(err.contains("tidewire-standin: serving " + log.toUtf8())) << err.toStdString();
+    // The first forum's first library was the listing open: it was written back at the close.
+    EXPECT_NE(readWholeFile(firstForum), firstBefore);
+    EXPECT_FALSE(readWholeFile(firstForum).endsWith("\r\n\r\n"));
+    EXPECT_EQ(readWholeFile(manifestCurrent), manifestBefore);
+    // Its stand-in went with it.
+    EXPECT_TRUE(waitFor([] { return !answers(comms::TidewireWindowClass); }, StartTimeoutMs))
+        << "the stand-in still answers after Quillmap ended";
+}
+
+TEST_F(OpenFolder, WithATidewireRunningItSaysSoAndUsesThatOne)
+{
+    test::Standin tidewire(readWholeFile(archive + QStringLiteral("/manifest.ini")));
+    ASSERT_TRUE(tidewire.start());
+    QByteArray err;
+    ASSERT_NO_FATAL_FAILURE(runQuillmap(&err));
+    EXPECT_TRUE(err.contains("Tidewire is running already")) << err.toStdString();
+    EXPECT_FALSE(err.contains("tidewire-standin: serving")) << err.toStdString();
+    // The running one's current library was open; the running one still serves.
+    EXPECT_FALSE(readWholeFile(manifestCurrent).endsWith("\r\n\r\n"));
+    EXPECT_EQ(readWholeFile(firstForum), firstBefore);
+    EXPECT_EQ(tidewire.process().state(), QProcess::Running);
+    EXPECT_TRUE(answers(comms::TidewireWindowClass));
+}
+
+} // namespace
+} // namespace qm
