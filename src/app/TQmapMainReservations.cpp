@@ -10,12 +10,14 @@
 #include "pad/ReservationCommands.h"
 #include "pad/ReservationFlush.h"
 #include "pad/ScriptFile.h"
+#include "pad/ui/ArchTray.h"
 #include "pad/ui/TFileInputForm.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/ListingSession.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QTabBar>
 
 namespace qm {
@@ -90,6 +92,9 @@ void TQmapMain::DownPADMakeMenuItemClick(int tag)
                                  .resultTabShown = tabControl_->currentIndex() == ResultTab};
     ReserveSelected(static_cast<ReservationKind>(tag), selectedItems(), place, *reservationMaker_, services_.prompt,
                     [this](int row, int mark) { setRowMark(row, mark); });
+    // A taken name may have been settled by deleting that file: the tray no longer offers it.
+    if (const QString shown = archTray_->shownPath(); !shown.isEmpty() && !QFileInfo::exists(shown))
+        rebuildArchTray();
 }
 
 void TQmapMain::ClearPADMenuItemClick()

@@ -7,6 +7,7 @@
 #include "TerminationSignals.h"
 
 #include "comms/CommsMessages.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowBus.h"
 #include "platform/WorkerPool.h"
@@ -57,6 +58,7 @@ void serveFolder(qm::FolderStandin& standin, const QString& dir)
 
 int main(int argc, char** argv)
 {
+    qm::ignoreFileSizeSignal();
     qm::QuillmapApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmap"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmap"));

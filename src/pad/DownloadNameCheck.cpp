@@ -60,8 +60,9 @@ NameAnswer ResolveDownloadName(QByteArray& name, const QString& downloadFolder, 
     const QString path = downloadFolder + shownName;
     const QFileInfo existing(path);
     if (existing.exists() || existing.isSymLink()) {
+        // Enter keeps the user's file: deleting it takes a deliberate はい.
         const BoxAnswer answer = prompt.message(BoxKind::Warning, shownName + QStringLiteral(" が存在します。削除しますか？"),
-                                                BoxButtons::YesNoCancel);
+                                                BoxButtons::YesNoCancel, {}, BoxAnswer::No);
         if (answer == BoxAnswer::Yes) {
             // Only the file Tidewire would save over goes; anything else keeps its place and
             // the name is asked again.

@@ -15,7 +15,8 @@ class Prompt;
 enum class NameAnswer : int { AskAgain = 0, Accept = 1, Cancel = 2 };
 
 // One round for `name` (CP932) in `downloadFolder` (kept with its closing separator; empty:
-// the working folder). A file already there: "%s が存在します。削除しますか？" — Yes deletes
+// the working folder). A file already there: "%s が存在します。削除しますか？" (No the default
+// button) — Yes deletes
 // it, provided it is a regular file of that folder (no folder, no link), and accepts; No asks
 // for another name. A name that is not plain or cannot be created there asks for another with
 // "ファイル名が無効です". AskAgain carries the new name in `name`.

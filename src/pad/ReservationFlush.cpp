@@ -4,6 +4,7 @@
 
 #include "core/DataTable.h"
 #include "platform/Errors.h"
+#include "platform/TextFile.h"
 #include "search/HitList.h"
 
 #include <QFile>
@@ -30,11 +31,24 @@ std::vector<DataRecord*> pendingRecords(DataTable* table, HitList* hits)
     return pending;
 }
 
-bool appendWhole(QFile& file, const QByteArray& bytes) { return file.write(bytes) == bytes.size(); }
-
-QString failureText(const QString& path, const QString& reason)
+QString failureText(const QString& text)
 {
-    return FileError::cannotWrite(path, reason).text() + QStringLiteral("\n予約はそのまま残っています");
+    return text + QStringLiteral("\n予約はそのまま残っています");
+}
+
+// The script as it is now; a missing script reads as empty.
+QByteArray oldScript(const QString& path)
+{
+    // A link to a file that is not there yet gets its first entries, as a new script does.
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile script(path);
+    if (!script.open(QIODevice::ReadOnly))
+        throw FileError::cannotOpen(path, fileErrorText(script));
+    QByteArray bytes = script.readAll();
+    if (script.error() != QFileDevice::NoError)
+        throw FileError::cannotRead(path, fileErrorText(script));
+    return bytes;
 }
 
 void deleteIfEmpty(const QString& path)
@@ -47,7 +61,7 @@ void deleteIfEmpty(const QString& path)
 } // namespace
 
 FlushResult FlushReservations(const QString& path, DataTable* table, HitList* hits,
-                              const std::function<void(DataRecord&)>& flushed, const ScriptAppend& append)
+                              const std::function<void(DataRecord&)>& flushed)
 {
     FlushResult result;
     if (path.isEmpty())
@@ -63,25 +77,17 @@ FlushResult FlushReservations(const QString& path, DataTable* table, HitList* hi
     for (const DataRecord* r : pending)
         bytes += ScriptEntryBytes(*r->reservation);
 
-    QFile script(path);
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    try {
+        const QByteArray old = oldScript(path);
+        AtomicTextFile script(path);
+        script.write(old);
+        script.write(bytes);
+        script.commit();
+    } catch (const FileError& e) {
         result.written = false;
-        result.failure = failureText(path, fileErrorText(script));
+        result.failure = failureText(e.text());
         return result;
     }
-    const qint64 oldSize = script.size();
-    const bool ok = (append ? append(script, bytes) : appendWhole(script, bytes)) && script.flush();
-    if (!ok) {
-        QString reason = fileErrorText(script);
-        // Half an entry would run as a broken command: the script goes back to what it was.
-        if (!script.resize(oldSize))
-            reason += QStringLiteral("; 元の長さに戻せませんでした");
-        script.close();
-        result.written = false;
-        result.failure = failureText(path, reason);
-        return result;
-    }
-    script.close();
     for (DataRecord* r : pending) {
         r->reservation.reset();
         if (flushed)

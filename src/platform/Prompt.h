@@ -42,6 +42,14 @@ constexpr bool hasButton(BoxButtons buttons, BoxAnswer answer)
     return false;
 }
 
+// The button Enter presses: `requested` when it is one of the buttons, else the first of them.
+constexpr BoxAnswer defaultButtonOf(BoxButtons buttons, std::optional<BoxAnswer> requested = std::nullopt)
+{
+    if (requested && hasButton(buttons, *requested))
+        return *requested;
+    return buttons == BoxButtons::Ok || buttons == BoxButtons::OkCancel ? BoxAnswer::Ok : BoxAnswer::Yes;
+}
+
 // What closing a box without pressing a button answers: Cancel where there is one, else No,
 // else Ok.
 constexpr BoxAnswer escapeAnswer(BoxButtons buttons)
@@ -62,10 +70,11 @@ public:
     virtual void beep(BeepKind kind) = 0;
     // The system beep of the box kind.
     void beep(BoxKind kind) { beep(beepOf(kind)); }
-    // A modal message box; closing it without a button answers escapeAnswer(buttons).
-    // An empty title shows the kind's own caption.
-    virtual BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons,
-                              const QString& title = {}) = 0;
+    // A modal message box; closing it without a button answers escapeAnswer(buttons), Enter
+    // presses defaultButtonOf(buttons, defaultButton). An empty title shows the kind's own
+    // caption.
+    virtual BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title = {},
+                              std::optional<BoxAnswer> defaultButton = std::nullopt) = 0;
     // A modal box whose buttons carry `captions` (at least one), in that order; answers the
     // index of the pressed one, and `escapeIndex` when it is closed without a button.
     virtual int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,

@@ -14,10 +14,6 @@ std::optional<T> takeOrCancel(std::deque<std::optional<T>>& queue)
     return answer;
 }
 
-BoxAnswer firstButton(BoxButtons buttons)
-{
-    return buttons == BoxButtons::Ok || buttons == BoxButtons::OkCancel ? BoxAnswer::Ok : BoxAnswer::Yes;
-}
 } // namespace
 
 void RecordingPrompt::runWhileOpen()
@@ -34,12 +30,18 @@ void RecordingPrompt::beep(BeepKind kind)
     events_.push_back({.kind = EventKind::Beep, .beep = kind});
 }
 
-BoxAnswer RecordingPrompt::message(BoxKind kind, const QString& text, BoxButtons buttons,
-                                   const QString& title)
+BoxAnswer RecordingPrompt::message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title,
+                                   std::optional<BoxAnswer> defaultButton)
 {
     // Recorded as it opens, so that what happens while it is open comes after it.
     const size_t at = events_.size();
-    events_.push_back({.kind = EventKind::Box, .box = kind, .buttons = buttons, .text = text, .title = title});
+    const BoxAnswer enter = defaultButtonOf(buttons, defaultButton);
+    events_.push_back({.kind = EventKind::Box,
+                       .box = kind,
+                       .buttons = buttons,
+                       .defaultButton = enter,
+                       .text = text,
+                       .title = title});
     runWhileOpen();
     BoxAnswer answer;
     if (!boxAnswers_.empty()) {
@@ -52,7 +54,7 @@ BoxAnswer RecordingPrompt::message(BoxKind kind, const QString& text, BoxButtons
     } else if (defaultAnswer_ && hasButton(buttons, *defaultAnswer_)) {
         answer = *defaultAnswer_;
     } else {
-        answer = firstButton(buttons);
+        answer = enter;
     }
     events_[at].answer = answer;
     return answer;

@@ -2,7 +2,7 @@
 // A Prompt for tests: records every beep, box and dialog in order and answers from a script.
 // Each kind of question has its own queue of answers; when a queue is empty the default
 // answers: a box its default answer (setDefaultAnswer) when that is one of its buttons, else
-// its first button; a choice box its escape button; every dialog is cancelled.
+// its default button (what Enter presses); a choice box its escape button; every dialog is cancelled.
 //
 // An action queued with queueWhileOpen runs inside the next question (any box or dialog)
 // before it answers, as code that the event loop of a real modal box would run meanwhile.
@@ -25,6 +25,7 @@ public:
         BeepKind beep = BeepKind::Default; // Beep
         BoxKind box = BoxKind::Information; // Box, Choice
         BoxButtons buttons = BoxButtons::Ok; // Box
+        BoxAnswer defaultButton = BoxAnswer::Ok; // Box: the button Enter presses
         QString text{}; // Box and Choice text, InputText label
         QString title{}; // Box, Choice, InputText, BrowseFolder, SaveFile
         QString initial{}; // InputText initial text, BrowseFolder and SaveFile start
@@ -37,8 +38,8 @@ public:
 
     using Prompt::beep;
     void beep(BeepKind kind) override;
-    BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons,
-                      const QString& title = {}) override;
+    BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title = {},
+                      std::optional<BoxAnswer> defaultButton = std::nullopt) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial) override;
     int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,

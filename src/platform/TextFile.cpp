@@ -341,7 +341,12 @@ AtomicTextFile::AtomicTextFile(const QString& path) : path_(path), target_(follo
         throw FileError::cannotOpen(path, systemErrorText(temp.error));
     fd_ = temp.fd;
     temp_ = temp.path;
-    // The umask must not narrow the old file's permissions.
+    // The old file's owner and group stay where this user may give them (a group of the
+    // user's, or any owner for root); the umask must not narrow its permissions.
+    if (replaces && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+        && ::fchown(fd_, old.st_uid, old.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither is the user's to give: the new file is the user's own, as a copy would be.
+    }
     if (replaces && ::fchmod(fd_, mode) != 0) {
         const int error = errno;
         discard();

@@ -112,10 +112,10 @@ private:
 // Replaces a file as a whole: lines go to a temporary file beside the target (see
 // SiblingTempFile.h), which is synced to disk and renamed over the target only by commit().
 // Without commit() the old file stays as it was and the temporary file goes. A target that
-// is a link is replaced where the link points; the new file keeps the old one's permissions;
-// a target that exists but may not be written is refused. A successful commit also removes
-// temporary files of the same target that a killed write-back left. Opening (in the
-// constructor) and writing throw FileError.
+// is a link is replaced where the link points; the new file keeps the old one's owner, group
+// and permissions as far as the user may give them; a target that exists but may not be
+// written is refused. A successful commit also removes temporary files of the same target
+// that a killed write-back left. Opening (in the constructor) and writing throw FileError.
 class AtomicTextFile final {
 public:
     explicit AtomicTextFile(const QString& path);

@@ -113,6 +113,28 @@ TEST(Reservations, ATakenNameIsReplacedThroughTheFileNameDialog)
     EXPECT_EQ(readAll(folders.download + QStringLiteral("ONE.LZH ")), QByteArray("taken"));
 }
 
+TEST(Reservations, DeletingTheTakenFileTakesItOffTheDownloadTray)
+{
+    const ScriptFolders folders;
+    const QString taken = writeSandboxFile(QStringLiteral("download/ONE.LZH "), "taken");
+    TestWindow w;
+    ASSERT_NO_FATAL_FAILURE(openForumListing(w));
+    ArchTray& archTray = TQmapMainTestAccess::archTray(*w.window);
+    selectOnly(w.tray(), {2});
+    w.tray().focusRow(2);
+    ASSERT_TRUE(waitFor([&] { return archTray.count() == 1; }, 5000)) << "the tray never showed the file";
+    ASSERT_EQ(archTray.shownPath(), taken);
+
+    w.prompt.queueAnswer(BoxAnswer::Yes);
+    w.command(Command::DownPADMakeMenuItem)->trigger();
+    EXPECT_FALSE(QFileInfo::exists(taken));
+    ASSERT_TRUE(w.tray().trayModel().recordAt(2)->reservation);
+    EXPECT_EQ(archTray.count(), 0);
+    EXPECT_TRUE(archTray.isHidden());
+    // The reservation stays marked on its row.
+    EXPECT_EQ(overlay(w, 2), DownloadMark);
+}
+
 TEST(Reservations, ABatchAsksOnceAndClearingRemovesTheMarks)
 {
     const ScriptFolders folders;

@@ -200,6 +200,7 @@ TEST_F(ExplanationOrganizerTest, AFailedWriteLeavesTheOldFileWholeAndTheRangesAs
     std::signal(SIGXFSZ, previous);
 
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(lfd()))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("ファイルが大きすぎます"))) << message.toStdString();
     EXPECT_EQ(readFile(lfd()), b.bytes());
     EXPECT_EQ(table.at(1)->ExplStart, start);
     EXPECT_EQ(table.at(1)->ExplEnd, end);

@@ -75,6 +75,19 @@ TEST_F(DownloadNameCheck, AnExistingFileIsDeletedOnYes)
     EXPECT_EQ(prompt_.boxes()[0].box, BoxKind::Warning);
 }
 
+TEST_F(DownloadNameCheck, EnterOnTheDeleteQuestionKeepsTheFileAndAsksForAnotherName)
+{
+    // No answer scripted: the box takes the button Enter presses.
+    test::writeBytes(inFolder(QStringLiteral("OLD.LZH")), "old");
+    question_.queueAnswer(QStringLiteral("NEW.LZH"));
+    QByteArray name = "OLD.LZH";
+    EXPECT_EQ(resolve(name), NameAnswer::AskAgain);
+    ASSERT_EQ(prompt_.boxes().size(), 1u);
+    EXPECT_EQ(prompt_.boxes()[0].defaultButton, BoxAnswer::No);
+    EXPECT_EQ(test::fileBytes(inFolder(QStringLiteral("OLD.LZH"))), QByteArray("old"));
+    EXPECT_EQ(name, QByteArray("NEW.LZH"));
+}
+
 TEST_F(DownloadNameCheck, NoAsksForAnotherNameAndCancelEndsIt)
 {
     test::writeBytes(inFolder(QStringLiteral("OLD.LZH")), "old");

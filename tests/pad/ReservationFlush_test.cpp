@@ -5,6 +5,7 @@
 #include "core/DataTable.h"
 #include "pad/ScriptEntry.h"
 #include "search/HitList.h"
+#include "support/ScopedFileSizeLimit.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -32,9 +33,9 @@ protected:
         hits_.append(std::move(r));
         return kept;
     }
-    FlushResult flush(const ScriptAppend& append = {})
+    FlushResult flush()
     {
-        return FlushReservations(script(), &table_, &hits_, [this](DataRecord& r) { flushed_.push_back(&r); }, append);
+        return FlushReservations(script(), &table_, &hits_, [this](DataRecord& r) { flushed_.push_back(&r); });
     }
 
     QTemporaryDir folder_;
@@ -82,14 +83,15 @@ TEST_F(ReservationFlush, AFailureHalfWayLeavesTheScriptAsItWasAndEveryReservatio
     DataRecord& hit = reserveHit("b");
     test::writeBytes(script(), "*OLD\r\n");
 
-    // The disk fills after part of the entries.
-    const FlushResult result = flush([](QFile& file, const QByteArray& bytes) {
-        file.write(bytes.first(bytes.size() / 2));
-        return false;
-    });
+    // The system refuses the rest after part of the entries.
+    const FlushResult result = [&] {
+        const test::ScopedFileSizeLimit limit(QByteArray("*OLD\r\n/slot 1\r\n*EX").size());
+        return flush();
+    }();
     EXPECT_FALSE(result.written);
     EXPECT_EQ(result.entries, 0);
     EXPECT_TRUE(result.failure.contains(QDir::toNativeSeparators(script()))) << result.failure.toStdString();
+    EXPECT_TRUE(result.failure.contains(QStringLiteral("ファイルが大きすぎます"))) << result.failure.toStdString();
     EXPECT_EQ(test::fileBytes(script()), QByteArray("*OLD\r\n"));
     EXPECT_TRUE(one.reservation && two.reservation && hit.reservation);
     EXPECT_TRUE(flushed_.empty());

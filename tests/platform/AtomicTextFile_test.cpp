@@ -160,6 +160,23 @@ TEST_F(AtomicTextFileTest, NewFileKeepsTheOldPermissions)
     EXPECT_EQ(modeOf(path(QStringLiteral("NEW.LOG"))), mode_t(0644));
 }
 
+TEST_F(AtomicTextFileTest, NewFileKeepsTheOldOwnerAndGroup)
+{
+    // Only root may give a file to another user; anyone may keep its group among their own.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the old file to another user";
+    const QString p = writeFile(QStringLiteral("QMAP.PAD"), "old\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0640), 0);
+    replace(p, "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid_t(4321));
+    EXPECT_EQ(st.st_gid, gid_t(8765));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(readFile(p), QByteArray("new\r\n"));
+}
+
 TEST_F(AtomicTextFileTest, ALinkedTargetIsReplacedWhereTheLinkPoints)
 {
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("real"))));

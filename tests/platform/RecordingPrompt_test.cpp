@@ -71,6 +71,29 @@ TEST(RecordingPrompt, BoxesAnswerFromTheScriptThenTheDefault)
     }
 }
 
+TEST(RecordingPrompt, AnUnscriptedBoxPressesItsDefaultButtonAndRecordsWhichItIs)
+{
+    struct Row {
+        BoxButtons buttons;
+        std::optional<BoxAnswer> requested;
+        BoxAnswer enter;
+    };
+    const Row rows[] = {
+        {BoxButtons::YesNoCancel, {}, BoxAnswer::Yes},
+        {BoxButtons::YesNoCancel, BoxAnswer::No, BoxAnswer::No},
+        {BoxButtons::YesNo, BoxAnswer::No, BoxAnswer::No},
+        {BoxButtons::OkCancel, BoxAnswer::Cancel, BoxAnswer::Cancel},
+        {BoxButtons::OkCancel, BoxAnswer::No, BoxAnswer::Ok}, // not one of its buttons
+    };
+    for (const auto& row : rows) {
+        RecordingPrompt prompt;
+        EXPECT_EQ(prompt.message(BoxKind::Warning, QStringLiteral("q"), row.buttons, {}, row.requested), row.enter);
+        ASSERT_EQ(prompt.boxes().size(), 1u);
+        EXPECT_EQ(prompt.boxes()[0].defaultButton, row.enter);
+        EXPECT_EQ(prompt.boxes()[0].answer, row.enter);
+    }
+}
+
 TEST(RecordingPrompt, QueueIsUsedInOrder)
 {
     RecordingPrompt prompt;

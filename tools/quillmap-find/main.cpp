@@ -6,6 +6,7 @@
 #include "HitFormats.h"
 #include "TerminalText.h"
 
+#include "platform/FileSizeSignal.h"
 #include "platform/WorkerPool.h"
 #include "search/HitList.h"
 #include "search/RegexLibrary.h"
@@ -87,6 +88,8 @@ QByteArray formatHits(const HitList& hits, const FindOptions& options)
 
 int main(int argc, char* argv[])
 {
+    // Hits written to a file past a file-size limit end the run with an error, not a signal.
+    qm::ignoreFileSizeSignal();
     // The hits are written in the locale's encoding.
     std::setlocale(LC_ALL, "");
     // No application object: the tool needs none, and starting faster matters to scripts.

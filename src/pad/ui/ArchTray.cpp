@@ -114,6 +114,11 @@ QString ArchTray::selectedPath() const
     return selected.isEmpty() ? QString() : selected.front()->data(PathRole).toString();
 }
 
+QString ArchTray::shownPath() const
+{
+    return count() > 0 ? item(0)->data(PathRole).toString() : QString();
+}
+
 QAction* ArchTray::menuItem(const QString& name) const
 {
     for (QAction* a : menu_->actions())

@@ -31,6 +31,8 @@ public:
     void showFile(const QString& path);
     // The path of the selected item; empty when none is selected.
     QString selectedPath() const;
+    // The path of the file the tray holds, selected or not; empty when it holds none.
+    QString shownPath() const;
 
     // ArchMenu and its items by form name (KX1, ArchFileCopyMove, KM1, KD1, X1).
     QMenu* menu() const { return menu_; }

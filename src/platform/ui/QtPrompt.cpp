@@ -73,8 +73,8 @@ QString QtPrompt::defaultTitle(BoxKind kind)
     return {};
 }
 
-QMessageBox* QtPrompt::makeBox(QWidget* parent, BoxKind kind, const QString& text,
-                               BoxButtons buttons, const QString& title)
+QMessageBox* QtPrompt::makeBox(QWidget* parent, BoxKind kind, const QString& text, BoxButtons buttons,
+                               const QString& title, std::optional<BoxAnswer> defaultButton)
 {
     auto* box = new QMessageBox(parent);
     box->setIcon(iconOf(kind));
@@ -88,7 +88,7 @@ QMessageBox* QtPrompt::makeBox(QWidget* parent, BoxKind kind, const QString& tex
     box->setStandardButtons(standard);
     for (const auto& spec : specs)
         box->button(spec.button)->setText(QString::fromUtf16(spec.text));
-    box->setDefaultButton(specs.front().button);
+    box->setDefaultButton(standardOf(defaultButtonOf(buttons, defaultButton)));
     box->setEscapeButton(box->button(standardOf(escapeAnswer(buttons))));
     return box;
 }
@@ -102,9 +102,10 @@ BoxAnswer QtPrompt::answerOf(const QMessageBox& box)
     return BoxAnswer::Cancel;
 }
 
-BoxAnswer QtPrompt::message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title)
+BoxAnswer QtPrompt::message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title,
+                            std::optional<BoxAnswer> defaultButton)
 {
-    std::unique_ptr<QMessageBox> box(makeBox(parent_, kind, text, buttons, title));
+    std::unique_ptr<QMessageBox> box(makeBox(parent_, kind, text, buttons, title, defaultButton));
     box->exec();
     const auto* clicked = box->clickedButton();
     if (!clicked)

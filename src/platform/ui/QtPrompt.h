@@ -22,8 +22,8 @@ public:
 
     using Prompt::beep;
     void beep(BeepKind kind) override;
-    BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons,
-                      const QString& title = {}) override;
+    BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title = {},
+                      std::optional<BoxAnswer> defaultButton = std::nullopt) override;
     std::optional<QString> inputText(const QString& title, const QString& label,
                                      const QString& initial) override;
     int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,
@@ -37,8 +37,8 @@ public:
     static QString defaultTitle(BoxKind kind);
     // Builds the box message() shows (not yet shown); the caller owns it. For tests and for
     // callers that need a non-modal box.
-    static QMessageBox* makeBox(QWidget* parent, BoxKind kind, const QString& text,
-                                BoxButtons buttons, const QString& title = {});
+    static QMessageBox* makeBox(QWidget* parent, BoxKind kind, const QString& text, BoxButtons buttons,
+                                const QString& title = {}, std::optional<BoxAnswer> defaultButton = std::nullopt);
     // The answer of a finished box made by makeBox.
     static BoxAnswer answerOf(const QMessageBox& box);
     // Builds the box choose() shows: one button per caption, in order, the first the default.

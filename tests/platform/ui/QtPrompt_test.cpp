@@ -75,6 +75,27 @@ TEST(QtPrompt, BoxesCarryTheKindsIconAndJapaneseButtons)
     EXPECT_EQ(titled->windowTitle(), QStringLiteral("Quillmap"));
 }
 
+TEST(QtPrompt, TheDefaultButtonIsTheOneAskedForElseTheFirst)
+{
+    struct Row {
+        BoxButtons buttons;
+        std::optional<BoxAnswer> requested;
+        QMessageBox::StandardButton expected;
+    };
+    const Row rows[] = {
+        {BoxButtons::YesNoCancel, {}, QMessageBox::Yes},
+        {BoxButtons::YesNoCancel, BoxAnswer::No, QMessageBox::No},
+        {BoxButtons::OkCancel, BoxAnswer::Cancel, QMessageBox::Cancel},
+        {BoxButtons::Ok, BoxAnswer::No, QMessageBox::Ok},
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<QMessageBox> box(
+            QtPrompt::makeBox(nullptr, BoxKind::Warning, QStringLiteral("本文"), row.buttons, {}, row.requested));
+        ASSERT_NE(box->button(row.expected), nullptr);
+        EXPECT_EQ(box->defaultButton(), box->button(row.expected));
+    }
+}
+
 TEST(QtPrompt, MessageAnswersTheClickedButton)
 {
     QWidget parent;
