@@ -156,6 +156,9 @@ private:
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
     void LoadExplanation(const DataRecord& record);
+    // A hit found through its explanation: the capture that matched, the text marked; false
+    // when there is none to show.
+    bool showHitExplanation(const DataRecord& hit);
     // Reads Tidewire's object tree into the inspector and runs `followUp` still under the
     // hourglass cursor; false (after its information box) when Tidewire is not running.
     bool LoadInspector(const std::function<void()>& followUp = {});

@@ -153,6 +153,8 @@ void TQmapMain::FileTrayChange(int row)
             explEdit_->clear();
             if (r.ExplStart != -1)
                 LoadExplanation(r);
+            else if (r.ExplanationMatch)
+                showHitExplanation(r);
             archTray_->setVisible(archTray_->count() > 0);
         }
     }
@@ -217,7 +219,7 @@ void TQmapMain::Open1Click()
         if (fileTray_->selectedCount() != 1)
             return;
         const DataRecord* r = fileTray_->trayModel().recordAt(fileTray_->firstSelectedRow());
-        if (!r || r->ExplStart == -1)
+        if (!r || (r->ExplStart == -1 && !r->ExplanationMatch))
             return;
         open->setText(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"));
         ExplEditDispMenuItemClick();

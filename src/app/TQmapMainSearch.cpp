@@ -7,6 +7,8 @@
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
 #include "platform/ui/WaitCursor.h"
 #include "search/ui/SearchDlgHost.h"
 #include "session/ListingSession.h"
@@ -259,5 +261,22 @@ void TQmapMain::stepTab(int step)
 void TQmapMain::Page1Click() { stepTab(1); }
 
 void TQmapMain::Page2Click() { stepTab(-1); }
+
+bool TQmapMain::showHitExplanation(const DataRecord& hit)
+{
+    std::optional<HitExplanation> shown;
+    try {
+        shown = session_->search().hitExplanation(hit);
+    } catch (const FileError&) {
+        services_.prompt.beep(BeepKind::Default); // as for a listing's explanation file that does not open
+        return false;
+    }
+    if (!shown)
+        return false;
+    explEdit_->showMarkedExplanation(shown->bytes, shown->marks);
+    if (shown->captures > 1)
+        setStatusText(2, DataNameToFileName(hit) + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
+    return true;
+}
 
 } // namespace qm

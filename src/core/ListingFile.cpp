@@ -106,11 +106,12 @@ void appendListingLine(QByteArray& out, int slot, const DataRecord& record, bool
     out.append(record.Name.view());
 }
 
-void WriteListing(const QString& path, const DataTable& table, bool fileFind)
+QByteArray ListingBytes(const QString& path, const DataTable& table, bool fileFind)
 {
+    QByteArray bytes;
     if (table.MaxDataNo() == 0)
-        return;
-    AtomicTextFile file(path);
+        return bytes;
+    bytes.reserve(qsizetype(table.count()) * 96);
     QByteArray line;
     line.reserve(128);
     int written = 0;
@@ -121,14 +122,28 @@ void WriteListing(const QString& path, const DataTable& table, bool fileFind)
         // the next open: refuse the write-back and keep the old file.
         if (!readsBackAsSlot(line, slot))
             throw FileError::cannotSave(path, QStringLiteral("%1番のﾃﾞｰﾀが一覧の1行になりません").arg(slot));
-        file.writeLine(line);
+        bytes.append(line).append("\r\n");
         ++written;
     });
     if (written != table.count())
         throw FileError::cannotSave(path, QStringLiteral("書いた行の数(%1)がﾃﾞｰﾀの数(%2)と合いません")
                                               .arg(written)
                                               .arg(table.count()));
+    return bytes;
+}
+
+void WriteListingBytes(const QString& path, QByteArrayView bytes)
+{
+    AtomicTextFile file(path);
+    file.write(bytes);
     file.commit();
+}
+
+void WriteListing(const QString& path, const DataTable& table, bool fileFind)
+{
+    if (table.MaxDataNo() == 0)
+        return;
+    WriteListingBytes(path, ListingBytes(path, table, fileFind));
 }
 
 QString ListingFormatErrorText(const QString& path)

@@ -36,6 +36,12 @@ ListingReadResult ReadListing(const QString& path, DataTable& table,
 // on any other failure, FileError is thrown and the old file stays as it was.
 void WriteListing(const QString& path, const DataTable& table, bool fileFind);
 
+// The two halves of WriteListing, for a caller that looks at the new bytes before they
+// replace the file: the whole listing as WriteListing writes it (throwing as it does, naming
+// `path`; empty when MaxDataNo is 0), and the replacement of `path` by `bytes`.
+QByteArray ListingBytes(const QString& path, const DataTable& table, bool fileFind);
+void WriteListingBytes(const QString& path, QByteArrayView bytes);
+
 // Appends one written listing line (without its line end) for the record in `slot`.
 void appendListingLine(QByteArray& out, int slot, const DataRecord& record, bool fileFind);
 

@@ -57,4 +57,24 @@ bool TextMatcher::matches(QByteArrayView subject)
     return cp932::findOnBoundary(QByteArrayView(folded_.data(), n), upperText_) >= 0;
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> TextMatcher::occurrences(QByteArrayView subject)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    if (useRegex_) {
+        if (matches(subject))
+            found.emplace_back(0, subject.size());
+        return found;
+    }
+    const QByteArray& text = caseSensitive_ ? text_ : upperText_;
+    if (text.isEmpty())
+        return found;
+    QByteArray folded = subject.toByteArray();
+    if (!caseSensitive_)
+        cp932::upperAsciiInPlace(folded.data(), folded.size());
+    for (qsizetype at = cp932::findOnBoundary(folded, text); at >= 0;
+         at = cp932::findOnBoundary(folded, text, at + text.size()))
+        found.emplace_back(at, at + text.size());
+    return found;
+}
+
 } // namespace qm

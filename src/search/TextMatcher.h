@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <utility>
 #include <vector>
 
 namespace qm {
@@ -21,6 +22,9 @@ public:
 
     // True when `subject` holds the text.
     bool matches(QByteArrayView subject);
+    // Where `subject` holds the text, as [begin, end) byte ranges in order: each plain
+    // occurrence (they do not overlap), or the whole subject for a matching pattern.
+    std::vector<std::pair<qsizetype, qsizetype>> occurrences(QByteArrayView subject);
 
     // Bytes that every subject holding the text contains, for finding candidates with a byte
     // search before testing them; empty when there are none to look for.

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace qm {
@@ -29,8 +28,9 @@ QString boxText(const QString& headline, const QString& failure)
                                                        "ｷｬﾝｾﾙを選ぶと終了しません。");
 }
 
-// Makes `path` and every missing folder above it with mode 0700.
-void makeFolder(const QString& path)
+} // namespace
+
+void makePrivateFolder(const QString& path)
 {
     const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
     const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
@@ -39,13 +39,11 @@ void makeFolder(const QString& path)
         sofar += u'/' + part;
         const QByteArray native = QFile::encodeName(sofar);
         if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            throw FileError::cannotSave(sofar, QString::fromLocal8Bit(std::strerror(errno)));
+            throw FileError::cannotSave(sofar, systemErrorText(errno));
     }
     if (!QFileInfo(absolute).isDir())
         throw FileError::cannotSave(absolute, QStringLiteral("フォルダではありません"));
 }
-
-} // namespace
 
 QString failureText(const std::exception& error)
 {
@@ -102,7 +100,7 @@ QString recoveryFilePath(const QString& folder, const QString& logFile, const QD
 QString writeRecoveryFile(const QString& logFile, const DataTable& table, bool fileFind, const QDateTime& when)
 {
     const QString folder = recoveryFolder();
-    makeFolder(folder);
+    makePrivateFolder(folder);
     const QString path = recoveryFilePath(folder, logFile, when);
     WriteListing(path, table, fileFind);
     return path;

@@ -38,6 +38,9 @@ UnwrittenListingChoice askAboutUnwrittenListing(Prompt& prompt, const QString& f
 // ~/.local/state/quillmap.
 QString recoveryFolder();
 
+// Makes `path` and every missing folder above it with mode 0700; throws FileError when it cannot.
+void makePrivateFolder(const QString& path);
+
 // The recovery file in `folder` for `logFile` at `when`: "<log name>.<yyyyMMdd-HHmmss>.recovered",
 // with "-2", "-3", … before ".recovered" when that name is taken.
 QString recoveryFilePath(const QString& folder, const QString& logFile, const QDateTime& when);

@@ -1,5 +1,6 @@
 #include "ListingSession.h"
 
+#include "ListingOriginals.h"
 #include "ListingRescue.h"
 #include "SessionView.h"
 
@@ -104,7 +105,7 @@ void ListingSession::CloseListing()
 {
     flushReservations();
     if (table_.MaxDataNo() != 0)
-        WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
+        writeBackListing();
     releaseTable();
     view_.clearListingDisplay();
 }
@@ -128,7 +129,7 @@ bool ListingSession::writeBackAtExit()
 {
     QString failure;
     try {
-        WriteListing(context_.CurrentLogFile, table_, context_.IsFileFindContext);
+        writeBackListing();
         return true;
     } catch (const std::exception& e) {
         failure = failureText(e);
@@ -153,6 +154,17 @@ bool ListingSession::writeBackAtExit()
                  qPrintable(failure), qPrintable(failureText(e)));
     }
     return true;
+}
+
+void ListingSession::writeBackListing()
+{
+    if (table_.MaxDataNo() == 0)
+        return;
+    const QString& path = context_.CurrentLogFile;
+    const QByteArray bytes = ListingBytes(path, table_, context_.IsFileFindContext);
+    if (const auto kept = keepOriginalListing(path, bytes, context_.CurrentForumName, context_.CurrentLibraryNo))
+        qWarning("quillmap: the listing as it was captured is kept in %s", qPrintable(QDir::toNativeSeparators(*kept)));
+    WriteListingBytes(path, bytes);
 }
 
 void ListingSession::flushReservations()

@@ -150,6 +150,8 @@ private:
     void releaseTable();
     void flushReservations();
     bool writeBackAtExit();
+    // Writes the table back over its log, keeping the capture first (ListingOriginals.h).
+    void writeBackListing();
     void takeActivation();
     void runActivation();
     void terminateWhenIdle();

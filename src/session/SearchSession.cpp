@@ -90,7 +90,20 @@ std::unique_ptr<HitList> SearchSession::takeFinished()
     }
     hits_ = std::move(fresh);
     running_.reset();
+    // A narrowing search without an explanation text keeps the matches the hits carry.
+    if (!criteria_.ExplanationText.isEmpty())
+        explained_ = criteria_;
+    else if (!criteria_.Narrow)
+        explained_.reset();
     return previous;
+}
+
+std::optional<HitExplanation> SearchSession::hitExplanation(const DataRecord& hit)
+{
+    std::unique_ptr<RegexPattern> pattern;
+    if (explained_ && explained_->UseRegex)
+        pattern = regex_.compile(explained_->ExplanationText, explained_->Fuzzy);
+    return readHitExplanation(hit, explained_ ? &*explained_ : nullptr, pattern.get());
 }
 
 } // namespace qm

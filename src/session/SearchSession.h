@@ -8,6 +8,7 @@
 // takeFinished moves those into the new list, reservations and all.
 #include "ResultPaging.h"
 
+#include "search/HitExplanation.h"
 #include "search/HitList.h"
 #include "search/RegexLibrary.h"
 #include "search/SearchCriteria.h"
@@ -17,6 +18,7 @@
 #include <QObject>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -59,6 +61,10 @@ public:
     // the new one does not hold, for the caller to release once nothing shows them. Null when
     // no finished search waits.
     std::unique_ptr<HitList> takeFinished();
+    // What the viewer shows for a shown hit found through its explanation (see
+    // readHitExplanation), the text marked as the search that found it looked for it. Read
+    // errors throw FileError.
+    std::optional<HitExplanation> hitExplanation(const DataRecord& hit);
     // What the last taken search threw (null when nothing); the hits found until then count.
     std::exception_ptr lastFailure() const { return failure_; }
     // True when the last taken search ended early because it was asked to.
@@ -86,6 +92,8 @@ private:
     std::unique_ptr<Running> running_;
     std::exception_ptr failure_;
     bool stoppedEarly_ = false;
+    // The criteria of the search whose explanation matches the shown hits carry.
+    std::optional<SearchCriteria> explained_;
 };
 
 } // namespace qm

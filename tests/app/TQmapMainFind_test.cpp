@@ -3,6 +3,8 @@
 // for the same criteria.
 #include "AppTestSupport.h"
 
+#include "core/ui/ExplanationViewer.h"
+#include "core/ui/FileTray.h"
 #include "search/ui/TSearchControl.h"
 #include "settings/ui/HelpWindow.h"
 #include "support/Printers.h"
@@ -14,6 +16,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -189,6 +192,60 @@ TEST_F(MainFind, AWholeTreeSearchFindsWhatTheCommandLineToolFinds)
     });
     EXPECT_EQ(kept, QStringList{"NIFTY-Serve"});
     EXPECT_EQ((*w)->findChildren<TSearchControl*>().size(), 1);
+}
+
+TEST_F(MainFind, AnExplanationTextFindsItsHitsAndTheViewerMarksItInTheCaptureThatMatched)
+{
+    ASSERT_NO_FATAL_FAILURE(startStandin());
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    (*w)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->window.get()));
+    TSearchControl* dialog = nullptr;
+    whenShown([&](TSearchControl& d) {
+        dialog = &d;
+        auto* text = d.findChild<QLineEdit*>(QStringLiteral("SearchExplEdit"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_FALSE(text->toolTip().isEmpty());
+        text->setText(QStringLiteral("lha"));
+        click(d, "AllNodeButton");
+        // Enter: the dialog's default button, OK.
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("Button1"));
+        ASSERT_TRUE(ok->isDefault());
+        ok->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
+
+    QByteArray rangeFile;
+    for (const RangeEntry& e : dialog->range())
+        rangeFile += e.goWord + '\t' + QByteArray::number(e.libraryNo) + '\t' + e.logPath.toUtf8() + '\n';
+    QByteArray out;
+    ASSERT_EQ(runProgram(QStringLiteral("quillmap-find"),
+                         {QStringLiteral("--count"), QStringLiteral("-x"), QStringLiteral("lha"), QStringLiteral("--range-file"),
+                          writeSandboxFile(QStringLiteral("range.tsv"), rangeFile)}, &out),
+              0);
+    const int expected = out.trimmed().toInt();
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(w->session().hitList().HitCount(), expected);
+
+    // Enter on a hit opens the capture that matched, every occurrence marked, the first in view.
+    FileTray& tray = w->tray();
+    ASSERT_GT(tray.rowCount(), 0);
+    tray.setFocus();
+    tray.selectRow(0);
+    tray.focusRow(0);
+    QTest::keyClick(&tray, Qt::Key_Return);
+    ExplanationViewer& viewer = w->explEdit();
+    ASSERT_TRUE(waitFor([&] { return viewer.isVisible() && !viewer.extraSelections().isEmpty(); }, 5000));
+    const QString shown = viewer.toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("データ名："))) << shown.toStdString();
+    const QList<QTextEdit::ExtraSelection> marks = viewer.extraSelections();
+    EXPECT_EQ(marks.size(), shown.count(QStringLiteral("LHA")));
+    for (const QTextEdit::ExtraSelection& m : marks)
+        EXPECT_EQ(m.cursor.selectedText(), QStringLiteral("LHA"));
+    EXPECT_TRUE(viewer.viewport()->rect().intersects(viewer.cursorRect(marks.first().cursor)));
 }
 
 TEST_F(MainFind, CtrlFWithTheInspectorFocusedMakesItsSelectionTheRange)

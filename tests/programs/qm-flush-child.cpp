@@ -22,6 +22,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,10 +38,22 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
 }
 
+// Maps this user to root of a new user namespace, so that it may mount there.
+bool enterUserNamespace()
+{
+    const QByteArray uid = QByteArray::number(::getuid());
+    const QByteArray gid = QByteArray::number(::getgid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    return writeAll(QStringLiteral("/proc/self/setgroups"), "deny")
+        && writeAll(QStringLiteral("/proc/self/uid_map"), "0 " + uid + " 1")
+        && writeAll(QStringLiteral("/proc/self/gid_map"), "0 " + gid + " 1");
+}
+
 // A 64 KiB file system over `folder` holding the script as it was and leaving two pages free.
 bool mountSmallDisk(const QString& folder, const QString& script, const QByteArray& old)
 {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+    if (::unshare(CLONE_NEWNS) != 0 && !enterUserNamespace())
         return false;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return false;

@@ -62,12 +62,15 @@ TEST(CriteriaFields, LongTextsAreCutToTheirWidth)
 {
     CriteriaFields f;
     f.substring = QString(200, QChar(u'あ')); // 400 bytes of CP932
+    f.explanation = QStringLiteral("a") + QString(200, QChar(u'表')); // 401 bytes
     f.uploaderId = QStringLiteral("ABCDEFGあ"); // the last character would not fit whole
     f.year = QStringLiteral("123456");        // a date wider than its 10 bytes
     const CriteriaBuild built = BuildSearchCriteria(f);
     ASSERT_TRUE(built.criteria);
     // No half character at the end.
     EXPECT_EQ(built.criteria->Substring.size(), MaxSubstringBytes - 1);
+    EXPECT_EQ(built.criteria->ExplanationText.size(), MaxExplanationTextBytes);
+    EXPECT_TRUE(built.criteria->ExplanationText.endsWith("\x95\x5c"));
     EXPECT_EQ(built.criteria->UploaderId, QByteArray("ABCDEFG"));
     EXPECT_EQ(built.criteria->Date, QByteArray("123456/12/"));
 }

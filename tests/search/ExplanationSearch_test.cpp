@@ -1,8 +1,10 @@
 // The explanation text: which items pass, on a small listing with a hand-made explanation file,
 // read every way the search reads (line by line, the fast path, several threads) and narrowed.
+#include "platform/Cp932.h"
 #include "platform/WorkerPool.h"
 #include "core/ListingLine.h"
 #include "search/ExplanationScanner.h"
+#include "search/HitExplanation.h"
 #include "search/RegexLibrary.h"
 #include "search/SearchCriteria.h"
 #include "search/TSearchExec.h"
@@ -166,6 +168,39 @@ TEST(ExplanationSearch, HitKnowsTheFirstMatchingLineAndItsOffset)
     EXPECT_EQ(hit.line, first);
     EXPECT_EQ(hit.offset, lfd.indexOf(first));
     EXPECT_EQ(hits.at(1)->ListingPath, range[0].logPath);
+}
+
+TEST(ExplanationSearch, TheViewerGetsTheCaptureThatMatchedWithEveryOccurrenceMarked)
+{
+    const SearchRange range = fixture();
+    WorkerPool workers;
+    struct Case {
+        const char* text;
+        int capture;
+    } const cases[] = {{"SECOND", 2}, {"tools", 3}, {"common", 1}};
+    for (const Case& c : cases) {
+        HitList hits;
+        SearchCriteria criteria;
+        criteria.ExplanationText = c.text;
+        criteria.Substring = "SOFT";
+        TSearchExec exec(workers, criteria, range, hits, nullptr, nullptr);
+        exec.Execute();
+        ASSERT_EQ(hits.HitCount(), 1) << c.text;
+        const auto shown = readHitExplanation(*hits.at(1), &criteria, nullptr);
+        ASSERT_TRUE(shown) << c.text;
+        EXPECT_EQ(shown->capture, c.capture) << c.text;
+        EXPECT_EQ(shown->captures, 3);
+        EXPECT_TRUE(shown->bytes.startsWith(sj(u"データ名：SOFT.LZH\r\n")));
+        ASSERT_EQ(shown->marks.size(), 1u) << c.text;
+        EXPECT_EQ(cp932::upperAscii(shown->bytes.mid(shown->marks[0].first, shown->marks[0].second - shown->marks[0].first)),
+                  cp932::upperAscii(c.text));
+        // Without the criteria (a later narrowing without the text) the matching line is marked.
+        const auto plain = readHitExplanation(*hits.at(1), nullptr, nullptr);
+        ASSERT_TRUE(plain);
+        ASSERT_EQ(plain->marks.size(), 1u);
+        EXPECT_EQ(plain->bytes.mid(plain->marks[0].first, plain->marks[0].second - plain->marks[0].first),
+                  hits.at(1)->ExplanationMatch->line);
+    }
 }
 
 // Blocks around the read block's edges, every kind of line end, a line over the limit.

@@ -72,6 +72,9 @@ struct Vocabulary {
     QByteArray promptNext = sj("処理 (1:ダウンロード  S:次データ  E:終了)");
     QByteArray commandPrompt = sj("番号/コマンド (E:終了)：");
     QByteArray hostEcho = sj("＞");
+    // In one explanation line of a few items of the huge archive, and nowhere else: a line
+    // count of it over the explanation files is the number of items whose explanation holds it.
+    QByteArray explanationMarker = "EXPLMARK";
     QByteArray fullSlash = sj("／");
 };
 
@@ -142,7 +145,7 @@ private:
     QByteArray explanationText(const QList<const Item*>& captured, const QByteArray& go, int libNo,
                                bool fileFind, QList<const Item*>* downloaded);
     void appendBlock(QByteArray& out, const Item& it, const QByteArray& go, int libNo, bool fileFind,
-                     bool withPrompt, bool withAnswer, QByteArray* answer);
+                     bool withPrompt, bool withAnswer, QByteArray* answer, bool mayMark);
     void writeLibraryList(const Forum& f);
     void writeFileFind();
     void writeDownloads(const QList<const Item*>& items);
@@ -432,11 +435,12 @@ QByteArray Generator::listingText(const Library& lib)
 }
 
 void Generator::appendBlock(QByteArray& out, const Item& it, const QByteArray& go, int libNo, bool fileFind,
-                            bool withPrompt, bool withAnswer, QByteArray* answer)
+                            bool withPrompt, bool withAnswer, QByteArray* answer, bool mayMark)
 {
     ++stats_.explanationBlocks;
     addLine(out, v_.header + it.name + (rng_.chance(10) ? "  " : ""));
-    if (rng_.chance(4))
+    const bool numbered = !rng_.chance(4);
+    if (!numbered)
         addLine(out, "-----");
     else
         addLine(out, format("%5d %8.8s %8.8s %7d %4d %c", it.slot, it.id.constData(),
@@ -453,6 +457,14 @@ void Generator::appendBlock(QByteArray& out, const Item& it, const QByteArray& g
     const int lines = rng_.range(2, large() ? 4 : 7);
     for (int i = 0; i < lines; ++i)
         addLine(out, ' ' + rng_.pick(v_.sentences));
+    if (huge()) {
+        // Text enough for timing the explanation search: over a gigabyte in all. The marker
+        // goes only where it links to its own item alone: a numbered block of a listed item,
+        // its first capture.
+        const bool mark = mayMark && numbered && rng_.range(0, 999) < 2;
+        for (int i = 0, n = rng_.range(6, 10); i < n; ++i)
+            addLine(out, ' ' + rng_.pick(v_.sentences) + (mark && i == 2 ? ' ' + v_.explanationMarker : QByteArray()));
+    }
     if (!withPrompt) {
         answer->clear();
         return;
@@ -501,6 +513,7 @@ QByteArray Generator::explanationText(const QList<const Item*>& captured, const 
     const bool endsWithPrompt = rng_.chance(15);
     QByteArray out;
     QHash<const Item*, QByteArray> lastAnswer;
+    QSet<const Item*> seen;
     for (qsizetype i = 0; i < order.size(); ++i) {
         const Capture& c = order[i];
         if (i == 0 || order[i - 1].prompt) {
@@ -512,7 +525,9 @@ QByteArray Generator::explanationText(const QList<const Item*>& captured, const 
         const bool last = i + 1 == order.size();
         QByteArray answer;
         appendBlock(out, *c.item, fileFind ? c.item->forum : go, fileFind ? c.item->library : libNo, fileFind,
-                    c.prompt || last, !(last && endsWithPrompt), &answer);
+                    c.prompt || last, !(last && endsWithPrompt), &answer,
+                    !fileFind && c.item != &orphan && !seen.contains(c.item));
+        seen.insert(c.item);
         lastAnswer.insert(c.item, answer);
     }
     if (downloaded) {
@@ -532,7 +547,7 @@ void Generator::writeLibrary(const Forum& f, Library& lib, bool upperLfd)
     if (!lib.hasExplanations)
         return;
     QList<const Item*> captured;
-    const int percent = large() ? 2 : 45;
+    const int percent = huge() ? 40 : large() ? 2 : 45;
     for (const Item& it : lib.items)
         if (rng_.chance(percent))
             captured.append(&it);
@@ -540,6 +555,7 @@ void Generator::writeLibrary(const Forum& f, Library& lib, bool upperLfd)
     QString path = lib.logPath;
     path.chop(4);
     writeFile(path + (upperLfd ? QStringLiteral(".LFD") : QStringLiteral(".lfd")), text);
+    stats_.explanationBytes += text.size();
     if (large()) { // a few downloads per library, so the folder stays small
         for (int i = 0; i < 2 && !captured.isEmpty(); ++i)
             downloaded_.append(captured[rng_.range(0, int(captured.size()) - 1)]);

@@ -8,7 +8,8 @@
 namespace qm::sample {
 
 // Large: 300 libraries, over a million listing lines; Huge: the large shape five times over
-// (1,500 libraries, about 5.7 million lines, some 350 MB of listings), for timing the search.
+// (1,500 libraries, about 5.7 million lines, some 350 MB of listings, and over 1 GB of
+// explanations with a marker word in one line of a few thousand items), for timing the search.
 enum class ArchiveSize { Small, Large, Huge };
 
 struct ArchiveStats {
@@ -17,6 +18,7 @@ struct ArchiveStats {
     int listingLogs = 0;    // listing files written (the file-find listing included)
     qint64 listingLines = 0;
     int explanationBlocks = 0;
+    qint64 explanationBytes = 0; // of the libraries' explanation files
     int downloadFiles = 0;
     qint64 bytes = 0;       // everything written
 };

@@ -49,10 +49,11 @@ int main(int argc, char** argv)
     timer.start();
     try {
         const auto s = qm::sample::generateArchive(parser.value(outOpt), sizes.value(sizeText), seed);
-        std::printf("%d forums, %d libraries, %d listing logs, %lld listing lines, %d explanation blocks, "
-                    "%d downloaded files, %.1f MB in %.1f s\n",
+        std::printf("%d forums, %d libraries, %d listing logs, %lld listing lines, %d explanation blocks "
+                    "(%.1f MB), %d downloaded files, %.1f MB in %.1f s\n",
                     s.forums, s.libraries, s.listingLogs, static_cast<long long>(s.listingLines),
-                    s.explanationBlocks, s.downloadFiles, double(s.bytes) / 1e6, double(timer.elapsed()) / 1000.0);
+                    s.explanationBlocks, double(s.explanationBytes) / 1e6, s.downloadFiles, double(s.bytes) / 1e6,
+                    double(timer.elapsed()) / 1000.0);
     } catch (const qm::CommandError& e) {
         return fail(e.text());
     }

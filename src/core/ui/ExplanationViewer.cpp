@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextCharFormat>
+#include <algorithm>
 #include <chrono>
 
 namespace qm {
@@ -129,12 +131,45 @@ void ExplanationViewer::setClock(std::function<qint64()> clock)
 void ExplanationViewer::showExplanation(QByteArrayView cp932)
 {
     setExtraLines(0);
+    setExtraSelections({});
     // Plain text takes the document's default font, which follows the viewer's font: the
     // slot's font covers the whole text without any per-character format.
     setPlainText(cp932::toUnicode(cp932));
     moveCursor(QTextCursor::Start);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+}
+
+void ExplanationViewer::showMarkedExplanation(QByteArrayView cp932,
+                                              const std::vector<std::pair<qsizetype, qsizetype>>& marks)
+{
+    showExplanation(cp932);
+    // Byte offsets become text positions through the decoded text before them, where the
+    // document holds each line end (CR LF too) as one position.
+    const auto position = [&](qsizetype byte) {
+        QString before = cp932::toUnicode(cp932.first(std::clamp<qsizetype>(byte, 0, cp932.size())));
+        before.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return static_cast<int>(before.size());
+    };
+    QTextCharFormat marked;
+    marked.setBackground(palette().color(QPalette::Highlight));
+    marked.setForeground(palette().color(QPalette::HighlightedText));
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const auto& [begin, end] : marks) {
+        QTextEdit::ExtraSelection s;
+        s.cursor = QTextCursor(document());
+        s.cursor.setPosition(position(begin));
+        s.cursor.setPosition(position(end), QTextCursor::KeepAnchor);
+        s.format = marked;
+        selections << s;
+    }
+    setExtraSelections(selections);
+    if (!selections.isEmpty()) {
+        QTextCursor first = selections.first().cursor;
+        first.clearSelection();
+        setTextCursor(first);
+        ensureCursorVisible();
+    }
 }
 
 void ExplanationViewer::LoadExplanation(const QString& listingPath, const DataRecord& record, Prompt& prompt)

@@ -7,6 +7,8 @@
 // ask for the viewer to be closed (closeRequested); the receiver runs the viewer toggle.
 #include <QTextEdit>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QMenu;
 
@@ -29,6 +31,9 @@ public:
     // Replaces the text with `cp932` decoded for display (bytes that are not CP932 show as
     // U+FFFD) and goes back to the top. The viewer's font applies to all of it.
     void showExplanation(QByteArrayView cp932);
+    // showExplanation with each [begin, end) byte range of `marks` highlighted, the first one
+    // scrolled into view (extraSelections() holds the highlights).
+    void showMarkedExplanation(QByteArrayView cp932, const std::vector<std::pair<qsizetype, qsizetype>>& marks);
     // LoadExplanation: the record's range of the explanation file of the listing log at
     // `listingPath`. No explanation file: the viewer is left as it is; a file that does not
     // open: the default beep. A read error after opening throws FileError.

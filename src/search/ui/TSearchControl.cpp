@@ -102,6 +102,10 @@ void TSearchControl::buildWidgets()
 
     searchSubEdit_ = new QLineEdit(this);
     searchSubEdit_->setObjectName(QStringLiteral("SearchSubEdit"));
+    explanationEdit_ = new QLineEdit(this);
+    explanationEdit_->setObjectName(QStringLiteral("SearchExplEdit"));
+    explanationEdit_->setToolTip(QStringLiteral("説明文ﾌｧｲﾙに取り込んだ説明文の本文から探します。"
+                                                "ﾃﾞｰﾀ名と同じ指定で、1行ずつ調べます (255ﾊﾞｲﾄまで)"));
     subDistinguishCaseCheck_ = new QCheckBox(QStringLiteral("大文字と小文字を区別する(&U)"), this);
     subDistinguishCaseCheck_->setObjectName(QStringLiteral("SubDistinguishCaseCheck"));
     regularExpressionCheck_ = new QCheckBox(QStringLiteral("正規表現(&R)"), this);
@@ -195,6 +199,8 @@ void TSearchControl::buildWidgets()
     int row = 0;
     criteria->addWidget(buddyLabel(QStringLiteral("ﾃﾞｰﾀ名に含まれる文字列(&S)"), searchSubEdit_, this), row, 0);
     criteria->addWidget(searchSubEdit_, row++, 1, 1, 3);
+    criteria->addWidget(buddyLabel(QStringLiteral("説明文に含まれる文字列(&K)"), explanationEdit_, this), row, 0);
+    criteria->addWidget(explanationEdit_, row++, 1, 1, 3);
     auto* options = new QHBoxLayout;
     options->addWidget(subDistinguishCaseCheck_);
     options->addWidget(regularExpressionCheck_);
@@ -403,6 +409,7 @@ CriteriaFields TSearchControl::fields() const
 {
     CriteriaFields f;
     f.substring = searchSubEdit_->text();
+    f.explanation = explanationEdit_->text();
     f.caseSensitive = subDistinguishCaseCheck_->isChecked();
     f.useRegex = regularExpressionCheck_->isChecked();
     f.fuzzy = aimaiCheck_->isChecked();

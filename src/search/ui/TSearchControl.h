@@ -124,6 +124,7 @@ private:
 
     // Controls, each with its form name as object name.
     QLineEdit* searchSubEdit_ = nullptr;
+    QLineEdit* explanationEdit_ = nullptr; // the explanation text, under the name's options
     QCheckBox* subDistinguishCaseCheck_ = nullptr;
     QCheckBox* regularExpressionCheck_ = nullptr;
     QCheckBox* aimaiCheck_ = nullptr;

@@ -62,6 +62,8 @@ void TSearchDlg::refresh()
                             + QString::number(p.logsTotal));
     else
         logsLabel_->setText(QStringLiteral("前回の結果から絞り込んでいます"));
+    if (p.explanationsRead > 0)
+        logsLabel_->setText(logsLabel_->text() + QStringLiteral("  説明文ﾌｧｲﾙ: ") + QString::number(p.explanationsRead));
     hitsLabel_->setText(QStringLiteral("見つかったﾃﾞｰﾀ: ") + QString::number(p.hitsFound) + QStringLiteral("個"));
 }
 

@@ -136,6 +136,26 @@ TEST(ExplanationViewer, LoadExplanationWithoutFileLeavesTheViewerAndUnopenableFi
     EXPECT_EQ(prompt.count(RecordingPrompt::EventKind::Box), 0);
 }
 
+TEST(ExplanationViewer, MarksEveryRangeAndScrollsTheFirstIntoView)
+{
+    ViewerWindow w;
+    // Double-byte text, every kind of line end, the first mark far down.
+    QByteArray bytes = sj(u"データ名：A\r\n表示\r") + manyLines(150);
+    const qsizetype first = bytes.size();
+    bytes += sj(u"ソフト X68000\nと X68000\r\n");
+    const qsizetype second = bytes.indexOf("X68000", first + 8);
+    w.viewer->showMarkedExplanation(bytes, {{first + 7, first + 13}, {second, second + 6}});
+    QApplication::processEvents();
+    const QList<QTextEdit::ExtraSelection> marks = w.viewer->extraSelections();
+    ASSERT_EQ(marks.size(), 2);
+    for (const QTextEdit::ExtraSelection& m : marks)
+        EXPECT_EQ(m.cursor.selectedText(), QStringLiteral("X68000"));
+    EXPECT_GT(w.bar().value(), 0);
+    EXPECT_TRUE(w.viewer->viewport()->rect().intersects(w.viewer->cursorRect(marks.first().cursor)));
+    w.viewer->showExplanation("plain\r\n");
+    EXPECT_TRUE(w.viewer->extraSelections().isEmpty()) << "another text drops the marks";
+}
+
 TEST(ExplanationViewer, SpacePagesToTheEndThenAsksForTheNextRow)
 {
     ViewerWindow w;

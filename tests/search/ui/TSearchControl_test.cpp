@@ -5,7 +5,10 @@
 #include "support/ScopedEnv.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -59,7 +62,8 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
 
     // Each label leads to its field.
     const std::pair<const char*, const char*> labels[] = {
-        {"ﾃﾞｰﾀ名に含まれる文字列(&S)", "SearchSubEdit"}, {"掲載者ID(&I)", "SearchIDEdit"}, {"日付(&D)", "YearEdit"},
+        {"ﾃﾞｰﾀ名に含まれる文字列(&S)", "SearchSubEdit"}, {"説明文に含まれる文字列(&K)", "SearchExplEdit"},
+        {"掲載者ID(&I)", "SearchIDEdit"}, {"日付(&D)", "YearEdit"},
         {"ﾌｧｲﾙｻｲｽﾞ(&F)", "FileSizeEdit"}, {"参照数(&B)", "RefNumEdit"}, {"検索範囲(&E)", "ListView"},
     };
     for (const auto& [caption, buddy] : labels) {
@@ -71,6 +75,21 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
         ASSERT_NE(found->buddy(), nullptr) << caption;
         EXPECT_EQ(found->buddy()->objectName(), QString::fromLatin1(buddy)) << caption;
     }
+
+    // No two controls share an accelerator.
+    QMap<QChar, QString> accelerators;
+    for (const QWidget* w : dialog->findChildren<QWidget*>()) {
+        const QVariant text = w->property("text");
+        static const QRegularExpression accel(QStringLiteral("&([^&])"));
+        const auto m = accel.match(text.toString());
+        if (!m.hasMatch() || (!qobject_cast<const QLabel*>(w) && !qobject_cast<const QAbstractButton*>(w)))
+            continue;
+        const QChar key = m.captured(1).at(0).toUpper();
+        EXPECT_FALSE(accelerators.contains(key)) << text.toString().toStdString() << " and "
+                                                 << accelerators.value(key).toStdString();
+        accelerators.insert(key, text.toString());
+    }
+    EXPECT_FALSE(child<QLineEdit>("SearchExplEdit")->toolTip().isEmpty());
 
     struct Field {
         const char* edit;

@@ -35,6 +35,9 @@ TEST(TSearchDlg, ShowsTheProgressAndStopsOnce)
     progress = {7, 10, 50};
     ASSERT_TRUE(QTest::qWaitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 50個"); }, 5000));
     EXPECT_EQ(logs->text(), QStringLiteral("読んだﾛｸﾞ: 7 / 10"));
+    progress = {8, 10, 51, 4}; // explanation files read for an explanation text
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 51個"); }, 5000));
+    EXPECT_EQ(logs->text(), QStringLiteral("読んだﾛｸﾞ: 8 / 10  説明文ﾌｧｲﾙ: 4"));
 
     QTest::mouseClick(stop, Qt::LeftButton);
     EXPECT_EQ(stops, 1);
