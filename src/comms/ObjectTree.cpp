@@ -73,7 +73,86 @@ void ObjectTree::FreeObjectTree()
 {
     ObjectTreeRoot = nullptr;
     CurrentLibraryObject = nullptr;
+    placeholders_.clear();
     entries_.clear();
+}
+
+InspectorObject& ObjectTree::AddForumPlaceholder(InspectorObject& forum)
+{
+    InspectorObject& placeholder = create();
+    placeholder.Kind = ObjectKind::Library;
+    placeholder.Parent = &forum;
+    forum.FirstChild = &placeholder;
+    placeholders_.insert(&placeholder);
+    return placeholder;
+}
+
+bool ObjectTree::holdsPlaceholder(const InspectorObject& forum) const
+{
+    return forum.FirstChild && placeholders_.contains(forum.FirstChild);
+}
+
+bool LoadObjectTree(ObjectTree& tree, const std::function<void()>& found)
+{
+    const QByteArray treeKey = QueryTreeKey();
+    if (treeKey.isEmpty())
+        return false;
+    if (found)
+        found();
+    if (const auto link = CommsLink::find())
+        link->send(comms::TreeReadNotice);
+    tree.ReadObjectTree(treeKey);
+    return true;
+}
+
+void WalkShownTree(ObjectTree& tree, const ShownTreeVisitor& visitor)
+{
+    InspectorObject* root = tree.ObjectTreeRoot;
+    if (!root || !root->FirstChild)
+        return;
+    // Depth first as the recursion "entry, FirstChild's subtree, Next's subtree" would go, on
+    // an explicit stack: Next chains may be thousands long, and links may form cycles.
+    struct Frame {
+        InspectorObject* e;
+        int stage;
+    };
+    std::vector<Frame> stack{{root->FirstChild, 0}};
+    QSet<const InspectorObject*> visited{root};
+    while (!stack.empty()) {
+        const Frame top = stack.back();
+        InspectorObject* e = top.e;
+        if (top.stage == 0) {
+            if (visited.contains(e)) {
+                stack.pop_back();
+                continue;
+            }
+            visited.insert(e);
+            if (e->Kind == ObjectKind::Forum)
+                visited.insert(&tree.AddForumPlaceholder(*e));
+            if (visitor.reached)
+                visitor.reached(*e);
+            stack.back().stage = 1;
+            if (e->FirstChild && !visited.contains(e->FirstChild))
+                stack.push_back({e->FirstChild, 0});
+        } else if (top.stage == 1) {
+            stack.back().stage = 2;
+            if (e->Next)
+                stack.push_back({e->Next, 0});
+        } else {
+            stack.pop_back();
+            if (visitor.left)
+                visitor.left(*e);
+        }
+    }
+}
+
+bool IsBelowEntry(const InspectorObject* e, const InspectorObject* ancestor, qsizetype treeSize)
+{
+    qsizetype steps = treeSize;
+    for (const InspectorObject* p = e ? e->Parent : nullptr; p && steps-- >= 0; p = p->Parent)
+        if (p == ancestor)
+            return true;
+    return false;
 }
 
 void ObjectTree::forgetTreeItems()

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,9 +45,37 @@ public:
     // Entry `i` in creation order (for the first Count entries: the registry's entry number).
     InspectorObject& entry(qsizetype i) { return *entries_[static_cast<size_t>(i)]; }
 
+    // Makes a placeholder for `forum`'s libraries (a library entry with no name, no number and
+    // no links but its parent) its only child, replacing whatever first child the store gave
+    // it: a forum's children are its libraries, read on its first expansion.
+    InspectorObject& AddForumPlaceholder(InspectorObject& forum);
+    // True when `forum`'s first child is the placeholder AddForumPlaceholder gave it, that is,
+    // its libraries have not been read.
+    bool holdsPlaceholder(const InspectorObject& forum) const;
+
 private:
     std::vector<std::unique_ptr<InspectorObject>> entries_;
+    QSet<const InspectorObject*> placeholders_;
 };
+
+// Asks the running Tidewire for the tree key (1025); with one, runs `found`, tells Tidewire that
+// the tree is about to be read (1031) and reads it. False, with nothing read or sent, when no
+// Tidewire answers.
+bool LoadObjectTree(ObjectTree& tree, const std::function<void()>& found = {});
+
+// Reaches the entries that the inspector shows, as it fills itself: below the root, an entry,
+// then the subtree of its FirstChild, then that of its Next; an entry reached again is skipped.
+// A forum gets its placeholder (AddForumPlaceholder) when it is reached, so its own children
+// from the store are never reached.
+struct ShownTreeVisitor {
+    std::function<void(InspectorObject&)> reached; // an entry, after its placeholder is made
+    std::function<void(InspectorObject&)> left;    // an entry, after its subtrees
+};
+void WalkShownTree(ObjectTree& tree, const ShownTreeVisitor& visitor);
+
+// True when `ancestor` is a parent, grandparent, ... of `e` (never `e` itself). Parent links
+// come from outside: at most one step per entry of the tree, so a cycle ends.
+bool IsBelowEntry(const InspectorObject* e, const InspectorObject* ancestor, qsizetype treeSize);
 
 // Settings subkey of the tree key: '\' becomes the store's '/', outer separators dropped.
 QString TreeKeyPath(QByteArrayView treeKey);

@@ -101,6 +101,20 @@ TEST(Install, AScratchPrefixGetsEverythingTheDesktopAndTheProgramLookFor)
     EXPECT_TRUE(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg")));
     EXPECT_EQ(pngSize(share + QStringLiteral("/icons/hicolor/48x48/apps/") + AppId + QStringLiteral(".png")), QSize(48, 48));
     EXPECT_TRUE(test::readWholeFile(share + QStringLiteral("/man/man1/quillmap-find.1")).startsWith(".TH QUILLMAP-FIND 1"));
+    const QString jaPage = QString::fromUtf8(test::readWholeFile(share + QStringLiteral("/man/ja/man1/quillmap-find.1")));
+    EXPECT_TRUE(jaPage.startsWith(QStringLiteral(".TH QUILLMAP-FIND 1"))) << jaPage.left(200).toStdString();
+    EXPECT_TRUE(jaPage.contains(QStringLiteral(".SH 名前"))) << jaPage.left(400).toStdString();
+    for (const char* completion : {"/bash-completion/completions/quillmap-find", "/zsh/vendor-completions/_quillmap-find",
+                                   "/fish/vendor_completions.d/quillmap-find.fish"})
+        EXPECT_TRUE(test::readWholeFile(share + QLatin1String(completion)).contains("within")) << completion;
+    // The installed tool finds its installed translation.
+    QProcessEnvironment japanese = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        japanese.remove(QLatin1String(name));
+    japanese.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
+    const Outcome findHelp = run(prefix + QStringLiteral("/bin/quillmap-find"), {QStringLiteral("--help")}, japanese);
+    EXPECT_EQ(findHelp.code, 0);
+    EXPECT_TRUE(QString::fromUtf8(findHelp.out).startsWith(QStringLiteral("使い方:"))) << findHelp.out.left(200).toStdString();
 
     const QString desktop = share + QStringLiteral("/applications/") + AppId + QStringLiteral(".desktop");
     const Outcome desktopCheck = run(QStringLiteral("desktop-file-validate"), {desktop});
@@ -143,7 +157,11 @@ TEST(Install, TheDebianPackageDependsOnEveryLibraryTheProgramsLink)
 
     const Outcome contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
     for (const char* file : {"./usr/bin/quillmap", "./usr/bin/quillmap-find", "./usr/bin/tidewire-standin",
-                             "./usr/share/quillmap/help/index.html", "./usr/share/applications/org.orrin.Quillmap.desktop"})
+                             "./usr/share/quillmap/help/index.html", "./usr/share/applications/org.orrin.Quillmap.desktop",
+                             "./usr/share/man/ja/man1/quillmap-find.1", "./usr/share/quillmap/translations/quillmap-find_ja.qm",
+                             "./usr/share/bash-completion/completions/quillmap-find",
+                             "./usr/share/zsh/vendor-completions/_quillmap-find",
+                             "./usr/share/fish/vendor_completions.d/quillmap-find.fish"})
         EXPECT_TRUE(contents.out.contains(file)) << file;
 
     const Outcome fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")});

@@ -52,7 +52,8 @@ QString awkwardLog()
 }
 
 // The stored bytes of terminal text (UTF-8 or ASCII): escapes read back, the rest converted
-// to CP932.
+// to CP932. A backslash that starts no escape is itself (none of the names holds "\\x" and two
+// hex digits, which the default output cannot tell from an escape).
 QByteArray unescape(const QByteArray& text)
 {
     QByteArray stored;
@@ -67,14 +68,13 @@ QByteArray unescape(const QByteArray& text)
             continue;
         }
         endRun();
-        if (i + 1 < text.size() && text[i + 1] == '\\') {
-            stored += '\\';
-            i += 1;
-        } else if (i + 3 < text.size() && text[i + 1] == 'x') {
-            stored += static_cast<char>(text.mid(i + 2, 2).toInt(nullptr, 16));
+        bool hex = false;
+        const int byte = i + 3 < text.size() && text[i + 1] == 'x' ? text.mid(i + 2, 2).toInt(&hex, 16) : 0;
+        if (hex) {
+            stored += static_cast<char>(byte);
             i += 3;
         } else {
-            ADD_FAILURE() << "a lone backslash in " << text.toStdString();
+            stored += '\\';
         }
     }
     endRun();
@@ -105,9 +105,9 @@ TEST(QuillmapFindOutput, RawPrintsTheStoredBytesWhateverTheLocale)
     }
 }
 
-// Every byte survives the default output: what does not convert, control bytes and the
-// backslash are escaped, so the raw line can be read back from it; only the two column TABs
-// and the line end are control bytes.
+// Every byte survives the default output: what does not convert and control bytes are
+// escaped, a backslash stays one backslash as the name reads, so the raw line can be read back
+// from it; only the two column TABs and the line end are control bytes.
 TEST(QuillmapFindOutput, BytesThatDoNotConvertAreEscapedNeverDropped)
 {
     const QString log = awkwardLog();
@@ -131,7 +131,7 @@ TEST(QuillmapFindOutput, BytesThatDoNotConvertAreEscapedNeverDropped)
     }
     const QString utf8 = QString::fromUtf8(findIn("C.UTF-8", log).out);
     EXPECT_TRUE(utf8.contains(QStringLiteral("ソフト表示.LZH"))) << utf8.toStdString();
-    EXPECT_TRUE(utf8.contains(QStringLiteral("ｿﾌﾄ\\\\DOS\\\\"))) << utf8.toStdString();
+    EXPECT_TRUE(utf8.contains(QStringLiteral("ｿﾌﾄ\\DOS\\\t"))) << utf8.toStdString();
     EXPECT_TRUE(utf8.contains(QStringLiteral("bad\\x85@pair"))) << utf8.toStdString();
     EXPECT_TRUE(utf8.contains(QStringLiteral("esc\\x1b[31mred\\x09TAB\\x7f"))) << utf8.toStdString();
     EXPECT_TRUE(utf8.contains(QStringLiteral("lead at end\\x81\t"))) << utf8.toStdString();

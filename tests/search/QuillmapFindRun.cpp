@@ -9,20 +9,34 @@
 
 namespace qm::test {
 
-FindRun runFind(const QStringList& args, const QList<QPair<QString, QString>>& env)
+FindRun runFind(const QStringList& args, const QList<QPair<QString, QString>>& env, const QByteArray& input)
 {
     QProcess p;
     if (!env.isEmpty()) {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        for (const auto& [name, value] : env)
-            e.insert(name, value);
+        for (const auto& [name, value] : env) {
+            if (value.isNull())
+                e.remove(name);
+            else
+                e.insert(name, value);
+        }
         p.setProcessEnvironment(e);
     }
     p.start(programPath(QStringLiteral("quillmap-find")), args);
+    if (p.waitForStarted(60000)) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
     if (!p.waitForFinished(60000))
         ADD_FAILURE() << "quillmap-find did not finish";
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QList<QPair<QString, QString>> languageEnv(const char* lang)
+{
+    return {{QStringLiteral("LC_ALL"), QString()}, {QStringLiteral("LC_MESSAGES"), QString()},
+            {QStringLiteral("LANGUAGE"), QString()}, {QStringLiteral("LANG"), QString::fromLatin1(lang)}};
 }
 
 QString sampleLog()

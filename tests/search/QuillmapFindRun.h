@@ -14,8 +14,13 @@ struct FindRun {
     QString err;
 };
 
-// Runs quillmap-find with `args` to its end; `env` is added to the test's environment.
-FindRun runFind(const QStringList& args, const QList<QPair<QString, QString>>& env = {});
+// Runs quillmap-find with `args` to its end; `env` is added to the test's environment (a null
+// value removes the variable), `input` is its standard input.
+FindRun runFind(const QStringList& args, const QList<QPair<QString, QString>>& env = {}, const QByteArray& input = {});
+
+// The environment of a user whose language is `lang` (LANG) alone: LC_ALL, LC_MESSAGES and
+// LANGUAGE, which would override it, removed.
+QList<QPair<QString, QString>> languageEnv(const char* lang);
 
 // A listing log of three items (one with a Japanese name) under a fresh folder; its path.
 QString sampleLog();

@@ -1,77 +1,159 @@
 #include "HelpText.h"
 
+#include "FindText.h"
+#include "OptionTable.h"
+
+#include <QStringList>
+
 namespace qm::find {
 
-const char HelpText[] = R"(Usage: quillmap-find [OPTION]... --log PATH:GO:NUMBER...
-Searches Quillmap/Tidewire library listing logs for data items and prints the hits.
+namespace {
 
-The range (where to look), in order; the first occurrence of an item wins:
-  --log PATH:GO:NUMBER   a listing log with its forum's GO word (at most 10 bytes) and
-                         library number (0 to 65535); repeatable; PATH may itself contain
-                         ':'; a library has one log (the same GO word and number with two
-                         different logs is refused)
-  --range-file FILE      range entries, one per line: GO<TAB>NUMBER<TAB>PATH (UTF-8)
+// Where the descriptions of --help begin.
+constexpr int HelpColumn = 25;
 
-What to look for (all given tests must pass; none given: every distinct item):
-  -n, --name TEXT        text in the data name; ASCII letter case is ignored unless
-                         --case-sensitive; found only where it starts a character
-  -x, --explanation TEXT text in an explanation the item's listing holds for it (the
-                         listing's ".lfd" file, each capture of the item): in the lines
-                         after the number line and before the prompt, one line at a
-                         time; tested as --name is, with the same options below
-  -s, --case-sensitive   compare the bytes exactly (needs --name or --explanation)
-  -e, --regex            TEXT is a regular expression (Oniguruma, Ruby syntax, CP932;
-                         letter case counts; needs --name or --explanation)
-  -z, --fuzzy            fuzzy regular expression ("あいまい検索"): ignores letter case,
-                         full-/half-width letters, digits and katakana, hiragana/katakana
-                         (implies --regex; needs --name or --explanation; not with
-                         --case-sensitive)
-  -u, --uploader ID      uploader ID, exactly (at most 8 bytes)
-  -d, --date YYYY/MM/DD  items dated on or after this day; listed two-digit years 00-50
-                         are 2000-2050, 51-99 are 1951-1999
-      --on-or-before     ... on or before the day instead (needs --date)
-  -r, --refs N           items referenced at least N times (N >= 1)
-      --refs-at-most     ... at most N times instead (needs --refs)
-  -k, --size-kb N        items of at least N KB (N x 1024 bytes, N >= 1)
-      --size-at-most     ... of at most N KB instead (needs --size-kb)
-TEXT, ID and GO are read as UTF-8 and must be text that CP932 can hold; TEXT has at most
-255 bytes in CP932. An option that takes a value may be given once.
+constexpr OptionGroup Groups[] = {OptionGroup::Range, OptionGroup::Tests, OptionGroup::Output, OptionGroup::Other};
 
-Output (one hit per line, lines end with LF):
-  (default)              the listing line as Quillmap writes it (number, uploader ID,
-                         date, size, reference count, kind, name), a TAB, the GO word, a
-                         TAB, the library number, in the locale's character encoding
-                         (LC_ALL, LC_CTYPE, LANG); bytes that do not convert and control
-                         bytes are written as \xNN (two hex digits) and a backslash as
-                         \\, so nothing is lost
-      --raw              the same lines with the data bytes as stored (CP932)
-      --json             one JSON object (UTF-8) per hit: number, uploader, date (ISO
-                         8601, the century as --date reads it; null when the listed date
-                         is no day), dateListed (the date as listed), size (bytes),
-                         references, kind, name, go (the GO word), library, log (the
-                         listing log's path); a text whose bytes are not all valid CP932
-                         shows U+FFFD for them and is followed by the same key with
-                         "Bytes" appended (e.g. nameBytes): the stored bytes in hexadecimal;
-                         with --explanation also explanationLine (the first line that
-                         matched) and explanationOffset (its byte offset in the file)
-  -c, --count            print only the number of hits (not with --raw or --json)
-At most 10000 hits are found; when that limit stops the search, a note goes to standard
-error. Each log that cannot be read is named there with the reason, and the search goes
-on without it. With --explanation, the number of logs without an explanation file is
-noted there once (their items fail that test; this is no error).
+QString usageLine()
+{
+    return FindText::tr("Usage: quillmap-find [OPTION]...");
+}
 
-Other:
-      --threads N        logs read at once (1 to 64; default: one per core, at most 16)
-      --line-by-line     read every line with the reference reader (slow; same results)
-  -h, --help             this text
+QString summary()
+{
+    return FindText::tr("Searches the library listing logs that Tidewire captured for data items and prints the\n"
+                        "hits.");
+}
 
-Exit status:
-  0  the search ran over every log of the range (with or without hits)
-  1  some logs of the range could not be read (named on standard error); the hits of the
-     others are printed
-  2  bad options, a range file that cannot be read, or a pattern that cannot be used
-     (--regex and --fuzzy also need the library libonig.so.5); nothing is searched
-  3  the hits could not be written to standard output
-)";
+// The statuses and their meaning, one a line: "N  text" with lines after the first indented.
+QString exitStatuses()
+{
+    return FindText::tr(
+        "0  the search ran over every log of the range (with or without hits)\n"
+        "1  some logs of the range could not be read (named on standard error); the hits of the\n"
+        "   others are printed\n"
+        "2  bad options, a range file that cannot be read, a --within line that is no hit, a\n"
+        "   pattern that cannot be used (--regex and --fuzzy also need the library\n"
+        "   libonig.so.5), or Tidewire not running when the range is asked from it; nothing is\n"
+        "   searched\n"
+        "3  the hits could not be written to standard output");
+}
+
+QString examples()
+{
+    return QStringLiteral("quillmap-find --name LZH\n"
+                          "quillmap-find --forum FSAMPLE --date 1997/01/01\n"
+                          "quillmap-find -n LZH --json | quillmap-find --within - -d 1995/01/01\n"
+                          "quillmap-find --name LZH --log log/FSAMPLE/LIB01.LOG:FSAMPLE:1\n"
+                          "quillmap-find --explanation X68000 --json --forum FSAMPLE\n"
+                          "quillmap-find --list-range > range.txt");
+}
+
+QString indented(const QString& text, int by)
+{
+    const QString pad(by, QLatin1Char(' '));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line.prepend(pad);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Text for troff: backslashes and minus signs escaped, a line starting with a dot or an
+// apostrophe guarded.
+QString troff(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    bool lineStart = true;
+    for (const QChar c : text) {
+        if (lineStart && (c == QLatin1Char('.') || c == QLatin1Char('\'')))
+            out += QStringLiteral("\\&");
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\e");
+        else if (c == QLatin1Char('-'))
+            out += QStringLiteral("\\-");
+        else
+            out += c;
+        lineStart = c == QLatin1Char('\n');
+    }
+    return out;
+}
+
+} // namespace
+
+QString helpText()
+{
+    QString text = usageLine() + QLatin1Char('\n') + summary() + QLatin1Char('\n');
+    for (const OptionGroup group : Groups) {
+        text += QLatin1Char('\n') + groupHeading(group) + QLatin1Char('\n');
+        for (const OptionSpec& option : findOptionTable()) {
+            if (option.group != group || option.hidden)
+                continue;
+            QString row = QStringLiteral("  ") + optionSynopsis(option);
+            const QStringList help = FindText::tr(option.help).split(QLatin1Char('\n'));
+            if (row.size() + 2 > HelpColumn) {
+                text += row + QLatin1Char('\n');
+                row.clear();
+            }
+            for (const QString& line : help) {
+                text += row.leftJustified(HelpColumn) + line + QLatin1Char('\n');
+                row.clear();
+            }
+        }
+        if (const QString notes = groupNotes(group); !notes.isEmpty())
+            text += notes + QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n') + FindText::tr("Exit status:") + QLatin1Char('\n') + indented(exitStatuses(), 2)
+            + QLatin1Char('\n');
+    text += QLatin1Char('\n') + FindText::tr("Examples:") + QLatin1Char('\n') + indented(examples(), 2) + QLatin1Char('\n');
+    return text;
+}
+
+QString manualPage()
+{
+    // Paragraphs of --help become filled text: its line breaks are only where the terminal
+    // needs them.
+    const auto para = [](const QString& text) { return troff(text) + QLatin1Char('\n'); };
+    QString page = QStringLiteral(".TH QUILLMAP-FIND 1 \"%1\" \"Quillmap %2\" \"%3\"\n")
+                       .arg(QStringLiteral(QM_RELEASE_DATE), QStringLiteral(QM_VERSION), FindText::tr("User Commands"));
+    // Left-adjusted: stretching the blanks of a line does not suit text that breaks only where
+    // the source breaks it (Japanese has no blanks between words).
+    page += QStringLiteral(".ad l\n");
+    page += QStringLiteral(".SH ") + FindText::tr("NAME") + QLatin1Char('\n');
+    page += QStringLiteral("quillmap-find \\- ")
+            + troff(FindText::tr("search library listing logs captured by Tidewire")) + QLatin1Char('\n');
+    page += QStringLiteral(".SH ") + FindText::tr("SYNOPSIS") + QLatin1Char('\n');
+    page += QStringLiteral(".B quillmap-find\n[\\fI") + troff(FindText::tr("OPTION")) + QStringLiteral("\\fR]...\n");
+    page += QStringLiteral(".SH ") + FindText::tr("DESCRIPTION") + QLatin1Char('\n') + para(summary());
+    for (const OptionGroup group : Groups) {
+        page += QStringLiteral(".SH ") + troff(groupSectionName(group)) + QLatin1Char('\n');
+        page += para(groupHeading(group));
+        for (const OptionSpec& option : findOptionTable()) {
+            if (option.group != group || option.hidden)
+                continue;
+            page += QStringLiteral(".TP\n");
+            if (option.shortName)
+                page += QStringLiteral("\\fB\\-%1\\fR, ").arg(QLatin1String(option.shortName));
+            page += QStringLiteral("\\fB\\-\\-%1\\fR").arg(troff(QLatin1String(option.longName)));
+            if (option.valueName)
+                page += QStringLiteral(" \\fI%1\\fR").arg(troff(QLatin1String(option.valueName)));
+            page += QLatin1Char('\n') + para(FindText::tr(option.help));
+        }
+        if (const QString notes = groupNotes(group); !notes.isEmpty())
+            page += QStringLiteral(".PP\n") + para(notes);
+    }
+    page += QStringLiteral(".SH ") + FindText::tr("EXIT STATUS") + QLatin1Char('\n');
+    for (const QString& status : exitStatuses().split(QLatin1Char('\n'))) {
+        if (!status.startsWith(QLatin1Char(' ')))
+            page += QStringLiteral(".TP\n.B %1\n").arg(status.left(1)) + troff(status.mid(3)) + QLatin1Char('\n');
+        else
+            page += troff(status.trimmed()) + QLatin1Char('\n');
+    }
+    page += QStringLiteral(".SH ") + FindText::tr("EXAMPLES") + QStringLiteral("\n.nf\n") + troff(examples())
+            + QStringLiteral("\n.fi\n");
+    page += QStringLiteral(".SH ") + FindText::tr("SEE ALSO") + QLatin1Char('\n')
+            + para(FindText::tr("The window program quillmap has its help in its Help menu."));
+    return page;
+}
 
 } // namespace qm::find

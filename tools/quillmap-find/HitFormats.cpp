@@ -55,13 +55,15 @@ public:
         else
             appendJsonString(out_, QString::fromLatin1(ascii));
     }
-    // A CP932 field decoded; when some bytes of it do not decode (and show as U+FFFD), the
-    // stored bytes follow in hexadecimal under the key with "Bytes" appended.
+    // A CP932 field decoded; when the text does not give the stored bytes back (bytes that
+    // show as U+FFFD, or one of the characters CP932 holds under two codes), the stored bytes
+    // follow in hexadecimal under the key with "Bytes" appended, so a reader gets them exactly.
     void cp932Text(const char* key, QByteArrayView bytes)
     {
         const QString text = cp932::toUnicode(bytes);
         string(key, text);
-        if (text.contains(QChar::ReplacementCharacter)) {
+        bool ok = true;
+        if (text.contains(QChar::ReplacementCharacter) || cp932::fromUnicode(text, &ok) != bytes || !ok) {
             name((QByteArray(key) + "Bytes").constData());
             out_.append('"');
             out_.append(bytes.toByteArray().toHex());

@@ -52,8 +52,6 @@ void TerminalText::append(QByteArray& out, QByteArrayView cp932)
         if (b < 0x80) {
             if (b < 0x20 || b == 0x7F)
                 appendByteEscape(out, b);
-            else if (b == '\\')
-                out.append("\\\\");
             else
                 out.append(static_cast<char>(b));
             ++i;

@@ -1,8 +1,9 @@
 #pragma once
 // CP932 data made readable in the terminal: converted to the locale's character encoding, with
 // every byte that does not convert written as an escape ("\x81"), never dropped. Control bytes
-// are escaped too (a name must not move the cursor or split the TAB-separated columns), and so
-// is the backslash ("\\"), so that the text reads back to the stored bytes unambiguously.
+// are escaped too (a name must not move the cursor or split the TAB-separated columns). A
+// backslash stays one backslash, so that a name reads as the user knows it; the exact bytes are
+// what --raw and --json give.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <iconv.h>

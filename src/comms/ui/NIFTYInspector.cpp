@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <optional>
 
 namespace qm {
 
@@ -40,17 +41,15 @@ NIFTYInspector::~NIFTYInspector()
 
 bool NIFTYInspector::LoadInspector(const std::function<void()>& followUp)
 {
-    const QByteArray treeKey = QueryTreeKey();
-    if (treeKey.isEmpty()) {
+    std::optional<WaitCursor> wait;
+    // The view goes first: its items refer to the entries about to be replaced.
+    if (!LoadObjectTree(tree_, [&] {
+            wait.emplace();
+            clearInspector();
+        })) {
         host_.prompt().alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
         return false;
     }
-    const WaitCursor wait;
-    if (const auto link = CommsLink::find())
-        link->send(comms::TreeReadNotice);
-    // The view goes first: its items refer to the entries about to be replaced.
-    clearInspector();
-    tree_.ReadObjectTree(treeKey);
     FillInspector();
     if (followUp)
         followUp();
@@ -82,63 +81,34 @@ void NIFTYInspector::FillInspector()
     root->TreeItem = rootItem;
     ObjectItem::attach(rootItem, root);
     ObjectItem::setImage(rootItem, SmallIcon::Face);
-    if (root->FirstChild)
-        addSubtree(root->FirstChild);
+    addSubtree();
 }
 
-void NIFTYInspector::addSubtree(InspectorObject* first)
+void NIFTYInspector::addSubtree()
 {
-    // Depth first as the recursion "entry, FirstChild's subtree, Next's subtree, then expand
-    // the current forum" would go, on an explicit stack: Next chains may be thousands long,
-    // and an entry reached a second time (links forming a cycle) is not added again.
-    struct Frame {
-        InspectorObject* e;
-        int stage;
-    };
-    std::vector<Frame> stack{{first, 0}};
-    QSet<const InspectorObject*> visited{tree_.ObjectTreeRoot};
     const QByteArray& currentForum = host_.listingContext().CurrentForumName;
-    while (!stack.empty()) {
-        const Frame top = stack.back();
-        InspectorObject* e = top.e;
-        if (top.stage == 0) {
-            if (visited.contains(e)) {
-                stack.pop_back();
-                continue;
-            }
-            visited.insert(e);
-            if (e->Kind == ObjectKind::Forum || e->Kind == ObjectKind::Group) {
-                QTreeWidgetItem* parentItem = e->Parent ? e->Parent->TreeItem : nullptr;
-                const QStringList text{ObjectItem::caption(*e)};
-                e->TreeItem = parentItem ? new QTreeWidgetItem(parentItem, text) : new QTreeWidgetItem(this, text);
-                if (e->Kind == ObjectKind::Forum) {
-                    // A forum's children are its libraries, read on its first expansion.
-                    InspectorObject& placeholder = tree_.create();
-                    placeholder.Kind = ObjectKind::Library;
-                    placeholder.Parent = e;
-                    e->FirstChild = &placeholder;
-                    placeholder.TreeItem = new QTreeWidgetItem(e->TreeItem);
-                    visited.insert(&placeholder);
+    WalkShownTree(tree_, {
+        [this](InspectorObject& e) {
+            if (e.Kind == ObjectKind::Forum || e.Kind == ObjectKind::Group) {
+                QTreeWidgetItem* parentItem = e.Parent ? e.Parent->TreeItem : nullptr;
+                const QStringList text{ObjectItem::caption(e)};
+                e.TreeItem = parentItem ? new QTreeWidgetItem(parentItem, text) : new QTreeWidgetItem(this, text);
+                if (e.Kind == ObjectKind::Forum) {
+                    InspectorObject& placeholder = *e.FirstChild;
+                    placeholder.TreeItem = new QTreeWidgetItem(e.TreeItem);
                     ObjectItem::attach(placeholder.TreeItem, &placeholder);
                 }
             }
-            if (e->TreeItem) {
-                ObjectItem::setImage(e->TreeItem, ObjectItem::imageForKind(e->Kind));
-                ObjectItem::attach(e->TreeItem, e);
+            if (e.TreeItem) {
+                ObjectItem::setImage(e.TreeItem, ObjectItem::imageForKind(e.Kind));
+                ObjectItem::attach(e.TreeItem, &e);
             }
-            stack.back().stage = 1;
-            if (e->FirstChild && !visited.contains(e->FirstChild))
-                stack.push_back({e->FirstChild, 0});
-        } else if (top.stage == 1) {
-            stack.back().stage = 2;
-            if (e->Next)
-                stack.push_back({e->Next, 0});
-        } else {
-            stack.pop_back();
-            if (!e->Go.isEmpty() && e->Go.view() == QByteArrayView(currentForum))
-                expandWithAncestors(e);
-        }
-    }
+        },
+        [this, &currentForum](InspectorObject& e) {
+            if (!e.Go.isEmpty() && e.Go.view() == QByteArrayView(currentForum))
+                expandWithAncestors(&e);
+        },
+    });
 }
 
 void NIFTYInspector::expandWithAncestors(InspectorObject* entry)

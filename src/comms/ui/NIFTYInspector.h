@@ -43,7 +43,7 @@ private:
     // The expanding handler: a forum whose first child is the placeholder gets its libraries.
     void NIFTYInspectorExpanding(QTreeWidgetItem* item);
     void NIFTYInspectorChange();
-    void addSubtree(InspectorObject* first);
+    void addSubtree();
 
     ObjectTree& tree_;
     ListingHost& host_;

@@ -585,16 +585,8 @@ void TSearchControl::AddRangeItem()
         host_.prompt().beep(BeepKind::Default);
         return;
     }
-    // Parent links come from outside: at most one step per entry held.
-    const auto isBelow = [&](const InspectorObject* e) {
-        qsizetype steps = tree_.size();
-        for (const InspectorObject* p = e ? e->Parent : nullptr; p && steps-- >= 0; p = p->Parent)
-            if (p == selected)
-                return true;
-        return false;
-    };
     for (int i = listView_->count() - 1; i >= 0; --i)
-        if (isBelow(rangeEntry(listView_->item(i))))
+        if (IsBelowEntry(rangeEntry(listView_->item(i)), selected, tree_.size()))
             delete listView_->takeItem(i);
     appendRangeItem(selected);
     deleteAddNode(node);
