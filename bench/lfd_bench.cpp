@@ -158,7 +158,7 @@ void BM_ReadLineViewsOnce(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLineViewsOnce)->Unit(benchmark::kMillisecond);
 
-// The block rules and the name index on the calling thread, no copy.
+// The block rules and the name index on the calling thread, the file read in blocks.
 void BM_ScanExplanations(benchmark::State& state)
 {
     int blocks = 0;
@@ -173,8 +173,8 @@ void BM_ScanExplanations(benchmark::State& state)
 }
 BENCHMARK(BM_ScanExplanations)->Unit(benchmark::kMillisecond);
 
-// The whole reader as the window runs it: private copy, worker thread, hand-overs through the
-// event loop with a row hook per block, progress, completion.
+// The whole reader as the window runs it: worker thread, hand-overs through the event loop
+// with a row hook per block, progress, completion.
 void BM_TReadLfd(benchmark::State& state)
 {
     qm::WorkerPool workers;

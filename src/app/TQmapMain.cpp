@@ -36,6 +36,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -429,8 +430,21 @@ void TQmapMain::FormShow()
         runCommand([this] { firstShowContext(); });
         session_->markStarted();
         emit firstShowFinished();
-        if (!screenshotPath_.isEmpty())
-            QTimer::singleShot(300, this, [this] { takeScreenshot(); });
+        if (!screenshotPath_.isEmpty()) {
+            // A window manager frames and maps the window some time after show(), under load
+            // seconds after: the picture (and the close, which stores the place) waits until
+            // the window is on the screen, then lets the first pages settle.
+            auto* shown = new QTimer(this);
+            shown->setInterval(20);
+            connect(shown, &QTimer::timeout, this, [this, shown] {
+                if (!windowHandle() || !windowHandle()->isExposed())
+                    return;
+                shown->stop();
+                shown->deleteLater();
+                QTimer::singleShot(300, this, [this] { takeScreenshot(); });
+            });
+            shown->start();
+        }
     }, Qt::QueuedConnection);
 }
 

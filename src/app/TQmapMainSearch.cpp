@@ -142,15 +142,18 @@ void TQmapMain::SearchFinished()
     SearchSession& search = session_->search();
     if (!search.isRunning())
         return;
-    setStatusText(1, QStringLiteral("検索終了！"));
     // The rows may show the hits that go now.
     emptyDataList();
     search.takeFinished().reset();
+    const SearchOutcome& outcome = search.lastOutcome();
+    setStatusText(1, outcome.stopped ? QStringLiteral("検索中止！") : QStringLiteral("検索終了！"));
 
     searchLock_->release();
     tabControl_->setEnabled(true);
     if (tabControl_->count() == 1)
-        tabControl_->addTab(QStringLiteral("検索"));
+        tabControl_->addTab(QString());
+    tabControl_->setTabText(ResultTab, ResultPaging::tabTitle(outcome));
+    tabControl_->setTabToolTip(ResultTab, outcome.stopped ? ResultPaging::resultTitle(outcome) : QString());
     {
         const QSignalBlocker quiet(tabControl_);
         tabControl_->setCurrentIndex(ResultTab);
@@ -206,7 +209,7 @@ void TQmapMain::ShowResultPage(PageMove mode)
 
     if (viewerEnabled())
         closeExplanationViewer();
-    setStatusText(0, QStringLiteral("検索結果"));
+    setStatusText(0, ResultPaging::resultTitle(search.lastOutcome()));
     setStatusText(1, QStringLiteral("ﾌｧｲﾙの数 ") + QString::number(hits.HitCount()) + QStringLiteral("個"));
     pageDispPanel_->setText(page.label());
 }

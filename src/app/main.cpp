@@ -1,5 +1,6 @@
 // Program entry: one instance per user. A second start hands the running one the activation
 // message and ends without a window of its own.
+#include "FirstPaintLog.h"
 #include "FolderStandin.h"
 #include "QtTranslation.h"
 #include "QuillmapApplication.h"
@@ -125,6 +126,7 @@ int main(int argc, char** argv)
         // Also a window hidden by automatic browsing ends the program.
         QObject::connect(&window, &qm::TQmapMain::terminationDone, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         QObject::connect(&window, &qm::TQmapMain::autoBrowseEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        qm::logFirstPaintWithRows(); // for the start-up benchmark, when it asks
         window.show();
         result = QApplication::exec();
         app.setMainWindow(nullptr);

@@ -3,6 +3,7 @@
 #include "ListingLine.h"
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstring>
@@ -31,6 +32,18 @@ struct Texts {
         for (const QByteArray* t : {&header, &forum, &library, &dataNumber, &note, &colon,
                                     &prompts[0], &prompts[1], &prompts[2]})
             out.set(lead(*t));
+        return out;
+    }();
+    LineStartBytes blockStarts = [this] {
+        LineStartBytes out{};
+        int n = 0;
+        for (const QByteArray* t : {&header, &prompts[0], &prompts[1], &prompts[2]}) {
+            const auto b = static_cast<unsigned char>(t->at(0));
+            if (std::find(out.bytes, out.bytes + n, b) == out.bytes + n)
+                out.bytes[n++] = b;
+        }
+        for (int i = n; i < 4; ++i)
+            out.bytes[i] = out.bytes[0];
         return out;
     }();
     static quint16 lead(QByteArrayView s)
@@ -95,6 +108,8 @@ bool mayBeExplanationFixedLine(QByteArrayView line)
         return false;
     return texts().leads.test(Texts::lead(line));
 }
+
+const LineStartBytes& explanationBlockLineStarts() { return texts().blockStarts; }
 
 bool isExplanationHeaderLine(QByteArrayView line) { return hasPrefix(line, texts().header); }
 

@@ -2,6 +2,8 @@
 // The line kinds of an explanation file (".lfd"): one block per capture, from the header line
 // "データ名：<name>" through the host's prompt, followed by the user's answer. Lines are CP932
 // bytes without their line end. Shared by the explanation reader and the organizer.
+#include "platform/LineEnds.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
@@ -12,6 +14,9 @@ namespace qm {
 // answer): a quick first test for the explanation text that makes up most of a file. True
 // says only "look closer".
 bool mayBeExplanationFixedLine(QByteArrayView line);
+// The first bytes of the header and prompt lines, the lines that begin and end a block: every
+// other line between two blocks, or in a block's text, may be passed over unread.
+const LineStartBytes& explanationBlockLineStarts();
 
 // How the line after a prompt line answered it.
 enum class ExplanationAnswer {

@@ -1,29 +1,94 @@
 #include "ExplanationReader.h"
 
+#include "platform/BlockLineReader.h"
 #include "platform/TextFile.h"
 
+#include <QHashFunctions>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace qm {
 
 ExplanationNameIndex::ExplanationNameIndex(const DataTable& table)
 {
-    names_.reserve(table.count());
+    // Half as many names again at least, so that probes stay short.
+    size_t cells = 16;
+    while (cells < size_t(table.count()) * 3 / 2)
+        cells *= 2;
+    cells_.assign(cells, Cell{});
+    const size_t mask = cells - 1;
+    std::vector<Cell*> cellOf; // per slot from FirstSlot on: its name's cell, or none
+    cellOf.reserve(size_t(std::max(0, table.MaxDataNo())));
     for (int i = DataTable::FirstSlot; i <= table.MaxDataNo(); ++i) {
-        if (const DataRecord* r = table.at(i))
-            names_[NameKey(r->Name.view()).toByteArray()].push_back(i); // ascending: i only grows
+        const DataRecord* r = table.at(i);
+        if (!r) {
+            cellOf.push_back(nullptr);
+            continue;
+        }
+        const QByteArrayView key = NameKey(r->Name.view());
+        const size_t hash = qHash(key);
+        size_t at = hash & mask;
+        for (; cells_[at].slotCount != 0; at = (at + 1) & mask) {
+            const Cell& c = cells_[at];
+            if (c.hash == quint32(hash) && QByteArrayView(c.key, c.keySize) == key)
+                break;
+        }
+        Cell& c = cells_[at];
+        if (c.slotCount == 0) {
+            c.hash = quint32(hash);
+            c.keySize = quint8(key.size());
+            if (!key.isEmpty())
+                std::memcpy(c.key, key.data(), size_t(key.size()));
+        }
+        ++c.slotCount;
+        cellOf.push_back(&c);
     }
+    // Each name's slots side by side, ascending.
+    quint32 at = 0;
+    for (Cell& c : cells_) {
+        c.slotsAt = at;
+        at += c.slotCount;
+    }
+    slots_.resize(at);
+    std::vector<quint32> filled(cells_.size(), 0);
+    for (size_t k = 0; k < cellOf.size(); ++k) {
+        if (Cell* c = cellOf[k])
+            slots_[c->slotsAt + filled[size_t(c - cells_.data())]++] = DataTable::FirstSlot + int(k);
+    }
+}
+
+const ExplanationNameIndex::Cell* ExplanationNameIndex::cell(QByteArrayView key) const
+{
+    if (cells_.empty())
+        return nullptr;
+    const size_t hash = qHash(key);
+    const size_t mask = cells_.size() - 1;
+    for (size_t at = hash & mask; cells_[at].slotCount != 0; at = (at + 1) & mask) {
+        const Cell& c = cells_[at];
+        if (c.hash == quint32(hash) && c.keySize == key.size()
+            && (key.isEmpty() || std::memcmp(c.key, key.data(), size_t(key.size())) == 0))
+            return &c;
+    }
+    return nullptr;
+}
+
+void ExplanationNameIndex::prefetch(QByteArrayView name) const
+{
+    if (!cells_.empty())
+        __builtin_prefetch(&cells_[qHash(NameKey(name)) & (cells_.size() - 1)]);
 }
 
 int ExplanationNameIndex::find(QByteArrayView name, std::optional<qint32> number) const
 {
-    const auto it = names_.constFind(NameKey(name).toByteArray());
-    if (it == names_.cend())
+    const Cell* c = cell(NameKey(name));
+    if (!c)
         return 0;
-    const std::vector<int>& found = *it;
+    const int* const first = slots_.data() + c->slotsAt;
+    const int* const last = first + c->slotCount;
     if (!number)
-        return found.front();
-    return std::binary_search(found.begin(), found.end(), *number) ? *number : 0;
+        return *first;
+    return std::binary_search(first, last, *number) ? *number : 0;
 }
 
 DataState stateAfterAnswer(DataState before, ExplanationAnswer answer)
@@ -55,11 +120,11 @@ void applyExplanationBlock(DataRecord& record, const ExplanationBlock& block)
 
 namespace {
 
-// The line being looked at and the offset where it began. The line is a view into the
-// reader, valid until the next call of next().
-class LineCursor final {
+// The line being looked at and the offset where it began, read through the 8,192-byte text
+// reader. The line is a view into the reader, valid until the next call of next().
+class TextLineCursor final {
 public:
-    explicit LineCursor(TextReader& in) : in_(in) {}
+    explicit TextLineCursor(TextReader& in) : in_(in) {}
     // Reads the next line; false at the end (then there is no current line).
     bool next()
     {
@@ -67,6 +132,8 @@ public:
         have_ = in_.readLineView(line_);
         return have_;
     }
+    // Reads on to the next line that may be a header or prompt line (here: the next line).
+    bool nextBlockLine() { return next(); }
     bool have() const { return have_; }
     QByteArrayView line() const { return line_; }
     qint64 start() const { return start_; }
@@ -78,10 +145,37 @@ private:
     bool have_ = false; // the current line is empty at the first header search
 };
 
+// The same over a file read in large blocks; the explanation text between the block lines is
+// passed over many bytes at a time, without looking at its lines one by one.
+class BlockLineCursor final {
+public:
+    explicit BlockLineCursor(BlockLineReader& in) : in_(in) {}
+    bool next()
+    {
+        have_ = in_.readLine(line_, start_);
+        return have_;
+    }
+    bool nextBlockLine()
+    {
+        have_ = in_.readLineStartingWith(explanationBlockLineStarts(), line_, start_);
+        return have_;
+    }
+    bool have() const { return have_; }
+    QByteArrayView line() const { return line_; }
+    qint64 start() const { return start_; }
+    qint64 position() const { return in_.position(); }
+private:
+    BlockLineReader& in_;
+    QByteArrayView line_;
+    qint64 start_ = 0;
+    bool have_ = false;
+};
+
 enum class BlockEnd { Open, Prompt, NextHeader, EndOfFile };
 
 // Field lines up to a note or data number line; a prompt or header line ends the block early.
-BlockEnd readFieldLines(LineCursor& cur, ExplanationBlock& block)
+template <typename Cursor>
+BlockEnd readFieldLines(Cursor& cur, ExplanationBlock& block)
 {
     while (cur.next()) {
         const QByteArrayView line = cur.line();
@@ -101,9 +195,10 @@ BlockEnd readFieldLines(LineCursor& cur, ExplanationBlock& block)
     return BlockEnd::EndOfFile;
 }
 
-BlockEnd findPrompt(LineCursor& cur)
+template <typename Cursor>
+BlockEnd findPrompt(Cursor& cur)
 {
-    while (cur.next()) {
+    while (cur.nextBlockLine()) {
         if (!mayBeExplanationFixedLine(cur.line()))
             continue; // explanation text
         if (isExplanationPromptLine(cur.line()))
@@ -114,15 +209,13 @@ BlockEnd findPrompt(LineCursor& cur)
     return BlockEnd::EndOfFile;
 }
 
-} // namespace
-
-ExplanationScanResult scanExplanations(TextReader& in, const ExplanationNameIndex& index,
-                                       const ExplanationScanOptions& options,
-                                       const std::function<void(int percent)>& progress,
-                                       const std::function<void(const ExplanationBlock&)>& block)
+template <typename Cursor>
+ExplanationScanResult scanLines(Cursor& cur, const ExplanationNameIndex& index,
+                                const ExplanationScanOptions& options,
+                                const std::function<void(int percent)>& progress,
+                                const std::function<void(const ExplanationBlock&)>& block)
 {
     ExplanationScanResult result;
-    LineCursor cur(in);
     for (;;) {
         if (options.stop && options.stop->load(std::memory_order_relaxed)) {
             result.stopped = true;
@@ -131,7 +224,7 @@ ExplanationScanResult scanExplanations(TextReader& in, const ExplanationNameInde
         // Header search; the current line may be one read by the previous block.
         while (!(cur.have() && mayBeExplanationFixedLine(cur.line())
                  && isExplanationHeaderLine(cur.line()))) {
-            if (!cur.next())
+            if (!cur.nextBlockLine())
                 return result;
         }
         const qint64 start = cur.start();
@@ -139,7 +232,13 @@ ExplanationScanResult scanExplanations(TextReader& in, const ExplanationNameInde
             result.offsetLimitReached = true;
             break;
         }
-        const QByteArray name = explanationHeaderName(cur.line()).toByteArray();
+        // The name's key, kept while the next lines are read (the line itself is gone then).
+        char nameBytes[NameKeyBytes];
+        const QByteArrayView key = NameKey(explanationHeaderName(cur.line()));
+        if (!key.isEmpty())
+            std::memcpy(nameBytes, key.data(), size_t(key.size()));
+        const QByteArrayView name(nameBytes, key.size());
+        index.prefetch(name);
 
         std::optional<qint32> number;
         BlockEnd end = BlockEnd::Open;
@@ -181,12 +280,32 @@ ExplanationScanResult scanExplanations(TextReader& in, const ExplanationNameInde
     return result;
 }
 
+} // namespace
+
+ExplanationScanResult scanExplanations(TextReader& in, const ExplanationNameIndex& index,
+                                       const ExplanationScanOptions& options,
+                                       const std::function<void(int percent)>& progress,
+                                       const std::function<void(const ExplanationBlock&)>& block)
+{
+    TextLineCursor cur(in);
+    return scanLines(cur, index, options, progress, block);
+}
+
+ExplanationScanResult scanExplanations(BlockLineReader& in, const ExplanationNameIndex& index,
+                                       const ExplanationScanOptions& options,
+                                       const std::function<void(int percent)>& progress,
+                                       const std::function<void(const ExplanationBlock&)>& block)
+{
+    BlockLineCursor cur(in);
+    return scanLines(cur, index, options, progress, block);
+}
+
 ExplanationScanResult readExplanations(const QString& path, DataTable& table, qint64 offsetLimit)
 {
-    TextReader in(path);
+    BlockLineReader in(path, std::numeric_limits<qint64>::max());
     const ExplanationNameIndex index(table);
     ExplanationScanOptions options;
-    options.total = in.size();
+    options.total = in.fileSize();
     options.offsetLimit = offsetLimit;
     return scanExplanations(in, index, options, {}, [&](const ExplanationBlock& b) {
         if (DataRecord* r = table.at(b.slot))

@@ -2,11 +2,11 @@
 // The explanation reader's logic without threads: it finds each block of an explanation file,
 // links it to its record and says what changes in that record. TReadLfd runs it on a worker
 // thread; tests, the fuzz target and the benchmark run it directly.
+#include "DataName.h"
 #include "DataTable.h"
 #include "ExplanationLine.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -14,11 +14,12 @@
 
 namespace qm {
 
+class BlockLineReader;
 class TextReader;
 
 // Data name → slots holding a record of that name, ascending. Built once per listing so that
-// finding a block's record costs no pass over the table. Names compare by their NameKey, the
-// record's and the block's alike.
+// finding a block's record costs no pass over the table, and no allocation. Names compare by
+// their NameKey, the record's and the block's alike.
 class ExplanationNameIndex final {
 public:
     ExplanationNameIndex() = default;
@@ -27,8 +28,22 @@ public:
     // The lowest slot whose record's name has the key of `name`; with a number, only that
     // slot counts. 0 when there is none.
     int find(QByteArrayView name, std::optional<qint32> number) const;
+    // Starts fetching the place where find() will look for `name` into the caches, so that
+    // the look-up, soon after, need not wait for memory.
+    void prefetch(QByteArrayView name) const;
 private:
-    QHash<QByteArray, std::vector<int>> names_;
+    // One name per cache line, its key in place: a look-up while the reader streams the file
+    // through the caches costs one memory access.
+    struct alignas(64) Cell {
+        char key[NameKeyBytes];
+        quint32 hash = 0;      // low bits of the key's hash
+        quint32 slotsAt = 0;   // in slots_
+        quint32 slotCount = 0; // 0: the cell is empty
+        quint8 keySize = 0;
+    };
+    const Cell* cell(QByteArrayView key) const;
+    std::vector<Cell> cells_; // open addressing, a power of two of them
+    std::vector<int> slots_;
 };
 
 // One block linked to its record: everything the reader changes in it.
@@ -76,9 +91,15 @@ ExplanationScanResult scanExplanations(TextReader& in, const ExplanationNameInde
                                        const ExplanationScanOptions& options,
                                        const std::function<void(int percent)>& progress,
                                        const std::function<void(const ExplanationBlock&)>& block);
+// The same over a file read in large blocks, the explanation text passed over many bytes at a
+// time: the same blocks at the same offsets, at about the speed of reading the bytes.
+ExplanationScanResult scanExplanations(BlockLineReader& in, const ExplanationNameIndex& index,
+                                       const ExplanationScanOptions& options,
+                                       const std::function<void(int percent)>& progress,
+                                       const std::function<void(const ExplanationBlock&)>& block);
 
-// Reads the explanation file at `path` straight into `table` on the calling thread (no copy,
-// no hooks): for tools and tests. Read errors throw FileError.
+// Reads the explanation file at `path` straight into `table` on the calling thread, in blocks
+// (no hooks): for tools and tests. Read errors throw FileError.
 ExplanationScanResult readExplanations(const QString& path, DataTable& table,
                                        qint64 offsetLimit = INT32_MAX);
 

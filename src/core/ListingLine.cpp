@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The search runs this once per line of every listing in its range, so it walks the line once
 // with plain pointers and reads the fixed columns in place.
@@ -73,6 +76,28 @@ bool shortDigits(std::uint64_t x, int n, qint32& value)
     value = eightDigits(y);
     return true;
 }
+
+#if defined(__SSE2__)
+// Bit i set when p[i] is a byte 0..32, for 32 bytes.
+std::uint32_t controlOrBlankMask32(const char* p)
+{
+    const auto half = [](const char* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(32)), v)));
+    };
+    return half(p) | (half(p + 16) << 16);
+}
+
+// Bit i set when p[i] is a blank, for 32 bytes.
+std::uint32_t blankMask32(const char* p)
+{
+    const auto half = [](const char* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+    };
+    return half(p) | (half(p + 16) << 16);
+}
+#endif
 
 // The first blank in [p, end), or end.
 const char* findBlank(const char* p, const char* end)
@@ -202,7 +227,7 @@ bool parseLongListingInteger(const char* digits, const char* end, bool negative,
 
 } // namespace detail
 
-ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out)
+ListingLineResult parseListingHead(QByteArrayView line, ListingLine& out, ListingLineRest& rest)
 {
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -210,39 +235,91 @@ ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out)
     if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x81
         && static_cast<unsigned char>(p[1]) == 0x84)
         p += 2;
-    p = skipControls(p, end);
-    if (p == end)
-        return ListingLineResult::Blank;
-
-    const char* const numberEnd = findBlank(p, end);
-    if (numberEnd == end)
-        return ListingLineResult::FormatError;
-    // p is not a blank, so the number text holds at least one byte.
-    out.starred = numberEnd[-1] == '*';
-    const qsizetype numberSize = numberEnd - p - (out.starred ? 1 : 0);
-    bool numberRead = false;
-    if constexpr (Wide) {
-        if (numberSize >= 1 && numberSize <= 7 && end - p >= 8)
-            numberRead = shortDigits(load8(p), int(numberSize), out.number);
+    // Where the number and the uploader ID begin and end. A listing line has them within its
+    // first 32 bytes: found there from two masks at once; otherwise byte by byte.
+    const char* numberEnd = nullptr;
+    const char* id = nullptr;
+    const char* idEnd = nullptr;
+#if defined(__SSE2__)
+    if (end - p >= 32) {
+        const std::uint32_t controls = controlOrBlankMask32(p);
+        const std::uint32_t blanks = blankMask32(p);
+        const std::uint32_t text = ~controls;
+        if (text != 0) {
+            const int start = std::countr_zero(text);
+            const std::uint32_t afterNumber = blanks & (~std::uint32_t(0) << start);
+            if (afterNumber != 0) {
+                const int numberStop = std::countr_zero(afterNumber);
+                const std::uint32_t idText = text & (~std::uint32_t(0) << numberStop);
+                if (idText != 0) {
+                    const int idStart = std::countr_zero(idText);
+                    const std::uint32_t afterId = blanks & (~std::uint32_t(0) << idStart);
+                    if (afterId != 0) {
+                        numberEnd = p + numberStop;
+                        id = p + idStart;
+                        idEnd = p + std::countr_zero(afterId);
+                        p += start;
+                    }
+                }
+            }
+        }
     }
-    if (!numberRead && !parseListingInteger(QByteArrayView(p, numberSize), out.number))
-        return ListingLineResult::FormatError;
+#endif
+    if (!numberEnd) {
+        p = skipControls(p, end);
+        if (p == end)
+            return ListingLineResult::Blank;
+        numberEnd = findBlank(p, end);
+        if (numberEnd == end)
+            return ListingLineResult::FormatError;
+    }
+    // p is not a blank, so the number text holds at least one byte. It is read with the rest.
+    out.starred = numberEnd[-1] == '*';
+    rest.number = p;
+    rest.numberSize = numberEnd - p - (out.starred ? 1 : 0);
+    rest.lineEnd = end;
 
-    const char* const id = skipControls(numberEnd, end);
-    const char* const idEnd = findBlank(id, end);
-    if (idEnd == end)
-        return ListingLineResult::FormatError;
+    if (!id) {
+        id = skipControls(numberEnd, end);
+        idEnd = findBlank(id, end);
+        if (idEnd == end)
+            return ListingLineResult::FormatError;
+    }
     // An ID shorter than its 8 columns ends at the blank; taking 8 bytes would swallow the date.
     // A longer one keeps its whole characters within 8 bytes.
-    out.uploaderID = cp932::prefixOnBoundary(QByteArrayView(id, idEnd - id), 8);
+    const QByteArrayView idText(id, idEnd - id);
+    out.uploaderID = idText.size() <= 8 ? idText : cp932::prefixOnBoundary(idText, 8);
     const Columns c{idEnd + 1, end - (idEnd + 1)};
     out.date = c.field(0, 8);
+    rest.at = c.at;
+    rest.size = c.size;
+    return ListingLineResult::Item;
+}
 
+ListingLineResult parseListingRest(const ListingLineRest& rest, ListingLine& out)
+{
+    bool numberRead = false;
+    if constexpr (Wide) {
+        if (rest.numberSize >= 1 && rest.numberSize <= 7 && rest.lineEnd - rest.number >= 8)
+            numberRead = shortDigits(load8(rest.number), int(rest.numberSize), out.number);
+    }
+    if (!numberRead && !parseListingInteger(QByteArrayView(rest.number, rest.numberSize), out.number))
+        return ListingLineResult::FormatError;
+    const Columns c{rest.at, rest.size};
     if (c.blankOrEnd(16) && c.blankOrEnd(21))
         return readFixed(c, out) ? ListingLineResult::Item : ListingLineResult::FormatError;
     if (readWords(c, out) || readFixed(c, out))
         return ListingLineResult::Item;
     return ListingLineResult::FormatError;
+}
+
+ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out)
+{
+    ListingLineRest rest;
+    const ListingLineResult head = parseListingHead(line, out, rest);
+    if (head != ListingLineResult::Item)
+        return head;
+    return parseListingRest(rest, out);
 }
 
 void storeListingFields(const ListingLine& line, DataRecord& record)

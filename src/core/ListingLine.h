@@ -40,6 +40,23 @@ inline constexpr qsizetype SearchLineLimit = 64 * 1024;
 // On FormatError the contents of `out` are unspecified.
 ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out);
 
+// Where the fields that parseListingHead leaves are read from: the number's text and the line
+// from its date on.
+struct ListingLineRest {
+    const char* number = nullptr;
+    qsizetype numberSize = 0;
+    const char* lineEnd = nullptr;
+    const char* at = nullptr; // the date
+    qsizetype size = 0;
+};
+// parseListingLine in two steps, for a reader that may pass over a line once it knows its
+// uploader ID and date: the head ("*", uploader ID, date) and then the rest (number, size,
+// reference count, kind, name). Together they give exactly what parseListingLine gives (a
+// FormatError of either is the line's); `out`'s other fields are left alone by each step.
+// parseListingRest only after a head that gave Item.
+ListingLineResult parseListingHead(QByteArrayView line, ListingLine& out, ListingLineRest& rest);
+ListingLineResult parseListingRest(const ListingLineRest& rest, ListingLine& out);
+
 namespace detail {
 // parseListingInteger for more than 9 digits, where the value may leave 32 bits.
 bool parseLongListingInteger(const char* digits, const char* end, bool negative, qint32& value);

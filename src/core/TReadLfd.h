@@ -1,7 +1,8 @@
 #pragma once
-// The explanation reader: a job on the program's WorkerPool that reads a private copy of a
-// listing's explanation file and links its blocks to the records of the open listing. The copy
-// is made by a second job while the reader follows it, so the file's bytes are read about once.
+// The explanation reader: a job on the program's WorkerPool that reads a listing's explanation
+// file, up to its size at the start, in one pass and links its blocks to the records of the
+// open listing. No copy is made: Tidewire only appends to the file, so the bytes read keep the
+// offsets that the viewer and the organizer later use in the file itself.
 //
 // Contract with the window (all calls on the user-interface thread, which owns the table):
 // - The worker never writes a record itself. It hands each batch of finished blocks to the
@@ -11,8 +12,7 @@
 // - Batches and the completion are handed back through the pool (WorkerPool::handBack): the
 //   window's event loop runs them, or wait() while it blocks. Batches are grouped by time (a few tens of milliseconds), so a large file costs few
 //   round trips and the window stays responsive.
-// - ReaderRunning() is true from start() until the worker has ended (the copy is deleted by
-//   then); it is cleared just before the completion ReaderFinished runs, exactly once. The
+// - ReaderRunning() is true from start() until the worker has ended; it is cleared just before the completion ReaderFinished runs, exactly once. The
 //   listing must not be switched, written or released while it is set.
 // - Closing the window: requestStop() then wait(); the records keep what was read so far.
 // - To release the reader from its completion, use deleteLater(). Destroying a running reader
@@ -35,11 +35,9 @@ namespace qm {
 
 struct ExplanationReadResult {
     int blocks = 0;                  // blocks linked to records
-    bool fromCopy = false;           // read from the private copy (else from the file itself)
     bool offsetLimitReached = false; // the file goes past 2 GiB; the blocks beyond were not read
     bool stopped = false;            // ended early by requestStop()
-    // A read error ended the reading, or the private copy could not be written past the
-    // blocks read so far (FileError text); the records keep what was read.
+    // A read error ended the reading (FileError text); the records keep what was read.
     QString error;
 };
 
@@ -72,13 +70,8 @@ public:
     // completion (unless it already ran). Does nothing when not running.
     void wait();
 
-    // Folder for the temporary copy (default: privateTemporaryFolder()).
-    void setTemporaryFolder(const QString& folder) { tempFolder_ = folder; }
     // Highest offset a block may reach; offsets live in 32-bit fields (tests lower it).
     void setOffsetLimit(qint64 limit) { offsetLimit_ = limit; }
-    // A per-user folder for temporary copies: "Orrin/Quillmap" under the user's cache folder
-    // (owner-only), else the system's temporary folder.
-    static QString privateTemporaryFolder();
 
 private:
     struct Batch {
@@ -86,7 +79,7 @@ private:
         int percent = -1;
     };
     void run();                       // worker thread
-    void read(ExplanationReadResult& result, Batch& batch); // worker thread: copy, scan
+    void read(ExplanationReadResult& result, Batch& batch); // worker thread: the scan
     void handOver(Batch& batch);      // worker thread: waits until the batch is applied
     void serve(const Batch& batch);   // user-interface thread
     void finish(const ExplanationReadResult& result); // user-interface thread
@@ -96,7 +89,6 @@ private:
     DataTable& table_;
     const QString path_;
     ExplanationReaderHooks hooks_;
-    QString tempFolder_;
     qint64 offsetLimit_ = INT32_MAX;
     ExplanationNameIndex index_;
     bool running_ = false;

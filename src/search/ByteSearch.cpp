@@ -94,60 +94,7 @@ const bool HasAvx2 = [] {
 }();
 #endif
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-#if defined(__SSE2__)
-// Bit i set when p[i] is CR or LF, for 16 bytes.
-unsigned lineEnds16(const char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-}
-#endif
-
 } // namespace
-
-const char* findLineEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    for (; end - p >= 16; p += 16) {
-        if (const unsigned bits = lineEnds16(p))
-            return p + __builtin_ctz(bits);
-    }
-#endif
-    while (p != end && !isLineEnd(*p))
-        ++p;
-    return p;
-}
-
-const char* findLastLineEnd(const char* begin, const char* end)
-{
-#if defined(__SSE2__)
-    for (; end - begin >= 16; end -= 16) {
-        if (const unsigned bits = lineEnds16(end - 16))
-            return end - 16 + (31 - __builtin_clz(bits));
-    }
-#endif
-    while (end != begin) {
-        if (isLineEnd(*--end))
-            return end;
-    }
-    return nullptr;
-}
-
-std::uint64_t lineEndMask(const char* data)
-{
-#if defined(__SSE2__)
-    return std::uint64_t(lineEnds16(data)) | (std::uint64_t(lineEnds16(data + 16)) << 16)
-        | (std::uint64_t(lineEnds16(data + 32)) << 32) | (std::uint64_t(lineEnds16(data + 48)) << 48);
-#else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i)
-        mask |= std::uint64_t(isLineEnd(data[i])) << i;
-    return mask;
-#endif
-}
 
 qsizetype findNeedle(const char* data, qsizetype size, QByteArrayView needle, bool foldBlock)
 {

@@ -121,7 +121,8 @@ CriteriaMatcher::CriteriaMatcher(const SearchCriteria& criteria, RegexPattern* p
       name_(criteria.Substring, criteria, pattern),
       testName_(!criteria.Substring.isEmpty()),
       testUploader_(!criteria.UploaderId.isEmpty()),
-      testDate_(criteria.DateAlwaysTested || criteria.Date != NoDateCriterion)
+      testDate_(criteria.DateAlwaysTested || criteria.Date != NoDateCriterion),
+      dateFirst_(testDate_ && criteria.RefCountLimit < 1 && criteria.SizeLimit < 1)
 {
     // Every passing line holds the name's needle (or the uploader ID) somewhere in its bytes.
     if (testName_) {
@@ -141,7 +142,8 @@ bool CriteriaMatcher::dateTest(QByteArrayView date) const
     char full[10];
     std::memcpy(full, listedDateCentury(date).data(), 2);
     const qsizetype rest = std::min<qsizetype>(date.size(), 8);
-    std::memcpy(full + 2, date.data(), rest);
+    if (rest > 0) // an empty date may have no bytes at all (a null view)
+        std::memcpy(full + 2, date.data(), size_t(rest));
     const int c = compareBytes(QByteArrayView(full, 2 + rest), criteria_.Date);
     return criteria_.DateOnOrAfter ? c >= 0 : c <= 0;
 }

@@ -4,6 +4,9 @@
 #include "SearchCriteria.h"
 #include "TextMatcher.h"
 #include "core/DataRecord.h"
+#include "core/FixedText.h"
+#include "core/ListingLine.h"
+#include "platform/Cp932.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -25,6 +28,15 @@ public:
     bool MatchCriteria(const DataRecord& record);
     // The same for a parsed listing line, before any record is filled from it.
     bool matchLine(const ListingLine& line);
+    // A first look at a listing line of which only the head is read (parseListingHead): false
+    // only when matchLine is false for every line with that head. It tests the uploader ID and,
+    // when no test of the rest of the line comes before it, the date.
+    bool mayMatchHead(const ListingLine& head) const
+    {
+        if (testUploader_ && asStored(head.uploaderID) != QByteArrayView(criteria_.UploaderId))
+            return false;
+        return !dateFirst_ || dateTest(asStored(head.date));
+    }
 
     // Bytes that every listing line of a passing record contains, for finding candidate lines
     // before parsing them; empty when there are none to look for.
@@ -34,6 +46,13 @@ public:
     bool needleNeedsUpperText() const { return needleUpper_; }
 
 private:
+    // An uploader ID or date as its 8-byte record field holds it (the parse gives at most 8
+    // bytes, which the field keeps as they are).
+    static QByteArrayView asStored(QByteArrayView field)
+    {
+        return field.size() <= FixedText<8>::capacity() ? field
+                                                        : cp932::prefixOnBoundary(field, FixedText<8>::capacity());
+    }
     bool matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date, qint32 size,
                      qint32 refCount);
     bool nameTest(QByteArrayView wholeName); // tests the name's NameKey
@@ -44,6 +63,7 @@ private:
     bool testName_;
     bool testUploader_;
     bool testDate_;
+    bool dateFirst_; // the date is the first test of the fields (no size or reference count test)
     QByteArray needle_;
     bool needleUpper_ = false;
 };
@@ -56,7 +76,14 @@ QByteArray requiredRegexLiteral(QByteArrayView pattern);
 // "19" for 51..99.
 inline QByteArrayView listedDateCentury(QByteArrayView listedDate)
 {
-    return listedDate.first(std::min<qsizetype>(2, listedDate.size())) <= QByteArrayView("50") ? "20" : "19";
+    // The first two bytes compared with "50", as texts (a shorter text comes first); by hand:
+    // the search asks this for every line it reads.
+    if (listedDate.isEmpty())
+        return "20";
+    const auto first = static_cast<unsigned char>(listedDate[0]);
+    if (first != '5')
+        return first < '5' ? "20" : "19";
+    return listedDate.size() == 1 || static_cast<unsigned char>(listedDate[1]) <= '0' ? "20" : "19";
 }
 
 // Fills a hit's fields from a listing line of `entry`'s log (State 1, no explanation).

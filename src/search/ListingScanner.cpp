@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -61,14 +62,34 @@ ListingScanner::ListingScanner(CriteriaMatcher& matcher)
 {
 }
 
+void ListingScanner::publish(const char* upTo)
+{
+    if (!counts_)
+        return;
+    const qsizetype bytes = std::min<qsizetype>(std::max<qsizetype>(upTo - published_, 0), unpublished_);
+    published_ = upTo;
+    unpublished_ -= bytes;
+    counts_->bytes.fetch_add(bytes, std::memory_order_relaxed);
+    counts_->lines.fetch_add(out_->count - linesPublished_, std::memory_order_relaxed);
+    linesPublished_ = out_->count;
+}
+
 void ListingScanner::takeLine(const char* begin, const char* end)
 {
+    // A slow pattern takes seconds for a block: the progress moves by lines, not blocks.
+    if ((++tested_ & 63) == 0)
+        publish(begin);
     if (full() || end - begin > MaxLineLength)
         return; // past the bound wherever the line lies in its block
+    // The head first: a line whose head fails (most lines of a date search) is passed over
+    // before the rest of it is read.
     ListingLine line;
-    if (parseListingLine(QByteArrayView(begin, end - begin), line) != ListingLineResult::Item)
+    ListingLineRest rest;
+    if (parseListingHead(QByteArrayView(begin, end - begin), line, rest) != ListingLineResult::Item)
         return; // blank or not a data line: skipped
-    if (!matcher_.matchLine(line))
+    if (!matcher_.mayMatchHead(line))
+        return;
+    if (parseListingRest(rest, line) != ListingLineResult::Item || !matcher_.matchLine(line))
         return;
     const qint32 n = line.number;
     if (n >= 0 && n < NumberSlots) {
@@ -138,8 +159,11 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
                           TakenLines& out, QString* error)
 {
     out_ = &out;
+    out.whole = false;
     limit_ = limit;
     stop_ = &stop;
+    linesPublished_ = out.count;
+    unpublished_ = 0;
     std::fill(numberSeen_.begin(), numberSeen_.end(), false);
     otherSeen_.clear();
 
@@ -150,6 +174,11 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
         return false;
     }
     char* const block = block_.get();
+    // Whatever ends the scan, the bytes read and the lines taken are counted.
+    struct Flush {
+        ListingScanner* self;
+        ~Flush() { self->publish(self->published_ + self->unpublished_); }
+    } flush{this};
     qsizetype kept = 0;      // the start of an unfinished line, carried over to the next read
     bool passing = false;    // inside a line too long to read, until its end
     for (;;) {
@@ -162,13 +191,15 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
                 *error = qt_error_string(errno); // a folder fails here, not at open
             return false;
         }
+        published_ = block + kept;
+        unpublished_ = n;
         const char* begin = block;
         const char* const end = block + kept + n;
         if (passing) {
             const char* lineEnd = findLineEnd(begin, end);
             if (lineEnd == end) { // still no end: drop this piece too
                 if (n == 0)
-                    return true;
+                    return out.whole = true;
                 kept = 0;
                 continue;
             }
@@ -178,6 +209,7 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
         if (n == 0) { // the end of the file also ends its last line
             if (end != begin)
                 scanLines(begin, end);
+            out.whole = !full();
             return true;
         }
         // Whole lines only: the rest waits for the next read.
@@ -194,6 +226,7 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
         } else if (kept > 0 && rest != block) {
             std::memmove(block, rest, static_cast<size_t>(kept));
         }
+        publish(published_ + unpublished_); // before a read that may wait
     }
 }
 

@@ -23,6 +23,7 @@ namespace qm {
 struct TakenLines {
     QByteArray bytes;
     int count = 0;
+    bool whole = false; // the log was read to its end (not cut by the limit or a stop)
 
     // Calls f(line) for each line in order until f returns false.
     template <typename F>
@@ -38,6 +39,14 @@ struct TakenLines {
     }
 };
 
+// How far the scans of one reading thread have come, for the search's progress dialog: its
+// scanner alone writes them, every few dozen lines tested, and any thread may read them. On a
+// cache line of its own, so the threads do not wait for each other's counts.
+struct alignas(64) ScanCounts {
+    std::atomic<qint64> bytes{0}; // bytes of the logs passed through the scan
+    std::atomic<int> lines{0};    // lines taken
+};
+
 class ListingScanner final {
 public:
     // Bytes read at once, the whole of the scanner's memory for the file's text.
@@ -47,6 +56,9 @@ public:
     static constexpr qsizetype MaxLineLength = SearchLineLimit;
 
     explicit ListingScanner(CriteriaMatcher& matcher);
+
+    // From now on the scans add what they do to `counts` (null: to nothing).
+    void setCounts(ScanCounts* counts) { counts_ = counts; }
 
     // Reads `entry`'s log and returns, in file order, the listing lines whose records pass
     // the criteria — only the first of each data number (a later one is a duplicate within
@@ -65,6 +77,8 @@ private:
     void scanEveryLine(const char* begin, const char* end);
     void scanCandidateLines(const char* begin, const char* end, QByteArrayView needle);
     void takeLine(const char* begin, const char* end);
+    // Adds to counts_ the lines taken and the bytes of the block read before `upTo`.
+    void publish(const char* upTo);
 
     CriteriaMatcher& matcher_;
     const std::atomic<bool>* stop_ = nullptr;
@@ -73,6 +87,11 @@ private:
     std::unique_ptr<char[]> block_;         // BlockSize bytes, kept from log to log
     std::vector<bool> numberSeen_;          // per file: numbers 0..9999 already taken
     std::unordered_set<qint32> otherSeen_;  // per file: other numbers already taken
+    ScanCounts* counts_ = nullptr;
+    const char* published_ = nullptr; // in the block: the bytes before it are counted
+    qsizetype unpublished_ = 0;       // bytes of the last read not counted yet
+    int linesPublished_ = 0;          // of out_->count
+    unsigned tested_ = 0;             // lines handed to takeLine, for the publishing rhythm
 };
 
 } // namespace qm

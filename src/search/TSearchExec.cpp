@@ -8,6 +8,8 @@
 #include "core/ListingLine.h"
 #include "platform/TextFile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <chrono>
 #include <atomic>
@@ -30,6 +32,7 @@ TSearchExec::TSearchExec(WorkerPool& workers, const SearchCriteria& criteria,
       regex_(regex),
       host_(host),
       tuning_(tuning),
+      scanned_(std::make_unique<ScanCounts[]>(MaxReaders)),
       workers_(workers)
 {
 }
@@ -82,9 +85,38 @@ SearchProgress TSearchExec::progress() const
     SearchProgress p;
     p.logsRead = logsRead_.load(std::memory_order_relaxed);
     p.logsTotal = criteria_.Narrow ? 0 : static_cast<int>(range_.size());
-    p.hitsFound = hitsFound_.load(std::memory_order_relaxed);
+    // Lines that readers took and the merge has not seen yet are hits too, but for the rare
+    // duplicate of an earlier log; the merge in range order may lag far behind the readers.
+    // Read in the order opposite to the merge's writes, so a merge between them undercounts.
+    const int inList = hitsFound_.load();
+    const int taken = linesTaken();
+    const int ahead = taken - linesMerged_.load();
+    p.hitsFound = std::min(MaxHits, inList + std::max(ahead, 0));
     p.explanationsRead = explanationsRead_.load(std::memory_order_relaxed);
+    p.bytesRead = bytesScanned();
+    p.bytesTotal = bytesTotal_.load(std::memory_order_relaxed);
     return p;
+}
+
+int TSearchExec::linesTaken() const
+{
+    return testsExplanation() ? linesExplained_.load() : linesScanned();
+}
+
+qint64 TSearchExec::bytesScanned() const
+{
+    qint64 bytes = 0;
+    for (int t = 0; t < MaxReaders; ++t)
+        bytes += scanned_[t].bytes.load(std::memory_order_relaxed);
+    return bytes;
+}
+
+int TSearchExec::linesScanned() const
+{
+    int lines = 0;
+    for (int t = 0; t < MaxReaders; ++t)
+        lines += scanned_[t].lines.load();
+    return lines;
 }
 
 void TSearchExec::Execute()
@@ -98,6 +130,13 @@ void TSearchExec::Execute()
     explanationsRead_.store(0);
     logsRead_.store(0);
     hitsFound_.store(0);
+    linesMerged_.store(0);
+    linesExplained_.store(0);
+    for (int t = 0; t < MaxReaders; ++t) {
+        scanned_[t].lines.store(0);
+        scanned_[t].bytes.store(0);
+    }
+    bytesTotal_.store(0);
     halt_.store(stopRequested_.load()); // a stop asked before the start still counts
     seen_ = SeenTable(); // each search starts with nothing seen
     if (host_)
@@ -119,11 +158,18 @@ void TSearchExec::Execute()
             narrowInPlace();
     } else {
         hits_.clear();
+        qint64 total = 0;
+        for (const RangeEntry& entry : range_)
+            total += QFileInfo(entry.logPath).size(); // a stat: a pipe is not opened here
+        bytesTotal_.store(total);
         if (tuning_.fastPath)
             searchFast();
         else
             searchLineByLine();
         stoppedAtLimit_ = hits_.isFull();
+        // Lines the merge never took (the hits were full, or the search stopped) are no hits.
+        hitsFound_.store(hits_.HitCount());
+        linesMerged_.store(linesTaken());
     }
     stoppedEarly_.store(stopRequested_.exchange(false));
     if (host_)
@@ -236,12 +282,14 @@ void TSearchExec::searchLineByLine()
     for (const RangeEntry& entry : range_) {
         if (stopAsked())
             return;
+        const qint64 bytesBefore = scanned_[0].bytes.load(std::memory_order_relaxed);
         passing.clear();
         bool readable = true;
         try {
             TextReader reader(entry.logPath);
             reader.setLineLimit(SearchLineLimit);
             while (reader.readLineView(text)) {
+                scanned_[0].bytes.store(bytesBefore + reader.TextPosition(), std::memory_order_relaxed);
                 if (reader.lastLineTooLong())
                     continue; // no listing line: skipped like any line that cannot be read
                 ListingLine line;
@@ -347,7 +395,7 @@ void TSearchExec::searchFast()
     if (count == 0)
         return;
     int threads = tuning_.threads > 0 ? tuning_.threads : defaultReaderThreads();
-    threads = std::clamp(threads, 1, std::min(count, 64));
+    threads = std::clamp(threads, 1, std::min(count, MaxReaders));
 
     const std::unique_ptr<LogResult[]> results = std::make_unique<LogResult[]>(count);
     SharedCount nextLog;  // the next log to hand out
@@ -388,6 +436,7 @@ void TSearchExec::searchFast()
                 explanationPattern = regex_->compile(criteria_.ExplanationText, criteria_.Fuzzy);
         }
         readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern), std::move(explanationPattern)));
+        readers.back()->scanner.setCounts(&scanned_[t]);
     }
 
     // Merges the finished logs next in order; the caller holds the merge.
@@ -417,7 +466,9 @@ void TSearchExec::searchFast()
             result.lines = TakenLines();
             result.explained = ExplanationHits();
             hitCount.store(hits_.HitCount());
-            hitsFound_.store(hits_.HitCount(), std::memory_order_relaxed);
+            // Counted as seen first: the progress may lag behind a moment, never run ahead.
+            linesMerged_.fetch_add(merged);
+            hitsFound_.store(hits_.HitCount());
             pending.value.fetch_sub(merged);
             ++next;
         }
@@ -452,14 +503,20 @@ void TSearchExec::searchFast()
                     break;
                 LogResult& result = results[log];
                 result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
+                bool whole = result.lines.whole;
                 if (result.readable && readers[t]->explanation) {
                     result.explanation = keepExplainedLines(*readers[t]->explanation, range_[log].logPath,
                                                             result.lines, result.explained, stop);
                     if (result.explanation.read)
                         explanationsRead_.fetch_add(1, std::memory_order_relaxed);
                 }
+                if (readers[t]->explanation) {
+                    linesExplained_.fetch_add(result.lines.count);
+                    whole = whole && !stop.load(); // its explanations may have been cut
+                }
                 pending.value.fetch_add(result.lines.count);
-                logsRead_.fetch_add(1, std::memory_order_relaxed);
+                if (!result.readable || whole) // a log the stop cut is not read
+                    logsRead_.fetch_add(1, std::memory_order_relaxed);
                 result.done.store(true);
                 mergeIfFree();
             }

@@ -26,6 +26,7 @@ class RegexPattern;
 struct ExplanationScanOutcome;
 class RegexLibrary;
 class SearchingDialogHost;
+struct ScanCounts;
 
 // A log of the range that the search could not read, and why (in the reader's words).
 struct UnreadableLog {
@@ -35,10 +36,12 @@ struct UnreadableLog {
 
 // How far a running search has come; any thread may ask.
 struct SearchProgress {
-    int logsRead = 0;  // logs of the range read to their end (or as far as the search went)
+    int logsRead = 0;  // logs of the range read to their end or found unreadable, by any reader
     int logsTotal = 0; // logs of the range
-    int hitsFound = 0; // hits so far
+    int hitsFound = 0; // hits so far, also those of logs whose turn in the range has not come
     int explanationsRead = 0; // explanation files read for the explanation test
+    qint64 bytesRead = 0;  // bytes of the range's logs read so far
+    qint64 bytesTotal = 0; // the sizes of the range's logs when the search began
 };
 
 // How the worker reads the range. The results are the same for every setting.
@@ -121,6 +124,9 @@ private:
                               std::vector<std::shared_ptr<const ExplanationHit>>* hits);
     void noteExplanation(const ExplanationScanOutcome& outcome);
     bool testsExplanation() const { return !criteria_.ExplanationText.isEmpty(); }
+    // Lines the readers took that are hits but for duplicates: with an explanation text, only
+    // those that passed that test too.
+    int linesTaken() const;
     void narrowInPlace();
     void narrowFromSource();
     bool stopAsked() const { return halt_.load(std::memory_order_relaxed); }
@@ -146,7 +152,16 @@ private:
     std::atomic<bool> halt_{false};          // the readers stop: asked, full or failed
     std::atomic<bool> stoppedEarly_{false};
     std::atomic<int> logsRead_{0};
-    std::atomic<int> hitsFound_{0};
+    std::atomic<int> hitsFound_{0};   // hits in the list
+    // Sums over the readers' counts.
+    qint64 bytesScanned() const;
+    int linesScanned() const;
+
+    static constexpr int MaxReaders = 64;
+    std::unique_ptr<ScanCounts[]> scanned_; // per reader: bytes read, lines taken
+    std::atomic<int> linesExplained_{0};  // with an explanation text: lines that passed it too
+    std::atomic<int> linesMerged_{0};     // of those lines, the ones the merge has seen
+    std::atomic<qint64> bytesTotal_{0};
     WorkerPool& workers_;
     std::atomic<bool> running_{false};
     WorkerJob job_; // last: gone first, once the search has returned

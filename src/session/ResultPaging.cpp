@@ -63,6 +63,23 @@ int ResultPaging::progressAfter(int addedBefore, int hitCount, int lastShown)
     return percent > lastShown + 10 ? percent : lastShown;
 }
 
+QString ResultPaging::resultTitle(const SearchOutcome& outcome)
+{
+    const QString title = QStringLiteral("検索結果");
+    if (!outcome.stopped)
+        return title;
+    // Without this, a stopped search with no hits reads as "nothing found".
+    if (outcome.narrowing)
+        return title + QStringLiteral("(中止: 絞り込みの途中)");
+    return title + QStringLiteral("(中止: ﾛｸﾞ ") + QString::number(outcome.logsRead) + QLatin1Char('/')
+           + QString::number(outcome.logsTotal) + QLatin1Char(')');
+}
+
+QString ResultPaging::tabTitle(const SearchOutcome& outcome)
+{
+    return outcome.stopped ? QStringLiteral("検索(中止)") : QStringLiteral("検索");
+}
+
 QString ResultPaging::prevCaption(int pageSize)
 {
     return QStringLiteral("前の") + QString::number(pageSize) + QStringLiteral("を表示(&P)");

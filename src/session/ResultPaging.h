@@ -24,6 +24,14 @@ struct ResultPage {
     int count() const { return last - first + 1; }
 };
 
+// How the search whose hits are shown ended.
+struct SearchOutcome {
+    bool stopped = false;   // the user stopped it before it had read the whole range
+    bool narrowing = false; // it tested the previous hits, not logs
+    int logsRead = 0;       // logs of the range read to their end (or unreadable)
+    int logsTotal = 0;      // logs of the range
+};
+
 class ResultPaging final {
 public:
     int PageStart() const { return pageStart_; }
@@ -39,6 +47,11 @@ public:
     // Progress of a fill: the value the bar shows after the item that had `addedBefore` items
     // before it, when `lastShown` is shown; moves only by more than 10.
     static int progressAfter(int addedBefore, int hitCount, int lastShown);
+
+    // Status panel 0 over the result page: "検索結果", and for a stopped search how far it came.
+    static QString resultTitle(const SearchOutcome& outcome);
+    // The result tab's caption: "検索", or "検索(中止)" for a stopped search.
+    static QString tabTitle(const SearchOutcome& outcome);
 
     // The paging buttons' captions for a page size.
     static QString prevCaption(int pageSize);

@@ -67,6 +67,12 @@ std::unique_ptr<HitList> SearchSession::takeFinished()
         failure_ = std::current_exception();
     }
     stoppedEarly_ = exec.stoppedEarly();
+    const SearchProgress read = exec.progress();
+    outcome_.narrowing = criteria_.Narrow;
+    outcome_.logsRead = read.logsRead;
+    outcome_.logsTotal = read.logsTotal;
+    // A stop that came after the last log was read changed nothing.
+    outcome_.stopped = stoppedEarly_ && (criteria_.Narrow || read.logsRead < read.logsTotal);
 
     auto fresh = std::make_unique<HitList>();
     auto previous = std::make_unique<HitList>();

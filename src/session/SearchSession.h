@@ -69,6 +69,8 @@ public:
     std::exception_ptr lastFailure() const { return failure_; }
     // True when the last taken search ended early because it was asked to.
     bool lastStoppedEarly() const { return stoppedEarly_; }
+    // How the last taken search ended: stopped before the end of its range, and how far it read.
+    const SearchOutcome& lastOutcome() const { return outcome_; }
 
 signals:
     // The running search has ended (on this object's thread, once its worker has returned).
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<Running> running_;
     std::exception_ptr failure_;
     bool stoppedEarly_ = false;
+    SearchOutcome outcome_;
     // The criteria of the search whose explanation matches the shown hits carry.
     std::optional<SearchCriteria> explained_;
 };

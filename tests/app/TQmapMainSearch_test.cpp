@@ -317,13 +317,27 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     const QString pipePath = sandboxDir() + QStringLiteral("/log/FA/LIB9.LOG");
     PipeLog pipe(pipePath);
     w->StartSearch({}, {{pipePath, "FA", 9}});
+    // The keys go to the active window: the searching dialog takes them when it comes, and the
+    // window has them only once its activation has come back (both arrive later, under load
+    // much later). The user clicks back into the window while the dialog is up.
+    ASSERT_TRUE(waitFor([&] {
+        auto* dialog = w->findChild<TSearchDlg*>();
+        return dialog && QApplication::activeWindow() == dialog;
+    }, 10000));
+    w->activateWindow();
+    // QTest::qWaitForWindowActive takes the window for active while its dialog is.
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == w.window.get(); }, 10000));
+    w.setStatusText(0, {});
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 1);
     EXPECT_TRUE(w.statusText(0).startsWith(QStringLiteral("検索中は"))) << w.statusText(0).toStdString();
     // The reader may not have opened the pipe yet: it must find a writer there.
     w.session().search().requestStop();
     pipe.write(QByteArray("-- no item here --\r\n").repeated(1000));
-    ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 20000));
+    ASSERT_TRUE(waitFor([&] {
+        return !w->searchRunning() && w->findChild<TSearchDlg*>() == nullptr
+               && QApplication::activeWindow() == w.window.get();
+    }, 20000));
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 0);
 }
@@ -383,4 +397,15 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     EXPECT_EQ(w.session().hitList().HitCount(), 3);
     EXPECT_EQ(w.tray().rowCount(), 3);
     EXPECT_EQ(w.statusText(1), QStringLiteral("ﾌｧｲﾙの数 3個"));
+    // Not to be taken for a whole search: the pipe's log was cut, the first one read.
+    auto* tabs = w->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果(中止: ﾛｸﾞ 1/2)"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("検索(中止)"));
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(1); // the page shown again says the same
+    EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果(中止: ﾛｸﾞ 1/2)"));
+
+    ASSERT_TRUE(searchAndWait(w, {}, {first}));
+    EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("検索"));
 }

@@ -30,12 +30,7 @@ QString itemName(int i) { return QStringLiteral("F%1.LZH").arg(i, 4, 10, QLatin1
 
 class ExplanationThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(tempFolder()));
-    }
     QString lfdPath() const { return dir.filePath(QStringLiteral("LIB.lfd")); }
-    QString tempFolder() const { return dir.filePath(QStringLiteral("private")); }
 
     // Records 1 … n; blocks for the odd slots, `rounds` captures each; the last answer is "1"
     // for slots divisible by 3. Returns the range of each slot's last capture.
@@ -75,7 +70,6 @@ protected:
                 if (QThread::currentThread() != QCoreApplication::instance()->thread())
                     offMainThread = true;
             }});
-        reader->setTemporaryFolder(tempFolder());
         return reader;
     }
 
@@ -91,11 +85,10 @@ protected:
         return marked ? State::MarkedExplOther : State::ExplOther;
     }
 
-    // The reader read all `n` records from its copy: each holds the state and range of its
-    // last capture (`rounds` captures of every odd slot).
-    void expectReadFromTheCopy(const std::map<int, LfdRange>& last, int n, int rounds) const
+    // The reader read all `n` records: each holds the state and range of its last capture
+    // (`rounds` captures of every odd slot).
+    void expectReadWhole(const std::map<int, LfdRange>& last, int n, int rounds) const
     {
-        EXPECT_TRUE(result.fromCopy);
         EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         EXPECT_EQ(result.blocks, rounds * (n / 2));
         for (int i = 1; i <= n; ++i) {
@@ -123,7 +116,13 @@ protected:
         }
     }
 
-    QStringList tempFiles() const { return QDir(tempFolder()).entryList(QDir::Files | QDir::Hidden); }
+    // The folder holds the explanation file alone: the reader writes nothing beside it.
+    QStringList otherFiles() const
+    {
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("LIB.lfd"));
+        return files;
+    }
 
     WorkerPool workers;
     QTemporaryDir dir;
@@ -146,7 +145,6 @@ TEST_F(ExplanationThreadTest, ReadsInTheBackgroundAndUpdatesRowsOnTheMainThread)
     EXPECT_FALSE(reader->ReaderRunning());
     EXPECT_FALSE(offMainThread);
     EXPECT_EQ(finished, 1);
-    EXPECT_TRUE(result.fromCopy);
     EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
     EXPECT_EQ(result.blocks, 3 * (n / 2));
     EXPECT_EQ(updates.size(), size_t(3 * (n / 2)));
@@ -170,14 +168,14 @@ TEST_F(ExplanationThreadTest, ReadsInTheBackgroundAndUpdatesRowsOnTheMainThread)
     EXPECT_EQ(std::adjacent_find(progress.begin(), progress.end()), progress.end()); // no repeats
     EXPECT_GE(progress.front(), 0);
     EXPECT_LE(progress.back(), 100);
-    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles().join(u' ').toStdString();
+    EXPECT_TRUE(otherFiles().isEmpty()) << otherFiles().join(u' ').toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 1);
 }
 
-// The copy is read while it is being written: a CR may be the last byte copied so far, and
-// whether a LF follows is known only from the next step of the copy.
-TEST_F(ExplanationThreadTest, ReadsLoneCrAndMixedLineEndsFromTheCopy)
+// The file is read in blocks: a CR may be the last byte of one, and whether a LF follows is
+// known only from the next.
+TEST_F(ExplanationThreadTest, ReadsLoneCrAndMixedLineEnds)
 {
     for (const QList<QByteArray>& ends : {QList<QByteArray>{"\r"}, QList<QByteArray>{"\r", "\r\n", "\n"}}) {
         SCOPED_TRACE(ends.size());
@@ -189,15 +187,15 @@ TEST_F(ExplanationThreadTest, ReadsLoneCrAndMixedLineEndsFromTheCopy)
         auto reader = makeReader();
         reader->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
-        expectReadFromTheCopy(last, n, 2);
+        expectReadWhole(last, n, 2);
         for (int i = 1; i <= n; i += 2)
             EXPECT_EQ(table.at(i)->Number, 1000 + i) << i;
     }
 }
 
-// A prompt line whose CR is the last byte of the first MiB: the last byte of a buffer fill,
-// and of the first step of the copy. Its LF (or the next line) comes with the next one.
-TEST_F(ExplanationThreadTest, LineEndAtTheEndOfACopyStep)
+// A prompt line whose CR is the last byte of the first MiB: the last byte of a block read. Its
+// LF (or the next line) comes with the next one.
+TEST_F(ExplanationThreadTest, LineEndAtTheEndOfABlock)
 {
     constexpr qint32 Step = 1 << 20;
     for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\r")}) {
@@ -224,7 +222,6 @@ TEST_F(ExplanationThreadTest, LineEndAtTheEndOfACopyStep)
         auto reader = makeReader();
         reader->start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
-        EXPECT_TRUE(result.fromCopy);
         EXPECT_EQ(result.blocks, 2);
         EXPECT_EQ(table.at(1)->ExplStart, aStart);
         EXPECT_EQ(table.at(1)->ExplEnd, aEnd);
@@ -266,7 +263,7 @@ TEST_F(ExplanationThreadTest, CloseStopsAndWaitsForTheReader)
     EXPECT_FALSE(offMainThread);
     EXPECT_EQ(updates.size(), size_t(result.blocks));
     expectWholeOrUntouched(last, n);
-    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_TRUE(otherFiles().isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 1);
     reader->wait(); // a second wait is harmless
@@ -304,7 +301,7 @@ TEST_F(ExplanationThreadTest, DestroyingARunningReaderRunsNoHook)
     expectWholeOrUntouched(last, n);
     QCoreApplication::processEvents(); // queued hand-overs for the gone reader are dropped
     EXPECT_EQ(finished, 0);
-    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_TRUE(otherFiles().isEmpty());
 }
 
 TEST_F(ExplanationThreadTest, MissingFileFinishesWithTheError)
@@ -317,38 +314,6 @@ TEST_F(ExplanationThreadTest, MissingFileFinishesWithTheError)
     EXPECT_TRUE(result.error.contains(QStringLiteral("LIB.lfd"))) << result.error.toStdString();
     EXPECT_EQ(table.at(1)->State, State::Marked);
     EXPECT_FALSE(reader->ReaderRunning());
-}
-
-TEST_F(ExplanationThreadTest, UnwritableTemporaryFolderReadsTheFileItself)
-{
-    makeListing(50);
-    auto reader = makeReader();
-    reader->setTemporaryFolder(dir.filePath(QStringLiteral("no/such/folder")));
-    reader->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
-    EXPECT_FALSE(result.fromCopy);
-    EXPECT_TRUE(result.error.isEmpty());
-    for (int i = 1; i <= 50; ++i)
-        EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
-}
-
-// The copy is made inside the kernel where it can be; a temporary folder on another file
-// system may refuse that and must still get a whole copy by reading and writing.
-TEST_F(ExplanationThreadTest, CopyOnAnotherFileSystemReadsTheSame)
-{
-    const QString shm = QStringLiteral("/dev/shm");
-    if (!QFileInfo(shm).isDir() || !QFileInfo(shm).isWritable())
-        GTEST_SKIP() << "no /dev/shm";
-    QTemporaryDir other(shm + QStringLiteral("/qm-lfd-XXXXXX"));
-    ASSERT_TRUE(other.isValid());
-    const int n = 300;
-    const auto last = makeListing(n, 2);
-    auto reader = makeReader();
-    reader->setTemporaryFolder(other.path());
-    reader->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
-    expectReadFromTheCopy(last, n, 2);
-    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Files of this process may not grow past `bytes` while it lives (the test's own files are
@@ -375,45 +340,21 @@ private:
     bool ok_ = false;
 };
 
-TEST_F(ExplanationThreadTest, CopyThatCannotBeWrittenReadsTheFileItself)
+// The reader writes nothing: it reads the same where no file may be written at all.
+TEST_F(ExplanationThreadTest, ReadsWhereNothingMayBeWritten)
 {
     const int n = 200;
-    makeListing(n);
+    const auto last = makeListing(n, 2);
     FileSizeLimit limit(0);
     ASSERT_TRUE(limit.ok());
     auto reader = makeReader();
     reader->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 10000));
-    EXPECT_FALSE(result.fromCopy);
-    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
-    for (int i = 1; i <= n; ++i)
-        EXPECT_EQ(table.at(i)->State, expectedState(i)) << i;
-    EXPECT_TRUE(tempFiles().isEmpty());
+    expectReadWhole(last, n, 2);
+    EXPECT_TRUE(otherFiles().isEmpty());
 }
 
-// The scan reads the copy while it is made: when writing it fails part way, the blocks read
-// so far stay, whole, and the failure is reported.
-TEST_F(ExplanationThreadTest, CopyFailingPartWayKeepsWhatWasReadAndSaysSo)
-{
-    const int n = 3000;
-    const auto last = makeListing(n, 2);
-    ASSERT_GT(QFileInfo(lfdPath()).size(), 2 * 128 * 1024);
-    FileSizeLimit limit(128 * 1024);
-    ASSERT_TRUE(limit.ok());
-    auto reader = makeReader();
-    reader->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
-    EXPECT_TRUE(result.fromCopy);
-    EXPECT_FALSE(result.error.isEmpty());
-    EXPECT_GT(result.blocks, 0);
-    EXPECT_LT(result.blocks, 2 * (n / 2));
-    expectWholeOrUntouched(last, n);
-    for (int i = 1; i <= n; ++i)
-        EXPECT_LE(table.at(i)->ExplEnd, 128 * 1024) << i;
-    EXPECT_TRUE(tempFiles().isEmpty());
-}
-
-TEST_F(ExplanationThreadTest, NoHeaderLineLeavesRecordsAndDeletesTheCopy)
+TEST_F(ExplanationThreadTest, NoHeaderLineLeavesTheRecordsAsTheyWere)
 {
     addRecord(table, 1, itemName(1), State::Marked);
     writeFile(lfdPath(), sj(u"ログの行だけ\r\n") + sj(PromptDownload) + sj(u"\r\n：1\r\n"));
@@ -424,7 +365,7 @@ TEST_F(ExplanationThreadTest, NoHeaderLineLeavesRecordsAndDeletesTheCopy)
     EXPECT_TRUE(updates.empty());
     EXPECT_EQ(table.at(1)->State, State::Marked);
     EXPECT_EQ(table.at(1)->ExplStart, -1);
-    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_TRUE(otherFiles().isEmpty());
 }
 
 TEST_F(ExplanationThreadTest, FileGrowingWhileReadIsReadUpToItsSizeAtStart)
@@ -487,24 +428,11 @@ TEST_F(ExplanationThreadTest, CompletionSeesTheFlagClearedAndMayReleaseTheReader
             reader->deleteLater();
         }});
     const QPointer<TReadLfd> watch(reader);
-    reader->setTemporaryFolder(tempFolder());
     reader->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 10000));
     EXPECT_FALSE(runningInCompletion);
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(table.at(1)->State, expectedState(1));
-}
-
-TEST(ExplanationTemporaryFolder, IsPrivateToTheUser)
-{
-    const QString folder = TReadLfd::privateTemporaryFolder();
-    EXPECT_TRUE(folder.startsWith(qm::test::sandboxDir())) << folder.toStdString();
-    const QFileInfo info(folder);
-    EXPECT_TRUE(info.isDir());
-    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                    | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                    | QFileDevice::ExeOther),
-              QFileDevice::Permissions());
 }
 
 } // namespace

@@ -335,6 +335,7 @@ QByteArray generatedLine(std::mt19937& rng)
     case 0: line += "\x81\x84"; break;
     case 1: line += QByteArray(pick(1, 4), ' '); break;
     case 2: line += '\t'; break;
+    case 3: line += QByteArray(pick(20, 34), ' '); break; // the number and ID cross byte 32
     default: break;
     }
     line += QByteArray::number(pick(-5, 12000)).rightJustified(pick(0, 5), ' ');

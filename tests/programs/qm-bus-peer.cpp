@@ -175,8 +175,16 @@ int helloAsUser(const QStringList& a)
         say("CONNECT FAILED " + QByteArray(std::strerror(errno)));
         return 5;
     }
+    // The endpoint may close a refused connection before the hello goes out: the write then
+    // fails (without the signal that would end this process unheard), and that is a refusal too.
     const QByteArray hello = busframe::encode(busframe::Request{});
-    if (::write(fd, hello.constData(), size_t(hello.size())) != hello.size())
+    const ssize_t sent = ::send(fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+        say("CLOSED");
+        ::close(fd);
+        return 0;
+    }
+    if (sent != hello.size())
         return 6;
     char buf[64];
     const ssize_t n = ::read(fd, buf, sizeof buf);

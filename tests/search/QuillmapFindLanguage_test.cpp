@@ -4,6 +4,9 @@
 
 #include "support/TestEnv.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using qm::test::FindRun;
@@ -70,6 +73,41 @@ TEST(QuillmapFindLanguage, TheManualPageComesInBothLanguages)
     EXPECT_TRUE(english.out.contains("\n.SH NAME\n"));
     EXPECT_TRUE(QString::fromUtf8(japanese.out).contains(QStringLiteral("\n.SH 名前\n")));
     EXPECT_TRUE(QString::fromUtf8(japanese.out).contains(QStringLiteral("絞り込み検索")));
+}
+
+// A text added without its translation would show in English to a Japanese user; one whose
+// placeholders differ would print the wrong values.
+TEST(QuillmapFindLanguage, EveryTextHasItsJapaneseTranslation)
+{
+    QFile ts(QStringLiteral(QM_FIXTURE_DIR "/../../tools/quillmap-find/translations/quillmap-find_ja.ts"));
+    ASSERT_TRUE(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    const auto placeholders = [&](const QString& text) {
+        QStringList found;
+        for (auto m = placeholder.globalMatch(text); m.hasNext();)
+            found << m.next().captured();
+        found.sort();
+        found.removeDuplicates();
+        return found;
+    };
+    int messages = 0;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            ++messages;
+            const bool unfinished = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            const QString translation = xml.readElementText();
+            EXPECT_FALSE(unfinished || translation.isEmpty()) << "not translated: " << source.toStdString();
+            EXPECT_EQ(placeholders(translation), placeholders(source)) << source.toStdString();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(messages, 50);
 }
 
 } // namespace

@@ -121,6 +121,55 @@ TEST(SearchStop, ProgressCountsTheLogsReadAndTheHits)
     }
 }
 
+TEST(SearchStop, ProgressFollowsTheReadersNotTheMergeInRangeOrder)
+{
+    // The first log of the range is a pipe that stays open: its reader sits in the middle of
+    // it, as a reader does in a large log under a slow pattern, and the merge in range order
+    // waits for it.
+    struct Case {
+        const char* name;
+        SearchTuning tuning;
+        int hitsWhileReading; // the pipe's three, and the second log's five once another reader read it
+        int logsWhileReading;
+    };
+    const Case cases[] = {{"line by line", {false, 1}, 3, 0}, {"fast, one reader", {true, 1}, 3, 0},
+                          {"fast, four readers", {true, 4}, 8, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerPool workers;
+        const QString pipePath = qm::test::sandboxDir() + QStringLiteral("/SLOW-%1.LOG").arg(&c - cases);
+        const QByteArray second = crlf(lines({11, 12, 13, 14, 15}));
+        const SearchRange range{{pipePath, "FA", 1}, {writeLog(QStringLiteral("LIB2.LOG"), second), "FA", 2}};
+        HitList hits;
+        const SearchCriteria criteria;
+        TSearchExec exec(workers, criteria, range, hits, nullptr, nullptr, c.tuning);
+        PipeLog pipe(pipePath);
+        exec.start();
+        const QByteArray written = crlf(lines({1, 2, 3}));
+        pipe.write(written);
+        pipe.write(QByteArray("-- no item here --\r\n").repeated(500)); // more than a read buffer
+        const bool moved = qm::test::waitFor([&] {
+            const SearchProgress p = exec.progress();
+            return p.hitsFound == c.hitsWhileReading && p.logsRead == c.logsWhileReading
+                   && p.bytesRead >= written.size();
+        }, 10000);
+        const SearchProgress p = exec.progress();
+        EXPECT_TRUE(moved) << "hits " << p.hitsFound << ", logs " << p.logsRead << ", bytes " << p.bytesRead;
+        EXPECT_EQ(p.logsTotal, 2);
+        EXPECT_EQ(p.bytesTotal, second.size()) << "a pipe has no size";
+
+        // Stopped in the middle of the pipe: that log does not count as read.
+        exec.requestStop();
+        pipe.write(QByteArray("-- no item here --\r\n").repeated(1000));
+        ASSERT_TRUE(qm::test::waitFor([&] { return !exec.isRunning(); }, 10000));
+        pipe.close();
+        exec.wait();
+        const SearchProgress end = exec.progress();
+        EXPECT_EQ(end.logsRead, c.logsWhileReading);
+        EXPECT_EQ(end.hitsFound, hits.HitCount());
+    }
+}
+
 TEST(SearchStop, NarrowingFromAnotherListLeavesItAsItWasAndNamesTheHitsKept)
 {
     WorkerPool workers;

@@ -127,3 +127,24 @@ TEST(ResultPaging, ButtonCaptionsCarryThePageSize)
     EXPECT_EQ(ResultPaging::prevCaption(25), QStringLiteral("前の25を表示(&P)"));
     EXPECT_EQ(ResultPaging::nextCaption(25), QStringLiteral("次の25を表示(&N)"));
 }
+
+TEST(ResultPaging, AStoppedSearchSaysSoAndHowFarItRead)
+{
+    struct Row {
+        const char* name;
+        SearchOutcome outcome;
+        const char* title;
+        const char* tab;
+    };
+    const Row rows[] = {
+        {"whole", {false, false, 1463, 1463}, "検索結果", "検索"},
+        {"stopped", {true, false, 120, 1463}, "検索結果(中止: ﾛｸﾞ 120/1463)", "検索(中止)"},
+        {"stopped before a log was read", {true, false, 0, 3}, "検索結果(中止: ﾛｸﾞ 0/3)", "検索(中止)"},
+        {"narrowing stopped", {true, true, 0, 0}, "検索結果(中止: 絞り込みの途中)", "検索(中止)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ResultPaging::resultTitle(row.outcome), QString::fromUtf8(row.title));
+        EXPECT_EQ(ResultPaging::tabTitle(row.outcome), QString::fromUtf8(row.tab));
+    }
+}

@@ -3,6 +3,7 @@
 #include "platform/WorkerPool.h"
 #include "session/SearchSession.h"
 #include "support/ListingLines.h"
+#include "support/PipeLog.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>
@@ -116,4 +117,30 @@ TEST_F(SearchSessionTest, KeepsCopiesOfTheCriteriaAndRange)
     EXPECT_EQ(search.hitList().HitCount(), 2);
     EXPECT_EQ(search.criteria().Substring, QByteArray("ONE"));
     EXPECT_EQ(search.range().size(), 1u);
+}
+
+TEST_F(SearchSessionTest, AStoppedSearchTellsHowFarItReadAndAWholeOneDoesNot)
+{
+    runToEnd({});
+    search.takeFinished();
+    EXPECT_FALSE(search.lastOutcome().stopped);
+    EXPECT_EQ(search.lastOutcome().logsRead, 1);
+
+    const QString pipePath = qm::test::sandboxDir() + QStringLiteral("/log/FA/LIB2.LOG");
+    qm::test::PipeLog pipe(pipePath);
+    range.push_back({pipePath, "FA", 2});
+    range.push_back({range.front().logPath, "FA", 3}); // read by another reader, or never
+    QSignalSpy ended(&search, &SearchSession::finished);
+    ASSERT_TRUE(search.start({}, range, nullptr));
+    ASSERT_TRUE(qm::test::waitFor([&] { return search.progress().logsRead >= 1; }, 10000));
+    search.requestStop();
+    pipe.write(QByteArray("-- no item here --\r\n").repeated(1000)); // wakes the reader
+    ASSERT_TRUE(ended.wait(10000));
+    search.takeFinished();
+    const SearchOutcome& outcome = search.lastOutcome();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.narrowing);
+    EXPECT_EQ(outcome.logsTotal, 3);
+    EXPECT_GE(outcome.logsRead, 1);
+    EXPECT_LE(outcome.logsRead, 2) << "the pipe's log was cut by the stop";
 }

@@ -3,6 +3,7 @@
 // of the object; programs started with its environment show their windows there.
 #include "support/TestEnv.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -30,9 +31,13 @@ public:
             return;
         display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
         manager_.setProcessEnvironment(environment());
-        manager_.start(openbox, {QStringLiteral("--sm-disable")});
-        // The manager is in charge once it has named its check window on the root.
-        managed_ = waitFor([this] {
+        // Openbox names its check window on the root early, before it has read its theme and
+        // taken the windows there: a window shown meanwhile could be framed in another way.
+        // Its start-up command runs once it is done.
+        const QString ready = sandboxDir() + QStringLiteral("/openbox-ready") + display_.mid(1);
+        manager_.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                                 QStringLiteral("touch '%1'").arg(ready)});
+        managed_ = waitFor([&] { return QFileInfo::exists(ready); }, 30000) && waitFor([this] {
             QProcess xprop;
             xprop.setProcessEnvironment(environment());
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});

@@ -94,7 +94,7 @@ constexpr OptionSpec Options[] = {
      QT_TRANSLATE_NOOP("FindText", "print the completion script for bash, zsh or fish (the installed\n"
           "program has them in the shells' folders already)"),
      G::Other, V::Shell},
-    {"h", "help", nullptr, QT_TRANSLATE_NOOP("FindText", "this text"), G::Other},
+    {"h", "help", nullptr, QT_TRANSLATE_NOOP("FindText", "print this help and exit"), G::Other},
     {nullptr, "manual-page", nullptr, "the manual page (troff) in the user's language", G::Other, V::None, false, true},
 };
 

@@ -4,9 +4,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qm {
 
@@ -17,6 +19,7 @@ TSearchDlg::TSearchDlg(std::function<SearchProgress()> progress, std::function<v
       messageLabel_(new QLabel(QStringLiteral("検索しています..."), this)),
       animation_(new SearchAnimation(this)),
       logsLabel_(new QLabel(this)),
+      readBar_(new QProgressBar(this)),
       hitsLabel_(new QLabel(this)),
       stopButton_(new QPushButton(QStringLiteral("中止"), this)),
       refreshTimer_(new QTimer(this))
@@ -27,6 +30,9 @@ TSearchDlg::TSearchDlg(std::function<SearchProgress()> progress, std::function<v
     messageLabel_->setObjectName(QStringLiteral("Label1"));
     logsLabel_->setObjectName(QStringLiteral("LogsLabel"));
     hitsLabel_->setObjectName(QStringLiteral("HitsLabel"));
+    readBar_->setObjectName(QStringLiteral("ReadBar"));
+    readBar_->setRange(0, 1000);
+    readBar_->setTextVisible(false);
     stopButton_->setObjectName(QStringLiteral("StopButton"));
     stopButton_->setAutoDefault(false);
 
@@ -35,6 +41,7 @@ TSearchDlg::TSearchDlg(std::function<SearchProgress()> progress, std::function<v
     auto* texts = new QVBoxLayout;
     texts->addWidget(messageLabel_);
     texts->addWidget(logsLabel_);
+    texts->addWidget(readBar_);
     texts->addWidget(hitsLabel_);
     texts->addStretch(1);
     top->addLayout(texts, 1);
@@ -64,6 +71,10 @@ void TSearchDlg::refresh()
         logsLabel_->setText(QStringLiteral("前回の結果から絞り込んでいます"));
     if (p.explanationsRead > 0)
         logsLabel_->setText(logsLabel_->text() + QStringLiteral("  説明文ﾌｧｲﾙ: ") + QString::number(p.explanationsRead));
+    // Without sizes (pipes only, or a narrowing search) there is nothing to measure by.
+    readBar_->setVisible(p.logsTotal > 0 && p.bytesTotal > 0);
+    if (p.bytesTotal > 0)
+        readBar_->setValue(static_cast<int>(std::min<qint64>(p.bytesRead, p.bytesTotal) * 1000 / p.bytesTotal));
     hitsLabel_->setText(QStringLiteral("見つかったﾃﾞｰﾀ: ") + QString::number(p.hitsFound) + QStringLiteral("個"));
 }
 

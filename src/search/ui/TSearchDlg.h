@@ -1,5 +1,6 @@
 #pragma once
 // The searching dialog: "検索しています..." with a moving picture, how many logs have been read
+// (and a bar for the bytes, which moves within a log that a slow pattern takes minutes over)
 // and how many hits found, and a "中止" button that ends the search early with the hits found
 // so far. Not modal: the main window stays usable meanwhile. Closing it also asks the search to
 // stop; the worker closes it when the search has ended.
@@ -9,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -39,6 +41,7 @@ private:
     QLabel* messageLabel_;
     SearchAnimation* animation_;
     QLabel* logsLabel_;
+    QProgressBar* readBar_; // per mille of the range's bytes
     QLabel* hitsLabel_;
     QPushButton* stopButton_;
     QTimer* refreshTimer_;

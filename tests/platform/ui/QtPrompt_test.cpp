@@ -34,6 +34,30 @@ void whenModalShows(std::function<void(QWidget*)> act)
     timer->start();
 }
 
+// Chooses `path` in a file dialog as a user does, and accepts. The dialog is first let take the
+// keys: QFileDialog::selectFile leaves the name field alone once that field has the focus, so
+// choosing before or after the window's activation came in gave different answers.
+void chooseInFileDialog(QFileDialog* dialog, const QString& path)
+{
+    // A failed step must not leave the modal dialog waiting for ever.
+    struct CloseAnyway {
+        QDialog* dialog;
+        ~CloseAnyway()
+        {
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    } closeAnyway{dialog};
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(path);
+    // Its file-system model fills in from a thread of its own meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->selectedFiles() == QStringList{path}; }, 10000))
+        << dialog->selectedFiles().join(u',').toStdString();
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 QStringList buttonTexts(const QMessageBox& box)
 {
     QStringList out;
@@ -177,8 +201,7 @@ TEST(QtPrompt, BrowseFolderReturnsTheChosenFolder)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("フォルダの参照"));
         EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(start).absolutePath());
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept();
+        chooseInFileDialog(dialog, chosen);
     });
     EXPECT_EQ(prompt.browseFolder(QStringLiteral("フォルダの参照"), start), chosen);
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
@@ -222,8 +245,7 @@ TEST(QtPrompt, SaveFileReturnsTheChosenPathOrNothing)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("ﾗｲﾌﾞﾗﾘﾘｽﾄの保存先"));
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept();
+        chooseInFileDialog(dialog, chosen);
     });
     EXPECT_EQ(prompt.saveFile(QStringLiteral("ﾗｲﾌﾞﾗﾘﾘｽﾄの保存先"), folder + QStringLiteral("/LIB01.LOG")), chosen);
     whenModalShows([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });

@@ -6,6 +6,7 @@
 #include "platform/WorkerPool.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,9 +33,18 @@ TEST(TSearchDlg, ShowsTheProgressAndStopsOnce)
     EXPECT_EQ(hits->text(), QStringLiteral("見つかったﾃﾞｰﾀ: 42個"));
     EXPECT_EQ(stop->text(), QStringLiteral("中止"));
 
-    progress = {7, 10, 50};
+    auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("ReadBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible()) << "no sizes: nothing to measure by";
+
+    progress = {.logsRead = 7, .logsTotal = 10, .hitsFound = 50, .bytesRead = 2500, .bytesTotal = 10000};
     ASSERT_TRUE(QTest::qWaitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 50個"); }, 5000));
     EXPECT_EQ(logs->text(), QStringLiteral("読んだﾛｸﾞ: 7 / 10"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value() * 10000 / bar->maximum(), 2500) << "the bar follows the bytes, within a log too";
+    progress.bytesRead = 12000; // a log that grew meanwhile
+    dialog.refresh();
+    EXPECT_EQ(bar->value(), bar->maximum());
     progress = {8, 10, 51, 4}; // explanation files read for an explanation text
     ASSERT_TRUE(QTest::qWaitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 51個"); }, 5000));
     EXPECT_EQ(logs->text(), QStringLiteral("読んだﾛｸﾞ: 8 / 10  説明文ﾌｧｲﾙ: 4"));
@@ -50,6 +60,7 @@ TEST(TSearchDlg, ShowsTheProgressAndStopsOnce)
     progress = {0, 0, 5}; // a narrowing search reads no log
     dialog.refresh();
     EXPECT_EQ(logs->text(), QStringLiteral("前回の結果から絞り込んでいます"));
+    EXPECT_FALSE(bar->isVisible());
 }
 
 TEST(TSearchDlg, EscapeStopsTheSearch)

@@ -429,8 +429,8 @@ program has them in the shells&apos; folders already)</source>
 プログラムでは、各シェルのフォルダーにすでにあります）</translation>
     </message>
     <message>
-        <source>this text</source>
-        <translation>この説明</translation>
+        <source>print this help and exit</source>
+        <translation>この説明を表示して終了します</translation>
     </message>
     <message>
         <source>unknown option &apos;%1%2&apos;</source>
@@ -442,7 +442,7 @@ program has them in the shells&apos; folders already)</source>
     </message>
     <message>
         <source>the explanation text is longer than %1 bytes</source>
-        <translation>説明文の文字列</translation>
+        <translation>説明文の文字列が%1バイトを超えています</translation>
     </message>
     <message>
         <source>text in an explanation the item&apos;s listing holds for it (the
