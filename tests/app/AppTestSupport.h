@@ -16,6 +16,7 @@
 #include "session/ListingSession.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -69,6 +70,13 @@ struct TestWindow {
             AppServices{prompt, shell, workers, QStringLiteral("/opt/quillmap/bin/quillmap"), std::move(arguments)});
     }
     // Shows the window and waits until the first show has opened its listing.
+    // Waits until the window is the active one, so that the keys pressed next reach its
+    // short-cuts: a dialog that went (the searching dialog) hands them back some time later.
+    // QTest::qWaitForWindowActive takes the window for active while a dialog of its is.
+    bool waitForKeys() const
+    {
+        return waitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000);
+    }
     bool showAndSettle()
     {
         QSignalSpy settled(window.get(), &TQmapMain::firstShowFinished);

@@ -233,6 +233,7 @@ TEST_F(MainFind, AnExplanationTextFindsItsHitsAndTheViewerMarksItInTheCaptureTha
     // Enter on a hit opens the capture that matched, every occurrence marked, the first in view.
     FileTray& tray = w->tray();
     ASSERT_GT(tray.rowCount(), 0);
+    ASSERT_TRUE(w->waitForKeys()); // Enter is a short-cut of the window's
     tray.setFocus();
     tray.selectRow(0);
     tray.focusRow(0);

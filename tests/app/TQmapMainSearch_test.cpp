@@ -325,8 +325,7 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
         return dialog && QApplication::activeWindow() == dialog;
     }, 10000));
     w->activateWindow();
-    // QTest::qWaitForWindowActive takes the window for active while its dialog is.
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == w.window.get(); }, 10000));
+    ASSERT_TRUE(w.waitForKeys());
     w.setStatusText(0, {});
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 1);
@@ -335,9 +334,9 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     w.session().search().requestStop();
     pipe.write(QByteArray("-- no item here --\r\n").repeated(1000));
     ASSERT_TRUE(waitFor([&] {
-        return !w->searchRunning() && w->findChild<TSearchDlg*>() == nullptr
-               && QApplication::activeWindow() == w.window.get();
+        return !w->searchRunning() && w->findChild<TSearchDlg*>() == nullptr;
     }, 20000));
+    ASSERT_TRUE(w.waitForKeys());
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 0);
 }

@@ -292,8 +292,10 @@ TEST(WindowBus, SenderPidComesFromTheConnection)
     });
     ASSERT_TRUE(mine.listen());
     BusPeer sender({QStringLiteral("send"), QStringLiteral("TMine"), QStringLiteral("7"), QStringLiteral("0")});
+    // Taken now: the peer may have ended, and no longer have an id, once it has its answer.
+    const qint64 senderPid = sender.pid();
     EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 5 ") + QByteArray("ok").toHex());
-    EXPECT_EQ(seenPid, sender.pid());
+    EXPECT_EQ(seenPid, senderPid);
 }
 
 TEST(WindowBus, SendTimesOutOnAPeerThatDoesNotAnswer)

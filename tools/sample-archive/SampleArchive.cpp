@@ -1,5 +1,6 @@
 #include "SampleArchive.h"
 
+#include "RegWriter.h"
 #include "Rng.h"
 
 #include "platform/Cp932.h"
@@ -151,6 +152,7 @@ private:
     void writeDownloads(const QList<const Item*>& items);
     void writeUploads();
     void writeManifest();
+    void writeRegistryExports();
     void writeFile(const QString& path, const QByteArray& bytes);
     void makeDir(const QString& path);
 
@@ -726,6 +728,40 @@ void Generator::writeManifest()
     writeFile(out_ + QStringLiteral("manifest.ini"), (m.join(u'\n') + u'\n').toUtf8());
 }
 
+// Tidewire's settings as a user moving from Windows exports them, in both of the registry
+// editor's forms: the manifest's tree, and folders on a drive of that machine.
+void Generator::writeRegistryExports()
+{
+    const auto u = [](const QByteArray& b) { return cp932::toUnicode(b); };
+    TidewireSettings settings;
+    const QString base = QStringLiteral("C:\\TIDEWIRE\\ソフト\\");
+    settings.env = {{QStringLiteral("LogFolder"), base + QStringLiteral("LOG\\")},
+                    {QStringLiteral("UploadFolder"), base + QStringLiteral("UPLOAD\\")},
+                    {QStringLiteral("DownloadFolder"), base + QStringLiteral("DOWNLOAD\\")},
+                    {QStringLiteral("PAD"), QStringLiteral("PAD")},
+                    {QStringLiteral("Editor"), QStringLiteral("C:\\WINDOWS\\NOTEPAD.EXE")},
+                    {QStringLiteral("EditorOpt"), QString()},
+                    {QStringLiteral("Qmap"), QStringLiteral("C:\\QUILLMAP\\QMAP.EXE")},
+                    {QStringLiteral("QmapUse"), QStringLiteral("1")}};
+    settings.treeKey = QStringLiteral("Tree");
+    // The same entries in the same order as the manifest's [entry] sections.
+    settings.tree.append({QStringLiteral("NIFTY-Serve"), {}, {}, 11, -1});
+    for (const Group& g : groups_)
+        settings.tree.append({u(g.name), {}, {}, g.kind, g.parent < 0 ? 0 : g.parent + 1});
+    for (qsizetype fi = 0; fi < forums_.size(); ++fi) {
+        const Forum& f = forums_[fi];
+        const qint32 forum = qint32(settings.tree.size());
+        settings.tree.append({u(f.title), u(f.go), u(f.go), 0, f.group + 1});
+        if (fi == 0) {
+            settings.tree.append({u(sj("会議室")), u(f.go), {}, 1, forum});
+            settings.tree.append({u(sj("データライブラリ")), u(f.go), {}, 4, forum});
+        }
+    }
+    for (const bool unicode : {true, false})
+        writeFile(out_ + (unicode ? QStringLiteral("Tidewire.reg") : QStringLiteral("Tidewire-REGEDIT4.reg")),
+                  tidewireRegExport(settings, unicode));
+}
+
 ArchiveStats Generator::run()
 {
     prepareFolder();
@@ -742,6 +778,7 @@ ArchiveStats Generator::run()
     writeDownloads(downloaded_);
     writeUploads();
     writeManifest();
+    writeRegistryExports();
     return stats_;
 }
 

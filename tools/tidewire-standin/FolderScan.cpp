@@ -228,6 +228,29 @@ QString defaultSideFolder(const QString& logFolder, const QString& name)
 
 QString fileFindTitle() { return QStringLiteral("ファイル検索"); }
 
+void addForumLibraries(Manifest& m, const ScannedForum& forum, const QString& go, const QString& forumTitle,
+                       bool& haveContext)
+{
+    for (const ScannedLibrary& lib : forum.libraries) {
+        const QString query = go + u',' + QString::number(lib.number);
+        m.libraries.insert(cp932::fromUnicode(query), lib.log);
+        if (lib.log.isEmpty())
+            continue;
+        Context c;
+        c.kind = QStringLiteral("4");
+        c.forumTitle = forumTitle;
+        c.forum = go;
+        c.log = lib.log;
+        c.libraryTitle = lib.title;
+        c.library = QString::number(lib.number);
+        m.presets.insert(query, c);
+        if (!haveContext) {
+            m.context = c;
+            haveContext = true;
+        }
+    }
+}
+
 Manifest manifestFromScan(const FolderScan& scan)
 {
     Manifest m;
@@ -254,24 +277,7 @@ Manifest manifestFromScan(const FolderScan& scan)
         e.kind = 0;
         e.parentId = root.id;
         m.tree.append(e);
-        for (const ScannedLibrary& lib : f.libraries) {
-            const QString query = f.go + u',' + QString::number(lib.number);
-            m.libraries.insert(cp932::fromUnicode(query), lib.log);
-            if (lib.log.isEmpty())
-                continue;
-            Context c;
-            c.kind = QStringLiteral("4");
-            c.forumTitle = f.title;
-            c.forum = f.go;
-            c.log = lib.log;
-            c.libraryTitle = lib.title;
-            c.library = QString::number(lib.number);
-            m.presets.insert(query, c);
-            if (!haveContext) {
-                m.context = c;
-                haveContext = true;
-            }
-        }
+        addForumLibraries(m, f, f.go, f.title, haveContext);
     }
     if (!scan.fileFindLog.isEmpty()) {
         Context c;

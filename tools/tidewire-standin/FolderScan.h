@@ -44,6 +44,12 @@ FolderScan scanLogFolder(const QString& dir);
 // created when missing) and the script name PAD.
 Manifest manifestFromScan(const FolderScan& scan);
 
+// Adds the libraries of a scanned forum under the GO word `go`: every listed library to
+// [libraries], a preset "GO,N" for each one with a log, and the first of those as the current
+// context unless `haveContext` (which it then sets).
+void addForumLibraries(Manifest& m, const ScannedForum& forum, const QString& go, const QString& forumTitle,
+                       bool& haveContext);
+
 // The folders a scan defaults to: `DIR/../<name>/` when it exists, else
 // `$XDG_DATA_HOME/quillmap/<name>/` (created). Ends with '/'.
 QString defaultSideFolder(const QString& logFolder, const QString& name);

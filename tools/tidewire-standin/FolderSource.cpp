@@ -1,8 +1,12 @@
 #include "FolderSource.h"
 
 #include "FolderScan.h"
+#include "RegImport.h"
+
+#include "platform/RegExport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace qm::standin {
@@ -38,7 +42,27 @@ Manifest folderManifest(const QString& dir, const QString& regFile, QStringList&
     FolderScan scan = scanLogFolder(dir);
     problems << scan.problems;
     Manifest m = manifestFromScan(scan);
-    Q_UNUSED(regFile);
+    if (regFile.isEmpty())
+        return m;
+
+    QFile f(regFile);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ManifestError(QStringLiteral("cannot read %1: %2").arg(regFile, f.errorString()));
+    const RegExport reg = parseRegExport(f.readAll());
+    if (reg.format == RegExport::Format::Unknown)
+        throw ManifestError(QStringLiteral("%1: %2").arg(regFile, reg.problems.value(0)));
+    for (const QString& p : reg.problems)
+        problems << regFile + QStringLiteral(": ") + p;
+    if (reg.truncated)
+        problems << regFile + QStringLiteral(": the file is cut short; what it holds up to there is used");
+    QStringList imported;
+    try {
+        importTidewireSettings(reg, scan, m, imported);
+    } catch (const ManifestError& e) {
+        throw ManifestError(regFile + QStringLiteral(": ") + e.text());
+    }
+    for (const QString& p : imported)
+        problems << regFile + QStringLiteral(": ") + p;
     return m;
 }
 
