@@ -549,6 +549,9 @@ void TQmapMain::activated(bool contextChanged)
     } else if (!session_->listingOpen()) {
         inspector_->selectQuietly(nullptr); // closed without a new one: a click reopens it
     }
+    // A walk may have begun while the window stayed open: no show comes to relabel the exit
+    // item, and the first Esc must already move on.
+    checkAutoBrowse();
 }
 
 void TQmapMain::terminate() { session_->requestTermination(); }

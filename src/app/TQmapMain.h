@@ -149,6 +149,8 @@ private:
     // ---- the window's parts of the listing -------------------------------------------------
     // Download file name of a data name, shown in status panel 2 for the one selected row.
     QString DataNameToFileName(const DataRecord& record) const;
+    // Status panel 2 for rows just filled: the file name of the one selected row, else blank.
+    void showSelectedFileName();
     // Shows the record's file of the download folder in the download tray, docked beside the
     // viewer (below the list when the viewer is off); false when there is no such file.
     bool ShowDownloadedFile(const DataRecord& record);

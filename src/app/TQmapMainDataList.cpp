@@ -64,8 +64,9 @@ void TQmapMain::fillDataList()
         applySlotStyle(fileTray_, 1, true);
         fileTray_->setUpdatesEnabled(true);
     }
-    // The rows handled before are gone.
+    // The rows handled before are gone, and the file name shown with them.
     LastChangedItem = nullptr;
+    showSelectedFileName();
 
     // The viewer stays as the user left it (the first show restores it as stored); its text
     // belonged to a row that is gone. Switches that mean to close it do so themselves.

@@ -76,6 +76,13 @@ QString TQmapMain::DataNameToFileName(const DataRecord& record) const
     return cp932::toUnicode(qm::DataNameToFileName(record.Name.view()));
 }
 
+void TQmapMain::showSelectedFileName()
+{
+    const DataRecord* r = fileTray_->selectedCount() == 1 ? fileTray_->trayModel().recordAt(fileTray_->firstSelectedRow())
+                                                           : nullptr;
+    setStatusText(2, r ? DataNameToFileName(*r) : QString());
+}
+
 void TQmapMain::LoadExplanation(const DataRecord& record)
 {
     explEdit_->LoadExplanation(session_->context().CurrentLogFile, record, services_.prompt);

@@ -206,6 +206,7 @@ void TQmapMain::ShowResultPage(PageMove mode)
         fileTray_->setUpdatesEnabled(true);
     }
     LastChangedItem = nullptr;
+    showSelectedFileName(); // the name shown belonged to a row that is gone
 
     if (viewerEnabled())
         closeExplanationViewer();

@@ -1,5 +1,6 @@
 // Program entry: one instance per user. A second start hands the running one the activation
 // message and ends without a window of its own.
+#include "BoxDismissal.h"
 #include "FirstPaintLog.h"
 #include "FolderStandin.h"
 #include "QtTranslation.h"
@@ -115,10 +116,11 @@ int main(int argc, char** argv)
             window.setScreenshotPath(parser.value(screenshot));
 
         qm::TerminationSignals terminations;
-        QObject::connect(&terminations, &qm::TerminationSignals::terminationRequested, &window, [&window](int) {
-            // A box open when the signal comes would hold the close up: it takes its Esc answer.
-            if (QWidget* box = QApplication::activeModalWidget())
-                box->close();
+        qm::BoxDismissal dismissal;
+        QObject::connect(&terminations, &qm::TerminationSignals::terminationRequested, &window, [&](int) {
+            // A box open when the signal comes, or one that its answer brings up, would hold
+            // the close up: each takes its Esc answer, and so does every box of the close.
+            dismissal.engage();
             // The normal close path: reservations flushed, listing written back (or kept in a
             // recovery file), settings stored.
             window.terminate();

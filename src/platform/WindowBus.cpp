@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,6 +39,19 @@ constexpr int StalledPeerMs = 5000;
 // What Qt may read ahead of the frames being served on one connection.
 constexpr qint64 ReadAheadBytes = 16 * 1024;
 constexpr int Backlog = 64;
+// Descriptors the endpoint leaves to the rest of the program whatever peers do: the files of a
+// write-back, the settings and the script, the display connection and what the display hands
+// over as descriptors (shared-memory images), the fonts a box's text needs.
+constexpr int ReservedDescriptors = 24;
+
+// The soft limit of open files (RLIMIT_NOFILE), as an int.
+int descriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<int>::max();
+    return int(std::min<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<int>::max())));
+}
 // Connections taken per wake-up, so a stream of connects cannot starve the event loop.
 constexpr int AcceptsPerWake = 16;
 // After accept found no file (or memory) for a connection, the next try waits this long.
@@ -244,7 +259,11 @@ void WindowEndpoint::Impl::acceptPending()
 void WindowEndpoint::Impl::adopt(int fd)
 {
     const auto cred = endpointsocket::peerCred(fd);
-    if (!cred || cred->uid != ::geteuid() || (int(connections.size()) >= MaxEndpointConnections && !makeRoom())) {
+    // Descriptors are handed out lowest first: one that lands in the reserve means the
+    // program has no more to spare for peers, whatever the count of connections says.
+    const int limit = descriptorLimit();
+    const bool full = int(connections.size()) >= endpointConnectionCap(limit) || fd >= limit - ReservedDescriptors;
+    if (!cred || cred->uid != ::geteuid() || (full && !makeRoom())) {
         ::close(fd);
         return;
     }
@@ -450,6 +469,14 @@ QString WindowEndpoint::windowClass() const { return d->windowClass; }
 void WindowEndpoint::setHandler(Handler handler) { d->handler = std::move(handler); }
 
 int WindowEndpoint::connectionCount() const { return int(d->connections.size()); }
+
+int endpointConnectionCap(int descriptorLimit)
+{
+    // Half of what the reserve leaves, so that the program's other sockets and files still fit.
+    return std::clamp((descriptorLimit - ReservedDescriptors) / 2, 1, MaxEndpointConnections);
+}
+
+int endpointConnectionCap() { return endpointConnectionCap(descriptorLimit()); }
 
 qint64 WindowEndpoint::bufferedBytes() const
 {

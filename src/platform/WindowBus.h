@@ -45,9 +45,15 @@ inline constexpr int DefaultSendTimeoutMs = 3000;
 // at once from its event loop; one that is stopped or hangs counts as absent after this.
 inline constexpr int FindTimeoutMs = 1000;
 inline constexpr int PostTimeoutMs = 1000;
-// Connections an endpoint serves at once; a new one beyond them takes the place of the one
-// unused longest, so peers that hold connections open cannot use up the process's files.
+// Connections an endpoint serves at once at most; a new one beyond them takes the place of
+// the one unused longest, so peers that hold connections open cannot use up the process's
+// files. Under a low limit of open files the cap is lower (endpointConnectionCap), and a
+// connection is refused room whenever the descriptor it came on lies in the part of the
+// limit kept for the rest of the program.
 inline constexpr int MaxEndpointConnections = 64;
+// The cap under a limit of `descriptorLimit` open files, and under the process's own limit.
+int endpointConnectionCap(int descriptorLimit);
+int endpointConnectionCap();
 
 struct BusMessage {
     quint32 number = 0;

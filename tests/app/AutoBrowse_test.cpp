@@ -220,3 +220,30 @@ TEST(AutoBrowse, EscOnTheRelabelledExitItemRequestsTheClose)
         }
     }
 }
+
+TEST(AutoBrowse, AWalkStartedWhileTheWindowIsOpenTakesTheBrowsingFormAtItsFirstActivation)
+{
+    const QString path = writeListing(QStringLiteral("browse/open.log"), {listingLine(2, "TWO.LZH"), ""});
+    FakeTidewire tidewire;
+    serveContext(tidewire, path, 0);
+    ASSERT_TRUE(tidewire.listen());
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    QAction* exitItem = w.command(Command::CloseMenuItem);
+    ASSERT_EQ(exitItem->text(), "ｸｲﾙﾏｯﾌﾟの終了(&X)");
+
+    // Tidewire starts a walk and sends its first library while the window is still shown.
+    NamedMutex browsing;
+    ASSERT_TRUE(browsing.create(BrowseMutex));
+    w.session().ActivateMessage();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(exitItem->text(), "自動観覧を進める(&P)");
+    EXPECT_EQ(exitItem->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    // So the first Esc moves on.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_NE(watchTimer(w), nullptr);
+}

@@ -1,6 +1,7 @@
 // bin/quillmap as a real process: one instance per user, the activation message from a second
 // start, the termination signal's close path, the screenshot option.
 #include "AppTestSupport.h"
+#include "platform/BusPeer.h"
 
 #include "comms/CommsMessages.h"
 #include "platform/WindowBus.h"
@@ -8,7 +9,9 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -162,4 +165,36 @@ TEST(QuillmapProcess, TerminationSignalKeepsAListingThatCannotBeWrittenBackInARe
     EXPECT_EQ(readAll(kept), canonical());
     const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_TRUE(errors.contains(kept)) << errors.toStdString();
+}
+
+TEST(QuillmapProcess, UnderFortyFilesAndHeldConnectionsTheTerminationStillWritesBack)
+{
+    // "ulimit -n 40" and a peer that holds two hundred connections to the window's endpoint:
+    // the endpoint leaves the program the files its close needs.
+    const QString path = unusualListing(QStringLiteral("logs/fds.log"));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setChildProcessModifier([] {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+            limit.rlim_cur = std::min<rlim_t>(40, limit.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
+    program.start(programPath(QStringLiteral("quillmap")), {path});
+    const auto stop = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    });
+    ASSERT_TRUE(waitForFirstShow());
+    BusPeer holder({QStringLiteral("hold"), QStringLiteral("TQmapMain"), QStringLiteral("200")});
+    ASSERT_EQ(holder.waitWords("HELD", 60000).size(), 2);
+    program.terminate(); // SIGTERM
+    ASSERT_TRUE(program.waitForFinished(StartTimeoutMs)) << "the process kept running after the signal";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(readAll(path), canonical()) << "the listing was written back";
+    EXPECT_EQ(Registry(QStringLiteral("Quillmap")).readString(QStringLiteral("Env"), QStringLiteral("Width")), "500");
 }

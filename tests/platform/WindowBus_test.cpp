@@ -579,6 +579,46 @@ TEST(WindowBus, ConnectionsHeldOpenDoNotSwitchTheEndpointOff)
     EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 42 ="));
 }
 
+TEST(WindowBus, UnderALowFileLimitHeldConnectionsLeaveTheProgramFilesOfItsOwn)
+{
+    // Forty files more than the process has open, as under "ulimit -n 40", and a peer that
+    // holds two hundred connections: the endpoint serves a few and leaves the rest of the
+    // limit to the program (a write-back, the display), and still answers.
+    WindowEndpoint mine(QStringLiteral("TMine"));
+    answerWParamPlusOne(mine);
+    ASSERT_TRUE(mine.listen());
+    // As in the test below: UBSan meets the notifier's type before the files run short.
+    QSocketNotifier typeSeen(QSocketNotifier::Read);
+    typeSeen.setEnabled(false);
+    const LoweredFileLimit limit(rlim_t(openFileCount() + 40));
+    ASSERT_TRUE(limit.ok());
+    EXPECT_LT(endpointConnectionCap(), MaxEndpointConnections);
+
+    BusPeer holder({QStringLiteral("hold"), QStringLiteral("TMine"), QStringLiteral("200")});
+    ASSERT_EQ(holder.waitWords("HELD", 60000).size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_LE(mine.connectionCount(), endpointConnectionCap());
+    std::vector<int> own;
+    for (int fd; own.size() < 16 && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        own.push_back(fd);
+    EXPECT_EQ(own.size(), 16u) << "files left to the program while the peer holds its connections";
+    for (const int fd : own)
+        ::close(fd);
+
+    BusPeer sender({QStringLiteral("send"), QStringLiteral("TMine"), QStringLiteral("7"), QStringLiteral("41")});
+    EXPECT_EQ(sender.waitLine("ANSWER"), QByteArray("ANSWER 42 ="));
+}
+
+TEST(WindowBus, TheConnectionCapFollowsTheFileLimit)
+{
+    const struct {
+        int limit;
+        int cap;
+    } cases[] = {{1024, MaxEndpointConnections}, {152, MaxEndpointConnections}, {100, 38}, {40, 8}, {26, 1}, {10, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(endpointConnectionCap(c.limit), c.cap) << c.limit;
+}
+
 TEST(WindowBus, EndpointOutlastsAMomentWithoutFreeFiles)
 {
     WindowEndpoint mine(QStringLiteral("TMine"));

@@ -10,31 +10,38 @@ namespace qm {
 
 namespace {
 
-// A small pencil in the lower-right corner, pointing down to the left: the reservation mark
-// over a state icon, which stays readable beside it (the "*" mark takes the upper-left corner).
+// A pencil over the lower-right corner, pointing down to the left: the reservation mark over a
+// state icon, big enough to see at a glance (more than half the icon each way) and kept out
+// of the upper-left corner, where the "*" mark sits. A white rim and a dark outline make it
+// stand out on a light list and on a dark selection alike.
 void drawPencil(QPainter& p, const QColor& body, const QColor& dark)
 {
     p.save();
+    p.setClipRect(QRect(6, 6, 10, 10));
     p.translate(7.0, 15.0);
-    p.scale(0.62, 0.62);
+    p.scale(0.8, 0.8);
     p.rotate(-45);
-    const QColor outline(40, 40, 40);
+    const QPainterPath outlinePath = polygon({{0, 0}, {3.5, -2}, {13.2, -2}, {13.2, 2}, {3.5, 2}});
+    p.setPen(QPen(Qt::white, 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::white);
+    p.drawPath(outlinePath);
+    const QColor outline(30, 30, 30);
     // Tip: bare wood with a graphite point.
     const QPainterPath tip = polygon({{0, 0}, {3.5, -2}, {3.5, 2}});
-    p.setPen(QPen(outline, 0.8));
+    p.setPen(QPen(outline, 1.5));
     p.setBrush(QColor(235, 200, 150));
     p.drawPath(tip);
     p.setBrush(outline);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPointF(0.8, 0), 0.9, 0.9);
     // Body with a darker edge, then the eraser.
-    p.setPen(QPen(outline, 0.8));
+    p.setPen(QPen(outline, 1.5));
     p.setBrush(body);
     p.drawRect(QRectF(3.5, -2, 7.5, 4));
     p.setPen(Qt::NoPen);
     p.setBrush(dark);
     p.drawRect(QRectF(3.9, 0.6, 6.8, 1.1));
-    p.setPen(QPen(outline, 0.8));
+    p.setPen(QPen(outline, 1.5));
     p.setBrush(QColor(230, 120, 140));
     p.drawRect(QRectF(11, -2, 2.2, 4));
     p.restore();

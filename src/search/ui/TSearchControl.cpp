@@ -313,6 +313,8 @@ void TSearchControl::SiboriCheckClick()
     const bool rangeShown = !siboriCheck_->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{listView_, allNodeButton_, addButton_, nodeListLabel_})
         w->setVisible(rangeShown);
+    // It stays in its place, but a narrowing search uses no range: nothing to delete.
+    deleteButton_->setEnabled(rangeShown);
 }
 
 void TSearchControl::FileSizeEditExit()

@@ -2,16 +2,15 @@
 
 #include "settings/HelpLocation.h"
 
-#include <algorithm>
-
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QTextBrowser>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace qm {
 

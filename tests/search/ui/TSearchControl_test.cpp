@@ -316,7 +316,9 @@ TEST_F(SearchControlTest, TheResultTabOffersTheNarrowingSearch)
     sibori->click();
     for (QWidget* w : rangeControls)
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-    EXPECT_FALSE(child<QPushButton>("Button4")->isHidden());
+    auto* deleteButton = child<QPushButton>("Button4");
+    EXPECT_FALSE(deleteButton->isHidden());
+    EXPECT_FALSE(deleteButton->isEnabled()) << "the range is not used: nothing to delete";
     ASSERT_TRUE(pressOk());
     EXPECT_TRUE(dialog->criteria().Narrow);
 
@@ -326,6 +328,7 @@ TEST_F(SearchControlTest, TheResultTabOffersTheNarrowingSearch)
     EXPECT_FALSE(sibori->isChecked());
     for (QWidget* w : rangeControls)
         EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(deleteButton->isEnabled());
     ASSERT_TRUE(pressOk());
     EXPECT_FALSE(dialog->criteria().Narrow);
     // Unchecking on the result tab shows the range again.
@@ -334,6 +337,7 @@ TEST_F(SearchControlTest, TheResultTabOffersTheNarrowingSearch)
     sibori->click();
     for (QWidget* w : rangeControls)
         EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_TRUE(deleteButton->isEnabled());
 }
 
 TEST_F(SearchControlTest, TheAddTreeShowsWhatIsNotInTheRange)
