@@ -1,6 +1,7 @@
 #include "ExplanationScanner.h"
 
 #include "ByteSearch.h"
+#include "ListingScanner.h"
 #include "core/DataName.h"
 #include "core/ExplanationFile.h"
 #include "core/ExplanationLine.h"
@@ -113,6 +114,8 @@ ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath, cons
             out.error = FileError::cannotRead(out.path, fileErrorText(file)).text();
             break;
         }
+        if (counts_)
+            counts_->bytes.fetch_add(n, std::memory_order_relaxed);
         const char* begin = block;
         const char* const end = block + kept + n;
         if (skipLf && n > 0) {

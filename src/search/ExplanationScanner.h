@@ -26,6 +26,7 @@
 namespace qm {
 
 class RegexPattern;
+struct ScanCounts;
 
 // An item to test: its number and its whole name as listed (bytes that outlive the scan).
 struct ExplanationCandidate {
@@ -60,6 +61,10 @@ public:
     ~ExplanationScanner();
     ExplanationScanner(const ExplanationScanner&) = delete;
     ExplanationScanner& operator=(const ExplanationScanner&) = delete;
+
+    // From now on the bytes the scans read are added to `counts` (null: to nothing), once
+    // per block read.
+    void setCounts(ScanCounts* counts) { counts_ = counts; }
 
     // Tests `candidates` (items of the listing log at `listingPath` that pass every other
     // test) against the listing's explanation file. Looks at `stop` between lines it tests
@@ -109,6 +114,7 @@ private:
     std::optional<ExplanationNameIndex> index_; // built when a block first needs it
     BlockState state_;
     qint64 base_ = 0;                         // file offset of block_[0]
+    ScanCounts* counts_ = nullptr;
 };
 
 } // namespace qm

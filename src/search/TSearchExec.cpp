@@ -5,6 +5,7 @@
 #include "ListingScanner.h"
 #include "RegexLibrary.h"
 #include "SearchingDialogHost.h"
+#include "core/ExplanationFile.h"
 #include "core/ListingLine.h"
 #include "platform/TextFile.h"
 
@@ -111,6 +112,14 @@ qint64 TSearchExec::bytesScanned() const
     return bytes;
 }
 
+void TSearchExec::countLogDone(int reader, size_t log, qint64 before)
+{
+    std::atomic<qint64>& bytes = scanned_[reader].bytes; // written by that reader alone
+    const qint64 counted = bytes.load(std::memory_order_relaxed) - before;
+    if (log < logBytes_.size() && logBytes_[log] > counted)
+        bytes.fetch_add(logBytes_[log] - counted, std::memory_order_relaxed);
+}
+
 int TSearchExec::linesScanned() const
 {
     int lines = 0;
@@ -158,10 +167,22 @@ void TSearchExec::Execute()
             narrowInPlace();
     } else {
         hits_.clear();
+        logBytes_.assign(range_.size(), 0);
         qint64 total = 0;
-        for (const RangeEntry& entry : range_)
-            total += QFileInfo(entry.logPath).size(); // a stat: a pipe is not opened here
+        for (size_t i = 0; i < range_.size(); ++i) {
+            // Stats only: a pipe is not opened here.
+            qint64 bytes = QFileInfo(range_[i].logPath).size();
+            if (testsExplanation()) {
+                const QFileInfo explanation(ExplanationPathFor(range_[i].logPath));
+                if (explanation.isFile())
+                    bytes += explanation.size();
+            }
+            logBytes_[i] = bytes;
+            total += bytes;
+        }
         bytesTotal_.store(total);
+        if (explanation_)
+            explanation_->setCounts(&scanned_[0]); // the line-by-line reading's counts
         if (tuning_.fastPath)
             searchFast();
         else
@@ -279,7 +300,8 @@ void TSearchExec::searchLineByLine()
     QByteArrayView text;
     DataRecord record;
     std::vector<std::unique_ptr<DataRecord>> passing; // with an explanation text: the log's items so far
-    for (const RangeEntry& entry : range_) {
+    for (size_t at = 0; at < range_.size(); ++at) {
+        const RangeEntry& entry = range_[at];
         if (stopAsked())
             return;
         const qint64 bytesBefore = scanned_[0].bytes.load(std::memory_order_relaxed);
@@ -329,6 +351,7 @@ void TSearchExec::searchLineByLine()
             if (hits_.isFull() || stopAsked())
                 return;
         }
+        countLogDone(0, at, bytesBefore);
         logsRead_.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -437,6 +460,8 @@ void TSearchExec::searchFast()
         }
         readers.push_back(std::make_unique<LogReader>(criteria_, std::move(pattern), std::move(explanationPattern)));
         readers.back()->scanner.setCounts(&scanned_[t]);
+        if (readers.back()->explanation)
+            readers.back()->explanation->setCounts(&scanned_[t]);
     }
 
     // Merges the finished logs next in order; the caller holds the merge.
@@ -502,6 +527,7 @@ void TSearchExec::searchFast()
                 if (log >= count)
                     break;
                 LogResult& result = results[log];
+                const qint64 bytesBefore = scanned_[t].bytes.load(std::memory_order_relaxed);
                 bool whole = true; // a log never read for want of the text counts as read whole
                 const auto readLog = [&] {
                     const bool readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
@@ -520,8 +546,10 @@ void TSearchExec::searchFast()
                     result.readable = readLog();
                 }
                 pending.value.fetch_add(result.lines.count);
-                if (!result.readable || whole) // a log the stop cut is not read
+                if (!result.readable || whole) { // a log the stop cut is not read
+                    countLogDone(t, static_cast<size_t>(log), bytesBefore);
                     logsRead_.fetch_add(1, std::memory_order_relaxed);
+                }
                 result.done.store(true);
                 mergeIfFree();
             }

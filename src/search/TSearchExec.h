@@ -162,6 +162,13 @@ private:
     std::atomic<int> linesExplained_{0};  // with an explanation text: lines that passed it too
     std::atomic<int> linesMerged_{0};     // of those lines, the ones the merge has seen
     std::atomic<qint64> bytesTotal_{0};
+    // Per log of the range: its size, with an explanation text also its explanation file's,
+    // as the search began. A log done counts as that many bytes read, though the listing
+    // of an explanation file without the text is never read and a scan may end early.
+    std::vector<qint64> logBytes_;
+    // Adds to reader `reader`'s bytes what log `log` has not counted of its size, the reader's
+    // count having been `before` when it began the log.
+    void countLogDone(int reader, size_t log, qint64 before);
     WorkerPool& workers_;
     std::atomic<bool> running_{false};
     WorkerJob job_; // last: gone first, once the search has returned

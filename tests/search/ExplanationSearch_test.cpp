@@ -4,6 +4,7 @@
 #include "platform/WorkerPool.h"
 #include "core/ListingLine.h"
 #include "search/ExplanationScanner.h"
+#include "search/ListingScanner.h"
 #include "search/HitExplanation.h"
 #include "search/RegexLibrary.h"
 #include "search/SearchCriteria.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <list>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -169,6 +171,54 @@ TEST(ExplanationSearch, HitKnowsTheFirstMatchingLineAndItsOffset)
     EXPECT_EQ(hit.line, first);
     EXPECT_EQ(hit.offset, lfd.indexOf(first));
     EXPECT_EQ(hits.at(1)->ListingPath, range[0].logPath);
+}
+
+TEST(ExplanationSearch, ByteProgressCountsTheExplanationFilesAndReachesItsEnd)
+{
+    // The explanation files are read first, and the listing of one without the text never:
+    // the bar counts them, and a log done counts whole.
+    const SearchRange range = fixture();
+    const QString lfd = range[0].logPath.left(range[0].logPath.size() - 4) + QStringLiteral(".lfd");
+    const qint64 lfdSize = QFileInfo(lfd).size();
+    const qint64 total = QFileInfo(range[0].logPath).size() + lfdSize + QFileInfo(range[1].logPath).size();
+    RegexLibrary regex;
+    ASSERT_TRUE(regex.LoadRegexLibrary());
+    struct Case {
+        const char* label;
+        QByteArray text;
+        bool useRegex;
+    };
+    const Case cases[] = {{"a text found", "common", false},
+                          {"a text nowhere", "NOWHERE", false},
+                          {"a pattern nowhere", "NO+WHERE[0-9]", true}};
+    WorkerPool workers;
+    for (const Case& c : cases) {
+        for (const SearchTuning& t : Tunings) {
+            SCOPED_TRACE(testing::Message() << c.label << ", fast path " << t.fastPath << ", threads " << t.threads);
+            SearchCriteria criteria;
+            criteria.ExplanationText = c.text;
+            criteria.UseRegex = c.useRegex;
+            HitList hits;
+            TSearchExec exec(workers, criteria, range, hits, &regex, nullptr, t);
+            exec.Execute();
+            const SearchProgress p = exec.progress();
+            EXPECT_EQ(p.bytesTotal, total);
+            EXPECT_EQ(p.bytesRead, total);
+            EXPECT_EQ(p.logsRead, 2);
+        }
+        // The scanner counts the bytes it reads as it reads them, the listing aside.
+        SearchCriteria criteria;
+        criteria.ExplanationText = c.text;
+        std::unique_ptr<RegexPattern> pattern = c.useRegex ? regex.compile(c.text, false) : nullptr;
+        criteria.UseRegex = c.useRegex;
+        ExplanationScanner scanner(criteria, pattern.get());
+        ScanCounts counts;
+        scanner.setCounts(&counts);
+        const std::atomic<bool> stop{false};
+        const std::vector<ExplanationCandidate> none{{5, "SOFT.LZH"}, {9, "NOTLISTED.LZH"}};
+        scanner.scan(range[0].logPath, none, stop);
+        EXPECT_EQ(counts.bytes.load(), lfdSize) << c.label;
+    }
 }
 
 TEST(ExplanationSearch, TheViewerGetsTheCaptureThatMatchedWithEveryOccurrenceMarked)

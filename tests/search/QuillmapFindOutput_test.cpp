@@ -137,6 +137,43 @@ TEST(QuillmapFindOutput, BytesThatDoNotConvertAreEscapedNeverDropped)
     EXPECT_TRUE(utf8.contains(QStringLiteral("lead at end\\x81\t"))) << utf8.toStdString();
 }
 
+// Where the locale cannot show a character, both of its bytes are escaped: its second byte
+// alone would read as ASCII, a backslash or a bracket. A pair that is no character, a lone
+// byte and a real backslash are shown as before.
+TEST(QuillmapFindOutput, ACharacterTheLocaleCannotShowIsEscapedWhole)
+{
+    struct Case {
+        QByteArray name;
+        QByteArray shownInC;
+    };
+    const Case cases[] = {
+        {sj("ソ.LZH"), "\\x83\\x5c.LZH"},                // a trail byte that is a backslash in ASCII
+        {sj("ー1"), "\\x81\\x5b1"},                      // one that is a bracket
+        {sj("アA"), "\\x83\\x41A"},                      // one that is a letter
+        {sj("ｿ\\ﾌ"), "\\xbf\\\\xcc"},                    // half-width katakana, a real backslash
+        {bytes("no\x85\x40pair"), "no\\x85@pair"},       // a lead and trail that are no character
+        {bytes("lone\x81!x"), "lone\\x81!x"},              // a lead before a byte that is no trail
+        {bytes("end\x81"), "end\\x81"},                   // a lead at the end
+        {bytes("x\x80\xfd"), "x\\x80\\xfd"},              // bytes that are no character at all
+    };
+    QList<QByteArray> lines;
+    int number = 1;
+    for (const Case& c : cases)
+        lines << listingLine(number++, "XYZ00001", "97/01/23", 1, 1, c.name);
+    const QString log = writeLog(QStringLiteral("LIB01.LOG"), crlf(lines));
+    const FindRun r = findIn("C", log);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const Case& c : cases) {
+        EXPECT_TRUE(r.out.contains(" " + c.shownInC + "\tFSAMPLE\t7\n"))
+            << c.shownInC.toStdString() << " in\n" << r.out.toStdString();
+    }
+    const QList<QByteArray> shown = r.out.split('\n');
+    const QList<QByteArray> raw = findIn("C", log, {QStringLiteral("--raw")}).out.split('\n');
+    ASSERT_EQ(shown.size(), raw.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(unescape(shown[i]), raw[i]) << shown[i].toStdString();
+}
+
 QList<QJsonObject> jsonLines(const QByteArray& out)
 {
     QList<QJsonObject> objects;

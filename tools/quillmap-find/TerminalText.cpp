@@ -8,6 +8,13 @@ namespace {
 
 const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
 
+// True when the two bytes are one character of CP932.
+bool isCharacter(QByteArrayView pair)
+{
+    const QString text = cp932::toUnicode(pair);
+    return text.size() == 1 && text[0] != QChar::ReplacementCharacter;
+}
+
 } // namespace
 
 void appendByteEscape(QByteArray& out, unsigned char byte)
@@ -57,11 +64,20 @@ void TerminalText::append(QByteArray& out, QByteArrayView cp932)
             ++i;
             continue;
         }
-        // A lead byte takes the next byte with it; a pair that does not convert leaves the
-        // second byte to be read on its own (it may be ASCII).
-        if (cp932::isLeadByte(b) && i + 1 < n && convert(out, cp932.data() + i, 2)) {
-            i += 2;
-            continue;
+        // A lead byte takes the next byte with it. A character the locale cannot show is
+        // escaped whole: its second byte alone would read as ASCII ("\x83\\" for ソ). A pair
+        // that is no character leaves the second byte to be read on its own.
+        if (cp932::isLeadByte(b) && i + 1 < n) {
+            if (convert(out, cp932.data() + i, 2)) {
+                i += 2;
+                continue;
+            }
+            if (isCharacter(cp932.sliced(i, 2))) {
+                appendByteEscape(out, b);
+                appendByteEscape(out, static_cast<unsigned char>(cp932[i + 1]));
+                i += 2;
+                continue;
+            }
         }
         if (!cp932::isLeadByte(b) && convert(out, cp932.data() + i, 1)) {
             ++i;
