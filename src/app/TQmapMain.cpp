@@ -288,10 +288,7 @@ void TQmapMain::buildToolbar()
     PaneHooks hooks;
     hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
-    hooks.refreshExplanation = [this] {
-        forceSelectionChange_ = true;
-        selectionChanged(fileTray_->firstSelectedRow());
-    };
+    hooks.refreshExplanation = [this] { refreshSelection(); };
     hooks.withListMuted = [this](const std::function<void()>& f) {
         auto mute = fileTray_->muteChange();
         f();
@@ -343,7 +340,6 @@ QFont TQmapMain::inspectorFont() const { return fontFromSlot(windowFonts_[0]); }
 void TQmapMain::FormCreate()
 {
     // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
-    forceSelectionChange_ = false;
     lastChangedItem_ = nullptr;
     loadToolbarPlace();
 

@@ -68,6 +68,9 @@ public:
     void terminate();
     // The general error report for an error that escaped an event handler.
     void reportError(const std::exception& error);
+    // Shows the list's selection again (status, tray, viewer, forum download), also when the
+    // list reported that row last: after the record itself changed.
+    void refreshSelection();
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
     // A new "ArchTrayWidth": the download tray's width while it is docked beside the viewer,
@@ -232,7 +235,6 @@ private:
     std::array<bool, 8> sortDescending_{};
     // The record of the row handled last by selectionChanged (rows move when sorted).
     const DataRecord* lastChangedItem_ = nullptr;
-    bool forceSelectionChange_ = false;
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;

@@ -128,11 +128,15 @@ bool TQmapMain::viewerEnabled() const
 
 void TQmapMain::selectionChanged(int row)
 {
-    FileTrayModel& model = fileTray_->trayModel();
-    if (model.recordAt(row) == lastChangedItem_ && !forceSelectionChange_)
+    // The list reports a row again when it only moved (sorting): handled once.
+    if (fileTray_->trayModel().recordAt(row) == lastChangedItem_)
         return;
-    forceSelectionChange_ = false;
+    refreshSelection();
+}
 
+void TQmapMain::refreshSelection()
+{
+    FileTrayModel& model = fileTray_->trayModel();
     clearArchTray();
     if (fileTray_->selectedCount() == 1) {
         const DataRecord& r = *model.recordAt(fileTray_->firstSelectedRow());
@@ -163,10 +167,13 @@ void TQmapMain::selectionChanged(int row)
 
 void TQmapMain::moveSelection(int from, int to)
 {
-    fileTray_->selectRow(to);
-    fileTray_->focusRow(to);
-    forceSelectionChange_ = true;
-    fileTray_->deselectRow(from);
+    {
+        auto mute = fileTray_->muteChange();
+        fileTray_->selectRow(to);
+        fileTray_->focusRow(to);
+        fileTray_->deselectRow(from);
+    }
+    refreshSelection();
     fileTray_->scrollRowIntoView(to);
 }
 

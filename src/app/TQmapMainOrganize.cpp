@@ -64,8 +64,7 @@ void TQmapMain::tidyExplanationFile()
     applyOrganizedRanges(session_->table(), ranges);
     session_->setExplanationSizeRead(QFileInfo(path).size());
     // The viewer shows the selected record from its new range.
-    forceSelectionChange_ = true;
-    selectionChanged(fileTray_->firstSelectedRow());
+    refreshSelection();
     // The run changes nothing on the screen: say what it did.
     setStatusText(0, QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 %1件 → %2件)").arg(blocksBefore).arg(ranges.size()));
 }

@@ -58,10 +58,7 @@ void TQmapMain::recordChanged(int slot)
     // rows' updates leave the selected record's display alone.
     if (fileTray_->isChangeMuted() || !fileTray_->isRowSelected(row) || fileTray_->selectedCount() != 1)
         return;
-    runCommand([this, row] {
-        forceSelectionChange_ = true;
-        selectionChanged(row);
-    });
+    runCommand([this] { refreshSelection(); });
 }
 
 void TQmapMain::readerFinished()

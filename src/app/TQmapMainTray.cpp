@@ -140,8 +140,7 @@ void TQmapMain::findDownloadedFile()
 
 void TQmapMain::rebuildArchTray()
 {
-    forceSelectionChange_ = true;
-    selectionChanged(fileTray_->firstSelectedRow());
+    refreshSelection();
 }
 
 void TQmapMain::dockArchTray(bool right)

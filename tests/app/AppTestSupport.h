@@ -39,7 +39,6 @@ public:
     static QString statusText(const TQmapMain& w, int panel) { return w.statusText(panel); }
     static void setStatusText(TQmapMain& w, int panel, const QString& text) { w.setStatusText(panel, text); }
     static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.lastChangedItem_; }
-    static bool& forceSelectionChange(TQmapMain& w) { return w.forceSelectionChange_; }
     static bool fullChangeMode(const TQmapMain& w) { return w.panes_->fullChangeMode(); }
     static int pageSize(const TQmapMain& w) { return w.session_->search().paging().PageSize(); }
     static void fileTrayChange(TQmapMain& w, int row) { w.selectionChanged(row); }
@@ -104,7 +103,6 @@ struct TestWindow {
     QString statusText(int panel) const { return Access::statusText(*window, panel); }
     void setStatusText(int panel, const QString& text) { Access::setStatusText(*window, panel, text); }
     const DataRecord* lastChangedItem() const { return Access::lastChangedItem(*window); }
-    bool& forceSelectionChange() { return Access::forceSelectionChange(*window); }
     bool fullChangeMode() const { return Access::fullChangeMode(*window); }
     int pageSize() const { return Access::pageSize(*window); }
     void fileTrayChange(int row) { Access::fileTrayChange(*window, row); }
