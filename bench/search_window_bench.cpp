@@ -236,7 +236,11 @@ int main(int argc, char** argv)
     fuzzy.Substring = "shogi12";
     fuzzy.UseRegex = true;
     fuzzy.Fuzzy = true;
-    for (const auto& [name, criteria] : {std::pair{"\"SHOGI12\"", rare}, std::pair{"fuzzy \"shogi12\"", fuzzy}}) {
+    // An explanation text found nowhere reads every explanation file of the range too.
+    SearchCriteria explained;
+    explained.ExplanationText = "ZQXJWV";
+    for (const auto& [name, criteria] : {std::pair{"\"SHOGI12\"", rare}, std::pair{"fuzzy \"shogi12\"", fuzzy},
+                                         std::pair{"explanation \"ZQXJWV\"", explained}}) {
         std::vector<double> totals, firstDialog, gaps, loopGaps;
         int hits = 0;
         for (int i = 0; i <= runs; ++i) {
@@ -256,24 +260,31 @@ int main(int argc, char** argv)
                     median(firstDialog), median(gaps), gaps.size(), maxOf(gaps), maxOf(loopGaps));
     }
 
-    // Stops at several points of the fuzzy search; only those that came before its end count.
-    std::vector<double> toWorkerEnd, toPageShown;
-    int late = 0;
-    for (const int after : {2, 5, 10, 20, 30, 40, 60, 100, 200}) {
-        for (int i = 0; i < std::max(1, runs / 2); ++i) {
-            const auto [worker, shown] = timedStop(window, fuzzy, range, after);
-            if (!Access::session(window).search().lastStoppedEarly()) {
-                ++late;
-                continue;
+    // Stops at several points of the fuzzy search and of a fuzzy explanation search (which
+    // tests every line of the explanations); only those that came before its end count.
+    SearchCriteria fuzzyExplained;
+    fuzzyExplained.ExplanationText = "zqxjwv";
+    fuzzyExplained.UseRegex = true;
+    fuzzyExplained.Fuzzy = true;
+    for (const auto& [name, criteria] : {std::pair{"fuzzy search", fuzzy}, std::pair{"fuzzy explanation search", fuzzyExplained}}) {
+        std::vector<double> toWorkerEnd, toPageShown;
+        int late = 0;
+        for (const int after : {2, 5, 10, 20, 30, 40, 60, 100, 200}) {
+            for (int i = 0; i < std::max(1, runs / 2); ++i) {
+                const auto [worker, shown] = timedStop(window, criteria, range, after);
+                if (!Access::session(window).search().lastStoppedEarly()) {
+                    ++late;
+                    continue;
+                }
+                toWorkerEnd.push_back(worker);
+                toPageShown.push_back(shown);
             }
-            toWorkerEnd.push_back(worker);
-            toPageShown.push_back(shown);
         }
+        std::printf("stop (%s): the worker ended %.2f ms after 中止 (median, longest %.2f ms); the page with "
+                    "the hits so far shown after %.2f ms (median, longest %.2f ms); %zu stops, %d came after the end\n",
+                    name, median(toWorkerEnd), maxOf(toWorkerEnd), median(toPageShown), maxOf(toPageShown),
+                    toPageShown.size(), late);
     }
-    std::printf("stop (fuzzy search): the worker ended %.2f ms after 中止 (median, longest %.2f ms); the page with "
-                "the hits so far shown after %.2f ms (median, longest %.2f ms); %zu stops, %d came after the end\n",
-                median(toWorkerEnd), maxOf(toWorkerEnd), median(toPageShown), maxOf(toPageShown), toPageShown.size(),
-                late);
 
     // A result page of 100 hits out of 10000.
     SearchCriteria many;

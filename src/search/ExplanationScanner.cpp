@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 namespace qm {
@@ -34,6 +35,8 @@ bool isHeader(QByteArrayView line)
 {
     return line.size() <= LineLimit && mayBeExplanationFixedLine(line) && isExplanationHeaderLine(line);
 }
+
+bool byBytes(QByteArrayView a, QByteArrayView b) { return a.compare(b) < 0; }
 
 bool isPrompt(QByteArrayView line)
 {
@@ -59,27 +62,34 @@ ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath,
                                                 const std::vector<ExplanationCandidate>& candidates,
                                                 const std::atomic<bool>& stop)
 {
+    if (candidates.empty()) { // nothing to read for; whether there is a file still counts
+        ExplanationScanOutcome out;
+        out.path = ExplanationPathFor(listingPath);
+        out.hasFile = QFileInfo(out.path).isFile();
+        return out;
+    }
+    ExplanationScanOutcome out = scan(listingPath, ExplanationCandidates([&]() -> const auto& { return candidates; }), stop);
+    out.found.resize(candidates.size()); // also when no line asked for them
+    return out;
+}
+
+ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath, const ExplanationCandidates& candidates,
+                                                const std::atomic<bool>& stop)
+{
     ExplanationScanOutcome out;
-    out.found.assign(candidates.size(), nullptr);
     out.path = ExplanationPathFor(listingPath);
     if (!QFileInfo(out.path).isFile()) {
         out.hasFile = false;
         return out;
     }
-    if (candidates.empty())
-        return out;
 
-    candidates_ = &candidates;
+    provide_ = &candidates;
+    candidates_ = nullptr;
     stop_ = &stop;
     listingPath_ = listingPath;
     out_ = &out;
-    remaining_ = static_cast<int>(candidates.size());
-    candidateKeys_.clear();
-    byNumber_.clear();
-    for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
-        candidateKeys_.insert(NameKey(candidates[size_t(i)].name).toByteArray());
-        byNumber_[candidates[size_t(i)].number].push_back(i);
-    }
+    remaining_ = -1;
+    indexed_ = false;
     index_.reset();
     state_ = BlockState{};
     base_ = 0;
@@ -148,7 +158,7 @@ ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath,
             base_ += rest - block;
         }
     }
-    out.stopped = stop.load(std::memory_order_relaxed) && remaining_ > 0;
+    out.stopped = stop.load(std::memory_order_relaxed) && remaining_ != 0;
     out_ = nullptr;
     index_.reset();
     return out;
@@ -258,13 +268,39 @@ void ExplanationScanner::applyLine(const char* begin, const char* end)
     }
 }
 
+void ExplanationScanner::indexCandidates()
+{
+    // Only once a line holds the text: a file without it costs no work per item.
+    indexed_ = true;
+    candidates_ = &(*provide_)();
+    out_->found.assign(candidates_->size(), nullptr);
+    remaining_ = static_cast<int>(candidates_->size());
+    candidateKeys_.clear();
+    byNumber_.clear();
+    for (int i = 0; i < static_cast<int>(candidates_->size()); ++i) {
+        const ExplanationCandidate& c = (*candidates_)[size_t(i)];
+        candidateKeys_.push_back(NameKey(c.name));
+        byNumber_.emplace_back(c.number, i);
+    }
+    std::sort(candidateKeys_.begin(), candidateKeys_.end(), byBytes);
+    std::sort(byNumber_.begin(), byNumber_.end());
+}
+
+std::span<const std::pair<qint32, int>> ExplanationScanner::candidatesNumbered(qint32 number) const
+{
+    const auto [from, to] = std::equal_range(byNumber_.begin(), byNumber_.end(), std::pair<qint32, int>(number, 0),
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+    return {from, to};
+}
+
 int ExplanationScanner::linkOf(BlockState& block)
 {
     if (block.link != -2)
         return block.link;
     block.link = -1;
-    const QByteArrayView key = NameKey(block.name);
-    if (!candidateKeys_.contains(QByteArray::fromRawData(key.data(), key.size())))
+    if (!indexed_)
+        indexCandidates();
+    if (!std::binary_search(candidateKeys_.begin(), candidateKeys_.end(), NameKey(block.name), byBytes))
         return -1; // the block links to an item of another name, if to any
     if (!index_) {
         // The listing as the reader sees it: the lowest-numbered item of a name takes the
@@ -278,9 +314,9 @@ int ExplanationScanner::linkOf(BlockState& block)
         index_.emplace(table);
     }
     const int slot = index_->find(block.name, block.number);
-    const auto it = byNumber_.constFind(slot);
-    if (slot != 0 && it != byNumber_.cend())
-        block.link = it->front();
+    const auto numbered = candidatesNumbered(slot);
+    if (slot != 0 && !numbered.empty())
+        block.link = numbered.front().second;
     return block.link;
 }
 
@@ -289,7 +325,7 @@ void ExplanationScanner::record(int candidate, const char* begin, const char* en
     auto hit = std::make_shared<ExplanationHit>();
     hit->offset = base_ + (begin - block_.get());
     hit->line = QByteArray(begin, end - begin);
-    for (const int i : byNumber_.value((*candidates_)[size_t(candidate)].number)) {
+    for (const auto& [number, i] : candidatesNumbered((*candidates_)[size_t(candidate)].number)) {
         if (!out_->found[size_t(i)]) {
             out_->found[size_t(i)] = hit;
             --remaining_;

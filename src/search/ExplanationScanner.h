@@ -15,23 +15,27 @@
 #include "core/ExplanationReader.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QSet>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace qm {
 
 class RegexPattern;
 
-// An item to test: its number and its whole name as listed.
+// An item to test: its number and its whole name as listed (bytes that outlive the scan).
 struct ExplanationCandidate {
     qint32 number = 0;
-    QByteArray name;
+    QByteArrayView name;
 };
+
+// Gives the items to test, asked for once and only when a line of the file needs them.
+using ExplanationCandidates = std::function<const std::vector<ExplanationCandidate>&()>;
 
 struct ExplanationScanOutcome {
     bool hasFile = true;  // false: the listing has no explanation file (its items fail)
@@ -39,7 +43,8 @@ struct ExplanationScanOutcome {
     QString error;        // why it could not be read (its items fail); empty when it could
     bool read = false;    // the file was opened and read (there were items to test)
     bool stopped = false; // ended by the stop flag
-    // Per candidate, in their order: the first matching line, or null.
+    // Per candidate, in their order: the first matching line, or null; empty when the
+    // candidates were never asked for.
     std::vector<std::shared_ptr<const ExplanationHit>> found;
 };
 
@@ -60,6 +65,10 @@ public:
     // and between blocks of the file.
     ExplanationScanOutcome scan(const QString& listingPath, const std::vector<ExplanationCandidate>& candidates,
                                 const std::atomic<bool>& stop);
+    // The same with the candidates asked for only when a line holding the needle (or, without
+    // one, the first line to test) needs them: a file without the text costs no item.
+    ExplanationScanOutcome scan(const QString& listingPath, const ExplanationCandidates& candidates,
+                                const std::atomic<bool>& stop);
 
 private:
     enum class Phase { Outside, Number, Content };
@@ -77,18 +86,23 @@ private:
     void testLine(const char* begin, const char* end);
     void applyLine(const char* begin, const char* end);
     int linkOf(BlockState& block);
+    void indexCandidates();
+    std::span<const std::pair<qint32, int>> candidatesNumbered(qint32 number) const;
     void record(int candidate, const char* begin, const char* end);
 
     TextMatcher matcher_;
     std::unique_ptr<char[]> block_;
     // Per scan:
+    const ExplanationCandidates* provide_ = nullptr;
     const std::vector<ExplanationCandidate>* candidates_ = nullptr;
     const std::atomic<bool>* stop_ = nullptr;
     QString listingPath_;
     ExplanationScanOutcome* out_ = nullptr;
-    int remaining_ = 0;                       // candidates not found yet
-    QSet<QByteArray> candidateKeys_;          // NameKey of every candidate's name
-    QHash<qint32, std::vector<int>> byNumber_; // number → candidates
+    int remaining_ = 0;                       // candidates not found yet; -1 before they are known
+    bool indexed_ = false;                    // the two below are made when a block needs them
+    // Made without an allocation per item: views of the candidates' own bytes, sorted.
+    std::vector<QByteArrayView> candidateKeys_;            // NameKey of every candidate's name
+    std::vector<std::pair<qint32, int>> byNumber_;         // (number, candidate)
     std::optional<ExplanationNameIndex> index_; // built when a block first needs it
     BlockState state_;
     qint64 base_ = 0;                         // file offset of block_[0]

@@ -317,7 +317,7 @@ void TSearchExec::searchLineByLine()
             ExplanationHits found;
             std::vector<bool> pass;
             if (records.empty()) // still counted when it has no explanation file
-                noteExplanation(explanation_->scan(entry.logPath, {}, halt_));
+                noteExplanation(explanation_->scan(entry.logPath, std::vector<ExplanationCandidate>{}, halt_));
             else
                 pass = explain(records, &found);
             for (size_t i = 0; i < passing.size() && !hits_.isFull() && !stopAsked(); ++i) {
@@ -502,17 +502,22 @@ void TSearchExec::searchFast()
                 if (log >= count)
                     break;
                 LogResult& result = results[log];
-                result.readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
-                bool whole = result.lines.whole;
-                if (result.readable && readers[t]->explanation) {
-                    result.explanation = keepExplainedLines(*readers[t]->explanation, range_[log].logPath,
-                                                            result.lines, result.explained, stop);
+                bool whole = true; // a log never read for want of the text counts as read whole
+                const auto readLog = [&] {
+                    const bool readable = scanner.scan(range_[log], MaxHits, stop, result.lines, &result.error);
+                    whole = result.lines.whole;
+                    return readable;
+                };
+                if (readers[t]->explanation) {
+                    result.explanation = explainLog(*readers[t]->explanation, range_[log].logPath, readLog,
+                                                    result.lines, result.explained, result.readable,
+                                                    result.error, stop);
                     if (result.explanation.read)
                         explanationsRead_.fetch_add(1, std::memory_order_relaxed);
-                }
-                if (readers[t]->explanation) {
                     linesExplained_.fetch_add(result.lines.count);
                     whole = whole && !stop.load(); // its explanations may have been cut
+                } else {
+                    result.readable = readLog();
                 }
                 pending.value.fetch_add(result.lines.count);
                 if (!result.readable || whole) // a log the stop cut is not read

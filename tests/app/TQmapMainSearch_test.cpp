@@ -3,6 +3,8 @@
 #include "AppTestSupport.h"
 #include "support/PipeLog.h"
 
+#include "core/ui/ExplanationViewer.h"
+#include "core/ui/FileTray.h"
 #include "search/ui/TSearchDlg.h"
 
 #include <QApplication>
@@ -407,6 +409,35 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     ASSERT_TRUE(searchAndWait(w, {}, {first}));
     EXPECT_EQ(w.statusText(0), QStringLiteral("検索結果"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("検索"));
+}
+
+// A hit found in the second of three captures of its item: Enter shows that capture, and the
+// status bar says which of the three it is.
+TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
+{
+    freshOwnSettings();
+    const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(1, QStringLiteral("ONE.LZH"))});
+    const QString log = writeListing(QStringLiteral("log/FA/LIB1.LOG"), {listingLine(2, QStringLiteral("SOFT.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
+    QByteArray lfd;
+    for (const char* text : {"first", "second capture", "third"})
+        lfd += sj(u"データ名：SOFT.LZH\r\n") + listingLine(2, QStringLiteral("SOFT.LZH")) + "\r\n" + text + "\r\n"
+               + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
+    writeSandboxFile(QStringLiteral("log/FA/LIB1.lfd"), lfd);
+    TestWindow w({listing});
+    ASSERT_TRUE(w.showAndSettle());
+    SearchCriteria criteria;
+    criteria.ExplanationText = "SECOND";
+    ASSERT_TRUE(searchAndWait(w, criteria, {{log, "FA", 1}}));
+    ASSERT_EQ(w.tray().rowCount(), 1);
+    ASSERT_TRUE(w.waitForKeys()); // Enter is a short-cut of the window's
+    w.tray().setFocus();
+    w.tray().selectRow(0);
+    w.tray().focusRow(0);
+    QTest::keyClick(&w.tray(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return w.explEdit().isVisible(); }, 5000));
+    EXPECT_TRUE(w.explEdit().toPlainText().contains(QStringLiteral("second capture")));
+    EXPECT_FALSE(w.explEdit().toPlainText().contains(QStringLiteral("first")));
+    EXPECT_TRUE(w.statusText(2).endsWith(QStringLiteral("説明文 2/3"))) << w.statusText(2).toStdString();
 }
 
 TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)

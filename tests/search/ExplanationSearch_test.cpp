@@ -12,6 +12,7 @@
 #include "SearchTestUtil.h"
 
 #include <algorithm>
+#include <list>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -208,6 +209,7 @@ TEST(ExplanationScanner, ReadsLargeFilesInBlocks)
 {
     QList<QByteArray> listing;
     QByteArray lfd;
+    std::list<QByteArray> names; // the candidates' bytes, which stay where they are
     std::vector<ExplanationCandidate> candidates;
     std::vector<qint64> expected;
     const char* const ends[] = {"\r\n", "\n", "\r"};
@@ -230,7 +232,7 @@ TEST(ExplanationScanner, ReadsLargeFilesInBlocks)
             lfd += "MARK DUP\r\n" + Prompt + "\r\n";
         }
         ++n;
-        const QByteArray name = "F" + QByteArray::number(n) + ".LZH";
+        const QByteArray& name = names.emplace_back("F" + QByteArray::number(n) + ".LZH");
         listing << item(n, name.constData());
         candidates.push_back({n, name});
         const char* end = ends[n % 3];

@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("tidewire-standin"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Plays Tidewire for Quillmap from a manifest."));
+    parser.setApplicationDescription(QStringLiteral("Plays Tidewire for Quillmap from a manifest, or from a log folder as it is."));
     parser.addHelpOption();
     const QCommandLineOption manifestOpt(QStringLiteral("manifest"), QStringLiteral("Manifest to serve."),
                                          QStringLiteral("FILE"));
