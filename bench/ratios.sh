@@ -30,7 +30,7 @@ echo "machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 104857
 # 1. The explanation reader.
 lfd=$("$bin/lfd_bench" --benchmark_filter='BM_ReadBytesOnce|BM_TReadLfd$' --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true 2>/dev/null | grep 'x reading the bytes once')
-lfd_ratio=$(awk '{print $(NF-6)}' <<<"$lfd")
+lfd_ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "x") {print $(i - 1); exit}}' <<<"$lfd")
 
 # 2. The one-thread full parse. Five huge sample archives (seeds 1 to 5) make the corpus; each
 #    library is named by its seed too, so that no two logs stand for one library.
@@ -41,7 +41,7 @@ if [[ ! -f $corpus/.complete ]]; then
     done
     touch "$corpus/.complete"
 fi
-mapfile -t logs < <(find "$corpus" -type f -iname '*.log' | LC_ALL=C sort)
+mapfile -t logs < <(find -L "$corpus" -type f -iname '*.log' | LC_ALL=C sort)
 range=$corpus/range.tsv
 : >"$range"
 for f in "${logs[@]}"; do
@@ -71,7 +71,7 @@ find_ratio=$(awk -v a="$find_ms" -v b="$wc_ms" 'BEGIN {printf "%.2f", a / b}')
 
 # 3. The window's start.
 win=$("$bin/window_start_bench" 2>/dev/null | grep '^window start:')
-win_ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "x") print $(i - 1)}' <<<"$win")
+win_ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "x") {print $(i - 1); exit}}' <<<"$win")
 
 echo
 echo "explanation reader, 50 MB file:     $lfd_ratio x reading the bytes once   (goal 2)"

@@ -3,7 +3,8 @@
 // against the smallest Qt Widgets program that shows and paints one window (first_paint_window,
 // built in the same tree). Both write the monotonic clock at that paint to QM_FIRST_PAINT_LOG;
 // the time from just before the start to that stamp is the iteration's time. Runs under the
-// DISPLAY it is given, else under an Xvfb of its own. Prints the ratio after the runs.
+// DISPLAY it is given, else under an Xvfb of its own. The two start in turn; prints the
+// medians and the median ratio of the pairs after the runs.
 #include "platform/Cp932.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,12 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace {
@@ -89,12 +89,17 @@ struct Setup {
     {
         const QString root = dir.path();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
-        const QString runtime = root + QStringLiteral("/runtime");
+        // The runtime folder in memory, as a desktop session's /run/user/<uid> is: its lock
+        // files are synced to the disk otherwise, which a user's start never waits for.
+        const QString runtime = (runtimeDir.isValid() ? runtimeDir.path() : root) + QStringLiteral("/runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         QDir().mkpath(root + QStringLiteral("/config/Orrin"));
         settingsPath = root + QStringLiteral("/config/Orrin/Quillmap.ini");
+        // A window as the demo shows it, the viewer on.
+        writeFile(settingsPath, "[Env]\nInspectorDisp=1\nInspectorWidth=230\nWidth=900\nHeight=600\n"
+                                "FileTrayHeight=300\nFullChange=0\nExplEditDisp=1\n");
         paintLog = root + QStringLiteral("/first-paint");
         qputenv("QM_FIRST_PAINT_LOG", QFile::encodeName(paintLog));
 
@@ -147,12 +152,11 @@ struct Setup {
     // One start of `program`: the time from just before it to its first paint, or nothing.
     std::optional<double> start(const QString& program, bool endsItself)
     {
-        // Every start finds the same files: the close writes the listing back with the states
-        // the reader set, and the window's settings.
+        // Every start finds the same listing: the close writes it back with the states the
+        // reader set. The settings are the ones the previous start left, as for a user's
+        // every start but the first.
         writeFile(log, listingBytes);
         writeFile(lfd, explanationBytes);
-        writeFile(settingsPath, "[Env]\nInspectorDisp=1\nInspectorWidth=230\nWidth=900\nHeight=600\n"
-                                "FileTrayHeight=300\nFullChange=0\nExplEditDisp=1\n");
         QFile::remove(paintLog);
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -173,6 +177,7 @@ struct Setup {
         return seconds;
     }
     QTemporaryDir dir;
+    QTemporaryDir runtimeDir{QStringLiteral("/dev/shm/window_start_bench-XXXXXX")};
     QString log;
     QString lfd;
     QByteArray listingBytes;
@@ -193,45 +198,47 @@ Setup& setup()
     return *theSetup;
 }
 
-void run(benchmark::State& state, const char* program, bool endsItself)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Figures {
+    double minimalMs = 0;
+    double quillmapMs = 0;
+    double ratio = 0; // the median of the ratios of each pair of starts
+};
+std::optional<Figures> figures;
+
+// The two programs start in turn, a pair per iteration, so that a drift of the machine's speed
+// moves both alike; the iteration's time is quillmap's.
+void BM_WindowStart(benchmark::State& state)
 {
     if (!setup().ok) {
         state.SkipWithError("the listing, the stand-in or the display could not be set up");
         return;
     }
+    std::vector<double> minimal, quillmap, ratios;
     for (auto _ : state) {
-        const std::optional<double> t = setup().start(binPath(program), endsItself);
-        if (!t) {
+        const std::optional<double> m = setup().start(binPath("first_paint_window"), true);
+        const std::optional<double> q = setup().start(binPath("quillmap"), false);
+        if (!m || !q) {
             state.SkipWithError("no first paint within 30 s");
             return;
         }
-        state.SetIterationTime(*t);
+        minimal.push_back(*m * 1e3);
+        quillmap.push_back(*q * 1e3);
+        ratios.push_back(*q / *m);
+        state.SetIterationTime(*q);
     }
+    figures = Figures{median(minimal), median(quillmap), median(ratios)};
+    state.counters["minimal_ms"] = figures->minimalMs;
+    state.counters["quillmap_ms"] = figures->quillmapMs;
+    state.counters["ratio"] = figures->ratio;
 }
-
-void BM_MinimalWindowFirstPaint(benchmark::State& state) { run(state, "first_paint_window", true); }
-// One start per repetition; the median of the starts stands for the program.
-BENCHMARK(BM_MinimalWindowFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
-
-void BM_QuillmapFirstPaint(benchmark::State& state) { run(state, "quillmap", false); }
-BENCHMARK(BM_QuillmapFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true);
-
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name)))
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (median)
-                medians.insert(r.run_name.function_name);
-        }
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
+// One warm-up pair first: the first starts of a run read their libraries from the disk.
+BENCHMARK(BM_WindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
 
@@ -239,14 +246,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto minimal = reporter.times.find("BM_MinimalWindowFirstPaint");
-    const auto quillmap = reporter.times.find("BM_QuillmapFirstPaint");
-    if (minimal != reporter.times.end() && quillmap != reporter.times.end() && minimal->second > 0)
-        std::printf("\nwindow start: quillmap %.1f ms to its first paint with %d rows = %.2f x a minimal "
-                    "Qt Widgets window (%.1f ms)\n",
-                    quillmap->second, Items, quillmap->second / minimal->second, minimal->second);
+    if (setup().ok) { // the warm-up pair
+        setup().start(binPath("first_paint_window"), true);
+        setup().start(binPath("quillmap"), false);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    if (figures)
+        std::printf("\nwindow start: quillmap %.1f ms to its first paint with %d rows, a minimal Qt Widgets window "
+                    "%.1f ms (medians of 21 pairs): %.2f x\n",
+                    figures->quillmapMs, Items, figures->minimalMs, figures->ratio);
     theSetup.reset(); // the stand-in and the display end before the program
     benchmark::Shutdown();
     return 0;

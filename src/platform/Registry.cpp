@@ -160,7 +160,9 @@ Result readSettings(const QString& path, Result missing, Read&& read)
     return read(s);
 }
 
-// Runs `change` on the file under the access lock and writes it out before returning.
+// Runs `change` on the file under the access lock and writes it out before returning. A
+// change that reports it changed nothing leaves the file as it is, its time too: a start that
+// stores what is stored already costs no rewrite and no wait for the disk.
 template<typename Change>
 void modifySettings(const QString& path, Change&& change)
 {
@@ -172,7 +174,8 @@ void modifySettings(const QString& path, Change&& change)
     const std::optional<FileTime> before = modificationTime(path);
     {
         QSettings s(path, QSettings::IniFormat);
-        change(s);
+        if (!change(s))
+            return; // nothing pending: QSettings writes nothing either
         s.sync();
         if (s.status() == QSettings::AccessError)
             throw FileError::cannotWrite(path, QStringLiteral("設定を保存できません"));
@@ -364,14 +367,17 @@ void Registry::edit(const std::function<void(Editor&)>& change)
     if (editor.changes_.empty() && !editor.createFile_)
         return;
     modifySettings(filePath(), [&](QSettings& s) {
+        bool changed = false;
         if (editor.createFile_ && !QFileInfo::exists(s.fileName())) {
             // The product key alone is an empty file; QSettings writes nothing without a change.
             QFile file(s.fileName());
             if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
                 throw FileError::cannotWrite(s.fileName(), fileErrorText(file));
+            changed = true;
         }
         for (const auto& apply : editor.changes_)
-            apply(s);
+            changed = apply(s) || changed;
+        return changed;
     });
 }
 
@@ -416,8 +422,10 @@ void Registry::Editor::createKey(const QString& subkey)
     if (key.isEmpty())
         return;
     changes_.push_back([key](QSettings& s) {
-        if (!keyExistsIn(s, key))
-            s.setValue(valueKey(key, KeyMarker), QString());
+        if (keyExistsIn(s, key))
+            return false;
+        s.setValue(valueKey(key, KeyMarker), QString());
+        return true;
     });
 }
 
@@ -426,16 +434,19 @@ void Registry::Editor::deleteKey(const QString& subkey)
     const QString key = normalizedKey(subkey);
     changes_.push_back([key](QSettings& s) {
         if (key.isEmpty()) {
+            if (s.allKeys().isEmpty())
+                return false;
             s.clear();
-            return;
+            return true;
         }
         if (!keyExistsIn(s, key))
-            return;
+            return false;
         s.remove(key);
         // The parent key stays, as the registry keeps it, even when this was all it held.
         const QString parent = parentKey(key);
         if (!parent.isEmpty() && !keyExistsIn(s, parent))
             s.setValue(valueKey(parent, KeyMarker), QString());
+        return true;
     });
 }
 
@@ -446,10 +457,11 @@ void Registry::Editor::deleteValue(const QString& subkey, const QString& name)
     const QString key = normalizedKey(subkey);
     changes_.push_back([key, name](QSettings& s) {
         if (!s.contains(valueKey(key, name)))
-            return;
+            return false;
         s.remove(valueKey(key, name));
         if (!key.isEmpty() && !keyExistsIn(s, key))
             s.setValue(valueKey(key, KeyMarker), QString()); // the key outlives its last value
+        return true;
     });
 }
 
@@ -457,7 +469,14 @@ void Registry::Editor::writeString(const QString& subkey, const QString& name, c
 {
     if (name.isEmpty() || name == KeyMarker)
         return;
-    changes_.push_back([key = valueKey(subkey, name), value](QSettings& s) { s.setValue(key, value); });
+    changes_.push_back([key = valueKey(subkey, name), value](QSettings& s) {
+        // The same text stored already (a list read from a hand-edited file is not) is kept.
+        const QVariant stored = s.value(key);
+        if (stored.typeId() == QMetaType::QString && stored.toString() == value)
+            return false;
+        s.setValue(key, value);
+        return true;
+    });
 }
 
 void Registry::Editor::writeBytes(const QString& subkey, const QString& name, const QByteArray& cp932)

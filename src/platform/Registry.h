@@ -8,7 +8,8 @@
 // Quillmap and tidewire-standin can share a file: every access holds a lock on a hidden file
 // beside it (".<Product>.ini.lock"), and each write leaves the file with a later modification
 // time than before, so no process mistakes a rewritten file of equal size for the one it read.
-// Each write rewrites the whole file: use edit() for many values at once.
+// Each write that changes the file rewrites it whole: use edit() for many values at once. A
+// write of what the file holds already leaves it untouched, its modification time too.
 //
 // A key exists while it holds values or subkeys, or since createKey made it; an empty key is
 // kept by a hidden marker value. Value names must not be empty or contain '/'. A file that
@@ -100,7 +101,7 @@ public:
 private:
     friend class Registry;
     Editor() = default;
-    std::vector<std::function<void(QSettings&)>> changes_;
+    std::vector<std::function<bool(QSettings&)>> changes_; // true when it changed something
     bool createFile_ = false;
 };
 

@@ -19,11 +19,13 @@ QString originalsFolder();
 QString originalFileName(QByteArrayView forum, qint32 library, const QString& logFile);
 
 // Keeps the file at `logFile` as the original of its listing when its bytes differ from
-// `written` and no original of that name is kept yet: a new file in originalsFolder() (made
+// `written` and no original of this capture is kept yet: a new file in originalsFolder() (made
 // 0700 when missing) with the capture's bytes and modification time; an original once kept is
-// never replaced. Returns the path kept, or nothing when there was nothing to keep (no such
-// file, the same bytes, an original already kept). Throws FileError when the capture cannot be
-// read or kept: the write-back must not replace it then.
+// never replaced. The original records the capture's path, so a capture elsewhere with the same
+// name (another copy of the log folder) is kept beside it as "FSAMPLE-3-LIB03-2.LOG". Returns
+// the path kept, or nothing when there was nothing to keep (no such file, the same bytes, an
+// original already kept). Throws FileError when the capture cannot be read or kept: the
+// write-back must not replace it then.
 std::optional<QString> keepOriginalListing(const QString& logFile, QByteArrayView written, QByteArrayView forum,
                                            qint32 library);
 

@@ -425,6 +425,49 @@ TEST_F(RegistryTest, AnEditWritesManyChangesAtOnceOrNone)
     EXPECT_TRUE(reg.keyExists());
 }
 
+// Storing what is stored already (as a start stores its version and Tidewire's paths) leaves
+// the file alone: no rewrite, no new modification time; a value that differs is written.
+TEST_F(RegistryTest, AWriteOfWhatIsStoredLeavesTheFileAlone)
+{
+    Registry reg(Product);
+    reg.edit([](Registry::Editor& e) {
+        e.writeString(QStringLiteral("Env"), QStringLiteral("Qmap"), QStringLiteral("/opt/quillmap"));
+        e.writeInteger(QStringLiteral("Env"), QStringLiteral("Ver"), 216);
+        e.createKey(QStringLiteral("Tree"));
+    });
+    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-60);
+    {
+        QFile f(reg.filePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    const QByteArray text = fileText(reg);
+    const auto unchanged = [&](const char* what) {
+        EXPECT_EQ(QFileInfo(reg.filePath()).lastModified(), past) << what;
+        EXPECT_EQ(fileText(reg), text) << what;
+    };
+    reg.writeString(QStringLiteral("Env"), QStringLiteral("Qmap"), QStringLiteral("/opt/quillmap"));
+    unchanged("the same text");
+    reg.writeInteger(QStringLiteral("Env"), QStringLiteral("Ver"), 216);
+    unchanged("the same number");
+    reg.edit([](Registry::Editor& e) {
+        e.createKey(QStringLiteral("Tree"));
+        e.deleteValue(QStringLiteral("Env"), QStringLiteral("Missing"));
+        e.deleteKey(QStringLiteral("NoSuchKey"));
+        e.writeString(QStringLiteral("Env"), QStringLiteral("Qmap"), QStringLiteral("/opt/quillmap"));
+    });
+    unchanged("an edit of nothing but what is there");
+
+    reg.edit([](Registry::Editor& e) {
+        e.writeString(QStringLiteral("Env"), QStringLiteral("Qmap"), QStringLiteral("/opt/quillmap"));
+        e.writeBool(QStringLiteral("Env"), QStringLiteral("QmapUse"), true);
+    });
+    EXPECT_GT(QFileInfo(reg.filePath()).lastModified(), past);
+    EXPECT_TRUE(reg.readBool(QStringLiteral("Env"), QStringLiteral("QmapUse"), false));
+    EXPECT_EQ(reg.readString(QStringLiteral("Env"), QStringLiteral("Qmap")), QStringLiteral("/opt/quillmap"));
+    EXPECT_EQ(reg.readInteger(QStringLiteral("Env"), QStringLiteral("Ver"), 0), 216);
+}
+
 TEST_F(RegistryTest, EveryWriteMovesTheModificationTimeOn)
 {
     // Another process keeps its parsed copy while size and modification time (in ms) stay the

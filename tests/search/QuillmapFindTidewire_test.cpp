@@ -7,7 +7,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -123,3 +126,32 @@ TEST(QuillmapFindWithoutTidewire, SaysSoInTheUsersLanguage)
 }
 
 } // namespace
+
+TEST_F(QuillmapFindTidewire, AReaderThatStopsReadingEndsTheRunAsItEndsGrep)
+{
+    // `quillmap-find ... | head`: the pipe has no reader left by the time the hits are written.
+    const auto intoAClosedPipe = [](const QStringList& args) {
+        int ends[2];
+        EXPECT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        const int writeEnd = ends[1];
+        QProcess p;
+        p.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+        p.start(qm::test::programPath(QStringLiteral("quillmap-find")), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        ::close(writeEnd);
+        return std::pair{p.exitStatus(), QString::fromLocal8Bit(p.readAllStandardError())};
+    };
+    const struct {
+        const char* label;
+        QStringList args;
+    } cases[] = {
+        {"a log given", {"-n", "LZH", "--log", archive + QStringLiteral("/log/FSAMPLE/LIB01.LOG:FSAMPLE:1")}},
+        {"the whole tree from Tidewire", {"-n", "LZH"}},
+    };
+    for (const auto& c : cases) {
+        const auto [status, err] = intoAClosedPipe(c.args);
+        EXPECT_EQ(status, QProcess::CrashExit) << c.label << ": ended by SIGPIPE";
+        EXPECT_FALSE(err.contains(QStringLiteral("cannot write"))) << c.label << ": " << err.toStdString();
+    }
+}

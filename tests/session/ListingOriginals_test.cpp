@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <utime.h>
 
 using namespace qm;
@@ -139,6 +140,36 @@ TEST(ListingOriginals, AnOriginalAlreadyThereIsNeverReplaced)
     }
     EXPECT_EQ(keepOriginalListing(path, "other bytes", "FSAMPLE", 4), std::nullopt);
     EXPECT_EQ(readAll(kept), QByteArray("first capture"));
+}
+
+TEST(ListingOriginals, ACaptureOfTheSameNameElsewhereIsKeptBesideTheFirst)
+{
+    const StateHome state;
+    // Two copies of a log folder: the same GO word, library and log name, different captures.
+    const QString first = capture(QStringLiteral("old-pc/FSAMPLE/LIB06.LOG"));
+    const QString second = writeListing(QStringLiteral("new-pc/FSAMPLE/LIB06.LOG"),
+                                        {"", listingLine(4, "FOUR.LZH"), cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH")});
+    const QByteArray firstCaptured = readAll(first);
+    const QByteArray secondCaptured = readAll(second);
+    ASSERT_NE(firstCaptured, secondCaptured);
+    if (::setxattr(QFile::encodeName(first).constData(), "user.quillmap.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no extended attributes here: a kept original cannot record its capture";
+
+    const QString kept = state.originals() + QStringLiteral("/FSAMPLE-6-LIB06.LOG");
+    const QString keptBeside = state.originals() + QStringLiteral("/FSAMPLE-6-LIB06-2.LOG");
+    for (int round = 0; round < 2; ++round) { // the second round writes back again: nothing new kept
+        for (const QString& path : {first, second}) {
+            Session s;
+            ASSERT_NO_FATAL_FAILURE(s.open(path, "FSAMPLE", 6));
+            s.session.table().at(3)->State = round == 0 ? State::Marked : State::Listed;
+            s.session.CloseListing();
+        }
+        EXPECT_EQ(readAll(kept), firstCaptured) << "round " << round;
+        EXPECT_EQ(readAll(keptBeside), secondCaptured) << "round " << round;
+        QStringList names = QDir(state.originals()).entryList(QDir::Files | QDir::Hidden);
+        names.sort();
+        EXPECT_EQ(names, (QStringList{QFileInfo(keptBeside).fileName(), QFileInfo(kept).fileName()})) << "round " << round;
+    }
 }
 
 TEST(ListingOriginals, ACaptureThatCannotBeKeptIsNotWrittenOver)

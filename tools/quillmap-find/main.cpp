@@ -22,6 +22,7 @@
 #include <QHash>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
@@ -53,6 +54,13 @@ bool writeOut(const QByteArray& out)
 int writeOrFail(const QByteArray& out, int status)
 {
     if (!writeOut(out)) {
+        // A reader that has seen enough (`| head`) ends the run as it ends grep: silently, by
+        // SIGPIPE. Talking to Tidewire over the bus leaves that signal ignored, so raise it.
+        if (errno == EPIPE) {
+            std::signal(SIGPIPE, SIG_DFL);
+            std::raise(SIGPIPE);
+            return ExitOutputFailed;
+        }
         printError(FindText::tr("cannot write the hits: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return ExitOutputFailed;
     }

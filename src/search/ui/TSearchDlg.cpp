@@ -52,7 +52,11 @@ TSearchDlg::TSearchDlg(std::function<SearchProgress()> progress, std::function<v
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    setMinimumWidth(300);
+    // At least 300 wide; the counts grow while the search runs (and the explanation files join
+    // them), and the dialog widens with them rather than cutting the line off.
+    const QMargins margins = layout->contentsMargins();
+    layout->addStrut(300 - margins.left() - margins.right());
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     connect(stopButton_, &QPushButton::clicked, this, &TSearchDlg::StopButtonClick);
     refreshTimer_->setInterval(RefreshInterval);

@@ -62,6 +62,23 @@ TEST(TSearchDlg, ShowsTheProgressAndStopsOnce)
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST(TSearchDlg, TheFiguresAreNeverCut)
+{
+    // Many logs and explanation files, counted in the one line beside the picture.
+    SearchProgress progress{3, 10, 42};
+    TSearchDlg dialog([&] { return progress; }, [] {});
+    dialog.show();
+    auto* logs = dialog.findChild<QLabel*>(QStringLiteral("LogsLabel"));
+    auto* hits = dialog.findChild<QLabel*>(QStringLiteral("HitsLabel"));
+    ASSERT_TRUE(logs && hits);
+    EXPECT_GE(dialog.width(), 300);
+    progress = {123456, 123456, 1234567, 123456};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 1234567個"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logs->width() >= logs->sizeHint().width(); }, 5000))
+        << logs->width() << " < " << logs->sizeHint().width() << ": " << logs->text().toStdString();
+    EXPECT_GE(hits->width(), hits->sizeHint().width());
+}
+
 TEST(TSearchDlg, EscapeStopsTheSearch)
 {
     int stops = 0;
