@@ -77,6 +77,12 @@ struct TestWindow {
     {
         return waitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000);
     }
+    // Gives the window the keys, as a click into it does, and waits until it has them.
+    bool takeKeys() const
+    {
+        window->activateWindow();
+        return waitForKeys();
+    }
     bool showAndSettle()
     {
         QSignalSpy settled(window.get(), &TQmapMain::firstShowFinished);

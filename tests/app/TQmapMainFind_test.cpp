@@ -233,7 +233,9 @@ TEST_F(MainFind, AnExplanationTextFindsItsHitsAndTheViewerMarksItInTheCaptureTha
     // Enter on a hit opens the capture that matched, every occurrence marked, the first in view.
     FileTray& tray = w->tray();
     ASSERT_GT(tray.rowCount(), 0);
-    ASSERT_TRUE(w->waitForKeys()); // Enter is a short-cut of the window's
+    // Enter is a short-cut of the list's, which works only while the window is the active
+    // one; after the dialogs that went, which window the keys go back to is a matter of timing.
+    ASSERT_TRUE(w->takeKeys());
     tray.setFocus();
     tray.selectRow(0);
     tray.focusRow(0);

@@ -326,8 +326,7 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
         auto* dialog = w->findChild<TSearchDlg*>();
         return dialog && QApplication::activeWindow() == dialog;
     }, 10000));
-    w->activateWindow();
-    ASSERT_TRUE(w.waitForKeys());
+    ASSERT_TRUE(w.takeKeys());
     w.setStatusText(0, {});
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 1);

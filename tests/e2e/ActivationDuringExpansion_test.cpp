@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "support/StandinProcess.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -48,6 +49,13 @@ TEST(ActivationDuringExpansion, RunsOnceAfterTheExpansionHasEnded)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("\r\n");
     }
+    // The first library has no explanation file: an activation is ignored while the reader of
+    // the open listing runs, and under load that reader was still running when the expansion
+    // ended and the activation came to run.
+    QDir folder(archive + QStringLiteral("/log/FSAMPLE"));
+    for (const QString& name : folder.entryList({QStringLiteral("LIB01.lfd")}, QDir::Files)) // any case
+        ASSERT_TRUE(folder.remove(name));
+    ASSERT_TRUE(folder.entryList({QStringLiteral("LIB01.lfd")}, QDir::Files).isEmpty());
     test::Standin standin;
     ASSERT_TRUE(standin.start(archive + QStringLiteral("/manifest.ini")));
     Registry(QStringLiteral("Quillmap")).writeBool(QStringLiteral("Env"), QStringLiteral("InspectorDisp"), true);

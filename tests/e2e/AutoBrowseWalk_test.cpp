@@ -103,9 +103,11 @@ TEST(AutoBrowseWalk, ThreeLibrariesOneAfterAnotherThenTheProgramEndsByItself)
         EXPECT_FALSE(readAll(logs[library - 1]).endsWith("\r\n\r\n")) << "the close writes the listing back";
     }
 
-    // The notice for the last library ends the walk; the program follows within two seconds.
+    // The notice for the last library ends the walk; the program's watch sees it at its next
+    // look and the program ends (an end that writes back and, in a sanitizer build, checks
+    // its heap: under load it took longer than the two seconds once waited for).
     ASSERT_TRUE(test::waitFor([] { return !NamedMutex::exists(QStringLiteral("hTDWAutoBrowse")); }, 5000));
-    ASSERT_TRUE(quillmap.waitForFinished(2000)) << "the program did not end by itself";
+    ASSERT_TRUE(quillmap.waitForFinished(StartTimeoutMs)) << "the program did not end by itself";
     EXPECT_EQ(quillmap.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillmap.exitCode(), 0);
     EXPECT_EQ(standin.received().count(comms::CloseNotice), 3);

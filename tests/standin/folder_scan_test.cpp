@@ -178,6 +178,12 @@ TEST(FolderScan, EdgeCases)
          {"FA=FA"},
          {{"FA,1", ""}},
          "a folder name CP932 cannot hold"},
+        {"an empty folder", {}, {}, {}, ": no forum found (a subfolder F holding its library list file F#)"},
+        {"the folder above the log folder",
+         {{"log/FA/FA#", listFile("Ａ", {1})}, {"log/FA/LIB01.LOG", Listing}},
+         {},
+         {},
+         "/log holds forums, serve that folder"},
         {"the newest log of the file-find folder, any letter case",
          {{"FA/FA#", listFile("Ａ", {1})}, {"filefind/FIND0001.LOG", Listing}, {"filefind/find0002.log", Listing}},
          {"FA=FA"},
@@ -189,6 +195,7 @@ TEST(FolderScan, EdgeCases)
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString dir = sandboxDir() + QStringLiteral("/edge%1").arg(++serial);
+        ASSERT_TRUE(QDir().mkpath(dir));
         QDateTime stamp = QDateTime::currentDateTimeUtc().addDays(-2);
         for (const auto& [name, bytes] : c.files) {
             const QString path = writeSandboxFile(QDir(sandboxDir()).relativeFilePath(dir + u'/' + name), bytes);

@@ -210,6 +210,23 @@ FolderScan scanLogFolder(const QString& dir)
         }
         scanForum(sub, name, scan);
     }
+    if (scan.forums.isEmpty()) {
+        // Most often the folder above the log folder, or one not yet filled: say where to look.
+        QString hint;
+        for (const QString& name : subfolders) {
+            const QDir sub(root.filePath(name));
+            for (const QString& inner : sub.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+                if (QFileInfo(sub.filePath(inner + u'/' + inner + u'#')).isFile()) {
+                    hint = QStringLiteral("; %1 holds forums, serve that folder").arg(sub.path());
+                    break;
+                }
+            }
+            if (!hint.isEmpty())
+                break;
+        }
+        scan.problems << QStringLiteral("%1: no forum found (a subfolder F holding its library list file F#)%2")
+                             .arg(root.path(), hint);
+    }
     return scan;
 }
 
