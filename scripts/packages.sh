@@ -4,7 +4,7 @@ QM_PACKAGES=(build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libonig5 libonig-dev
   xvfb xauth x11-utils xdotool openbox imagemagick fonts-ipafont-gothic ripgrep
-  desktop-file-utils appstream
+  desktop-file-utils appstream clang-format
   qt6-tools-dev qt6-l10n-tools bash-completion zsh fish)
 
 qm_install_packages() {

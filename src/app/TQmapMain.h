@@ -147,8 +147,7 @@ private:
     QFont inspectorFont() const override;
 
     // ---- the window's parts of the listing -------------------------------------------------
-    // Download file name of a data name for status panel 2. The window derives none, so the
-    // panel stays blank.
+    // Download file name of a data name, shown in status panel 2 for the one selected row.
     QString DataNameToFileName(const DataRecord& record) const;
     // Status panel 2 for rows just filled: the file name of the one selected row, else blank.
     void showSelectedFileName();

@@ -93,7 +93,7 @@ void TQmapMain::buildSearchWidgets()
 
     SearchSession& search = session_->search();
     searchDlgHost_ = new SearchDlgHost(
-        this, [&search] { return search.progress(); }, [&search] { search.requestStop(); });
+        services_.workers, this, [&search] { return search.progress(); }, [&search] { search.requestStop(); });
     connect(&search, &SearchSession::finished, this, [this] { runCommand([this] { SearchFinished(); }); });
 }
 

@@ -35,11 +35,8 @@ TReadLfd::~TReadLfd()
     if (running_) {
         hooksEnabled_ = false;
         requestStop();
-        waitForWorker();
-        running_ = false;
+        workers_.serveHandBacks(this, [this] { return !running_; });
     }
-    // job_, the last member, goes first: it waits for the worker's last steps after its
-    // notification, which still use the members.
 }
 
 void TReadLfd::start()
@@ -61,15 +58,10 @@ void TReadLfd::requestStop() { stop_.store(true, std::memory_order_relaxed); }
 
 void TReadLfd::wait()
 {
-    if (!running_)
+    // From a hook the worker waits for that hook to return.
+    if (!running_ || serving_)
         return;
-    {
-        std::lock_guard lock(mutex_);
-        if (handover_ == Handover::Serving)
-            return; // called from a hook: the worker waits for that hook to return
-    }
-    waitForWorker();
-    finish();
+    workers_.serveHandBacks(this, [this] { return !running_; });
 }
 
 void TReadLfd::run()
@@ -85,13 +77,8 @@ void TReadLfd::run()
     }
     if (!batch.blocks.empty() || batch.percent >= 0)
         handOver(batch);
-    {
-        std::lock_guard lock(mutex_);
-        result_ = std::move(result);
-        workerDone_ = true;
-    }
-    changed_.notify_all();
-    QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+    // The worker's last use of the reader.
+    workers_.handBack(this, [this, result] { finish(result); });
 }
 
 void TReadLfd::read(ExplanationReadResult& result, Batch& batch)
@@ -126,38 +113,30 @@ void TReadLfd::handOver(Batch& batch)
 {
     {
         std::lock_guard lock(mutex_);
-        pending_ = std::move(batch);
-        handover_ = Handover::Pending;
+        batchApplied_ = false;
     }
-    changed_.notify_all();
-    QMetaObject::invokeMethod(this, [this] { serve(); }, Qt::QueuedConnection);
+    workers_.handBack(this, [this, handed = std::move(batch)] { serve(handed); });
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return handover_ == Handover::Idle; });
+    applied_.wait(lock, [this] { return batchApplied_; });
     batch = Batch{};
 }
 
-void TReadLfd::serve()
+void TReadLfd::serve(const Batch& batch)
 {
-    Batch batch;
-    {
-        std::lock_guard lock(mutex_);
-        if (handover_ != Handover::Pending)
-            return;
-        batch = std::move(pending_);
-        handover_ = Handover::Serving;
-    }
     // The worker waits until this is done, also when a hook throws.
     struct Release {
         TReadLfd* self;
         ~Release()
         {
+            self->serving_ = false;
             {
                 std::lock_guard lock(self->mutex_);
-                self->handover_ = Handover::Idle;
+                self->batchApplied_ = true;
             }
-            self->changed_.notify_all();
+            self->applied_.notify_all();
         }
     } release{this};
+    serving_ = true;
     apply(batch);
 }
 
@@ -178,34 +157,16 @@ void TReadLfd::apply(const Batch& batch)
     }
 }
 
-void TReadLfd::waitForWorker()
-{
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return handover_ == Handover::Pending || workerDone_; });
-        if (handover_ != Handover::Pending)
-            return;
-        lock.unlock();
-        serve();
-    }
-}
-
-void TReadLfd::finish()
+void TReadLfd::finish(const ExplanationReadResult& result)
 {
     if (!running_)
         return;
-    {
-        std::lock_guard lock(mutex_);
-        if (!workerDone_)
-            return;
-    }
-    job_.join(); // its last steps after workerDone_ are short
+    job_.join(); // its last steps after this hand-back are short
     running_ = false;
     if (!hooksEnabled_ || !hooks_.ReaderFinished)
         return;
-    // Locals: the hook may release this reader (deleteLater is the safe way to do it).
+    // A local: the hook may release this reader (deleteLater is the safe way to do it).
     const auto done = hooks_.ReaderFinished;
-    const ExplanationReadResult result = result_;
     done(result);
 }
 

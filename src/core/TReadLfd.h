@@ -9,8 +9,8 @@
 //   user-interface thread and waits; that thread writes the records (ExplStart and ExplEnd
 //   together, so a reader there never sees half a range) and runs UpdateRecordRow per block.
 //   The worker reads nothing of the table either: the names are indexed in start().
-// - Batches are handed over through the window's event loop, or by wait() while it blocks.
-//   They are grouped by time (a few tens of milliseconds), so a large file costs few
+// - Batches and the completion are handed back through the pool (WorkerPool::handBack): the
+//   window's event loop runs them, or wait() while it blocks. Batches are grouped by time (a few tens of milliseconds), so a large file costs few
 //   round trips and the window stays responsive.
 // - ReaderRunning() is true from start() until the worker has ended; it is cleared just before the completion ReaderFinished runs, exactly once. The
 //   listing must not be switched, written or released while it is set.
@@ -74,7 +74,6 @@ public:
     void setOffsetLimit(qint64 limit) { offsetLimit_ = limit; }
 
 private:
-    enum class Handover { Idle, Pending, Serving };
     struct Batch {
         std::vector<ExplanationBlock> blocks;
         int percent = -1;
@@ -82,9 +81,8 @@ private:
     void run();                       // worker thread
     void read(ExplanationReadResult& result, Batch& batch); // worker thread: the scan
     void handOver(Batch& batch);      // worker thread: waits until the batch is applied
-    void serve();                     // user-interface thread
-    void finish();                    // user-interface thread
-    void waitForWorker();             // user-interface thread: serves batches until the end
+    void serve(const Batch& batch);   // user-interface thread
+    void finish(const ExplanationReadResult& result); // user-interface thread
     void apply(const Batch& batch);   // user-interface thread
 
     WorkerPool& workers_;
@@ -95,16 +93,14 @@ private:
     ExplanationNameIndex index_;
     bool running_ = false;
     bool started_ = false;
+    bool serving_ = false;     // a batch is being applied (its hooks run)
     bool hooksEnabled_ = true; // off while the destructor waits: the window may be half gone
     int lastPercent_ = -1;
     std::atomic<bool> stop_{false};
 
     std::mutex mutex_;
-    std::condition_variable changed_;
-    Handover handover_ = Handover::Idle;
-    Batch pending_;
-    bool workerDone_ = false;
-    ExplanationReadResult result_;
+    std::condition_variable applied_;
+    bool batchApplied_ = true; // the worker waits for it after each hand-over
 
     WorkerJob job_; // last: gone first, once the worker has returned
 };

@@ -1,13 +1,17 @@
 #include "WorkerPool.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
@@ -83,6 +87,8 @@ struct WorkerPool::Impl {
 
     ~Impl()
     {
+        for (const auto& [receiver, connection] : watched)
+            QObject::disconnect(connection);
         {
             std::lock_guard lock(mutex);
             quit = true;
@@ -191,6 +197,90 @@ struct WorkerPool::Impl {
         }
     }
 
+    // A call handed back, waiting for its receiver's thread.
+    struct HandBack {
+        QObject* receiver;
+        std::function<void()> call;
+    };
+
+    void handBack(QObject* receiver, std::function<void()> call)
+    {
+        bool first = false;
+        {
+            std::lock_guard lock(backMutex);
+            back.push_back({receiver, std::move(call)});
+            first = !watched.contains(receiver);
+            if (first)
+                watched.emplace(receiver, QMetaObject::Connection());
+        }
+        if (first) {
+            // Runs on the receiver's thread as it goes; its calls go with it.
+            const QMetaObject::Connection connection = QObject::connect(
+                receiver, &QObject::destroyed, [this, receiver] { drop(receiver); });
+            std::lock_guard lock(backMutex);
+            if (auto it = watched.find(receiver); it != watched.end())
+                it->second = connection;
+        }
+        backArrived.notify_all();
+        // Only a wake-up: the call itself is taken from the queue under the pool's lock.
+        QMetaObject::invokeMethod(receiver, [this, receiver] { runNext(receiver); },
+                                  Qt::QueuedConnection);
+    }
+
+    // Takes the first call waiting for `receiver`; the caller holds backMutex.
+    bool takeNext(QObject* receiver, std::function<void()>& call)
+    {
+        for (auto it = back.begin(); it != back.end(); ++it) {
+            if (it->receiver == receiver) {
+                call = std::move(it->call);
+                back.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void runNext(QObject* receiver)
+    {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(backMutex);
+            if (!takeNext(receiver, call))
+                return; // served already
+        }
+        call();
+    }
+
+    void serveBack(QObject* receiver, const std::function<bool()>& until)
+    {
+        while (!until()) {
+            std::function<void()> call;
+            {
+                std::unique_lock lock(backMutex);
+                backArrived.wait(lock, [&] { return takeNext(receiver, call); });
+            }
+            call();
+        }
+    }
+
+    void drop(QObject* receiver)
+    {
+        std::vector<std::function<void()>> dropped; // destroyed outside the lock
+        {
+            std::lock_guard lock(backMutex);
+            watched.erase(receiver);
+            std::function<void()> call;
+            while (takeNext(receiver, call))
+                dropped.push_back(std::move(call));
+        }
+    }
+
+    std::mutex backMutex;
+    std::condition_variable backArrived;
+    std::deque<HandBack> back;
+    // Receivers whose `destroyed` drops their calls.
+    std::unordered_map<QObject*, QMetaObject::Connection> watched;
+
     std::mutex mutex;
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<Worker*> parked;
@@ -203,6 +293,16 @@ WorkerPool::WorkerPool() : d(std::make_unique<Impl>()) {}
 WorkerPool::~WorkerPool() = default;
 
 WorkerJob WorkerPool::start(std::function<void()> job) { return d->start(std::move(job)); }
+
+void WorkerPool::handBack(QObject* receiver, std::function<void()> call)
+{
+    d->handBack(receiver, std::move(call));
+}
+
+void WorkerPool::serveHandBacks(QObject* receiver, const std::function<bool()>& until)
+{
+    d->serveBack(receiver, until);
+}
 
 int WorkerPool::threadCount() const
 {

@@ -11,8 +11,15 @@
 // large archive, since the C library hands its stack back with a TLB flush on every core of the
 // process while the other readers still run. For the same reason the stacks are mappings of the
 // pool's own, which the C library neither trims when a thread ends nor unmaps at its join.
+//
+// Results come back one way too: a job hands a call back to the thread of a QObject (the
+// user-interface thread's objects) with handBack(). The calls wait in the pool, under its own
+// lock, so what a job leaves for the call is seen whole there; the receiver's event loop runs
+// them, or serveHandBacks() while that thread blocks for a job that waits for one of them.
 #include <functional>
 #include <memory>
+
+class QObject;
 
 namespace qm {
 
@@ -57,6 +64,17 @@ public:
     // Starts `job` at once on a thread of the pool. Any thread may call it, a job too. Throws
     // std::system_error when no thread can be had (as std::thread does); the job then never runs.
     WorkerJob start(std::function<void()> job);
+
+    // Runs `call` on the thread of `receiver`, after every call handed back to `receiver` before
+    // it: from that thread's event loop, or from serveHandBacks() there. Returns at once; any
+    // thread may call it, a job too, while `receiver` exists. Calls still waiting when
+    // `receiver` is destroyed are dropped. A call should not throw: its exception goes to the
+    // event loop (or to serveHandBacks()).
+    void handBack(QObject* receiver, std::function<void()> call);
+    // On the thread of `receiver`: runs the calls handed back to `receiver`, waiting for each,
+    // until `until()` holds (asked first and after each call, so it must come true through such
+    // a call). For a thread that blocks for a job while the job waits for its hand-backs.
+    void serveHandBacks(QObject* receiver, const std::function<bool()>& until);
 
     // The threads the pool holds, running or parked.
     int threadCount() const;

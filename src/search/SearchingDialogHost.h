@@ -1,9 +1,9 @@
 #pragma once
 // What the search worker asks of the user interface while it runs. The window's implementation
-// queues both operations to the user-interface thread and returns at once: that thread may be
-// waiting for the worker (a window that closes during a search stops it and waits), so the
-// worker never waits for it. The queued calls keep their order, and the completion handler,
-// queued after them, runs once the dialog has gone. The command-line tool and the tests pass
+// hands both operations back to the user-interface thread (WorkerPool::handBack) and returns at
+// once: that thread may be waiting for the worker (a window that closes during a search stops it
+// and waits), so the worker never waits for it. The calls keep their order, and the completion
+// handler, handed back after them, runs once the dialog has gone. The command-line tool and the tests pass
 // none or a recorder.
 namespace qm {
 

@@ -53,7 +53,7 @@ void TSearchExec::start()
                 ~Finish()
                 {
                     self->running_.store(false);
-                    emit self->finished();
+                    self->workers_.handBack(self, [search = self] { emit search->finished(); });
                 }
             } finish{this};
             Execute();

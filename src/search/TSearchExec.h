@@ -110,9 +110,9 @@ public:
     bool stoppedAtLimit() const { return stoppedAtLimit_; }
 
 signals:
-    // The search that start() began has ended, also when it threw. Emitted from the search's
-    // thread, so it is queued to receivers of other threads; wait() then returns almost at once.
-    // A receiver on the search's own thread (a direct connection) must not wait or start.
+    // The search that start() began has ended, also when it threw. Handed back to this object's
+    // thread (WorkerPool::handBack) and emitted there; wait() then returns almost at once, and a
+    // receiver may start again. Not emitted when this object goes first.
     void finished();
 
 private:

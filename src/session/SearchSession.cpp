@@ -29,6 +29,7 @@ bool SearchSession::start(const SearchCriteria& criteria, const SearchRange& ran
     run->exec = std::make_unique<TSearchExec>(workers_, criteria_, range_, run->hits, &regex_, host);
     if (criteria_.Narrow)
         run->exec->narrowFrom(hits_.get());
+    // Queued once more: a receiver of `finished` may release the search, which still emits it.
     connect(run->exec.get(), &TSearchExec::finished, this, &SearchSession::workerEnded, Qt::QueuedConnection);
     run->exec->start(); // throws before anything runs
     running_ = std::move(run);

@@ -118,6 +118,30 @@ TEST(TQmapMainDataList, ShiftF10OpensTheListsPopupMenu)
     popup->hide();
 }
 
+TEST(TQmapMainDataList, StatusPanelTwoNamesTheDownloadFileOfTheSelectedRow)
+{
+    const QString path = writeListing(QStringLiteral("logs/names.log"),
+                                      {listingLine(3, "LHA255.EXE LHA Ver2.55"), listingLine(2, "C:TOOL.LZH"),
+                                       listingLine(1, "圧縮／解凍ツール")});
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    FileTray& tray = w.tray();
+    ASSERT_EQ(tray.rowCount(), 3);
+    const struct {
+        int row;
+        QString shown;
+    } cases[] = {{0, QStringLiteral("LHA255.EXE ")}, {1, QStringLiteral("CTOOL.LZH")}, {2, QStringLiteral("圧縮")}};
+    for (const auto& c : cases) {
+        tray.deselectAll();
+        tray.selectRow(c.row);
+        EXPECT_EQ(w.statusText(2), c.shown) << c.row;
+    }
+    // Several rows selected: the panel keeps the name it shows.
+    tray.selectRow(0);
+    EXPECT_EQ(tray.selectedCount(), 2);
+    EXPECT_EQ(w.statusText(2), QStringLiteral("圧縮"));
+}
+
 TEST(TQmapMainDataList, AStatusTitleTooLongForItsPanelShowsWholeInTheTip)
 {
     const QString path = sampleListing();

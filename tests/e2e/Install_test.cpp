@@ -62,12 +62,14 @@ QSize pngSize(const QString& path)
 QString packageOfLibrary(const QString& program, const QString& name)
 {
     const Outcome ldd = run(QStringLiteral("ldd"), {program});
-    const QRegularExpression line(QStringLiteral("^\\s*%1 => (\\S+)").arg(QRegularExpression::escape(name)),
-                                  QRegularExpression::MultilineOption);
+    // "libc.so.6 => /lib/…/libc.so.6 (…)"; the system loader has no arrow: "/lib64/ld-linux….so.2 (…)".
+    const QString escaped = QRegularExpression::escape(name);
+    const QRegularExpression line(
+        QStringLiteral("^\\s*(?:%1 => (\\S+)|(/\\S*/%1) \\()").arg(escaped), QRegularExpression::MultilineOption);
     const auto m = line.match(QString::fromLocal8Bit(ldd.out));
     if (!m.hasMatch())
         return {};
-    const QString path = m.captured(1);
+    const QString path = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     // With a merged /usr the loader may name either spelling; the package database one of them.
     for (const QString& candidate : {path, path.startsWith(QStringLiteral("/lib")) ? QStringLiteral("/usr") + path : path.mid(4)}) {
         const Outcome owner = run(QStringLiteral("dpkg"), {QStringLiteral("-S"), candidate});

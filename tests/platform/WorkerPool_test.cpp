@@ -1,6 +1,8 @@
 #include "platform/WorkerPool.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -212,6 +214,92 @@ TEST(WorkerPool, DestructionWaitsForRunningJobsAndEndsItsThreads)
         // The kernel releases a thread a moment after its join returned.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !QDir(task).exists(); }, 5000)) << tid;
     }
+}
+
+// What a job hands back runs on the receiver's thread, in the order handed, from its event loop.
+TEST(WorkerPool, HandedBackCallsRunOnTheReceiversThreadInOrder)
+{
+    WorkerPool pool;
+    QObject receiver;
+    std::vector<int> order; // written on this thread only
+    bool offThread = false;
+    const std::thread::id here = std::this_thread::get_id();
+    WorkerJob job = pool.start([&] {
+        for (int i = 0; i < 50; ++i) {
+            pool.handBack(&receiver, [&, i] {
+                order.push_back(i);
+                offThread = offThread || std::this_thread::get_id() != here;
+            });
+        }
+    });
+    job.join();
+    EXPECT_TRUE(order.empty()); // nothing runs before the loop does
+    ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 50; }, 10000));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+    EXPECT_FALSE(offThread);
+    QCoreApplication::processEvents(); // the wake-ups of calls already run do nothing
+    EXPECT_EQ(order.size(), 50u);
+}
+
+// A thread that blocks for a job serves the calls the job waits for, without its event loop, and
+// only those of the receiver it names.
+TEST(WorkerPool, ServingHandBacksLetsAJobWaitForTheBlockedThread)
+{
+    WorkerPool pool;
+    QObject receiver;
+    QObject other;
+    bool otherRan = false;
+    int served = 0;
+    bool last = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int answered = 0;
+    WorkerJob job = pool.start([&] {
+        pool.handBack(&other, [&] { otherRan = true; });
+        for (int i = 1; i <= 3; ++i) {
+            pool.handBack(&receiver, [&] {
+                ++served;
+                {
+                    std::lock_guard lock(mutex);
+                    ++answered;
+                }
+                changed.notify_all();
+            });
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return answered == i; });
+        }
+        pool.handBack(&receiver, [&] { last = true; });
+    });
+    pool.serveHandBacks(&receiver, [&] { return last; });
+    EXPECT_EQ(served, 3);
+    EXPECT_FALSE(otherRan);
+    job.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherRan; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(served, 3);
+}
+
+// Calls still waiting when their receiver goes are dropped with their captures, also for a new
+// receiver that happens to get the same address.
+TEST(WorkerPool, CallsForAReceiverThatWentAreDropped)
+{
+    WorkerPool pool;
+    auto token = std::make_shared<int>(0);
+    bool ran = false;
+    for (int round = 0; round < 2; ++round) {
+        auto receiver = std::make_unique<QObject>();
+        pool.start([&, token] {
+            pool.handBack(receiver.get(), [&ran, token] { ran = true; });
+        }).join();
+        receiver.reset();
+        EXPECT_EQ(token.use_count(), 1) << round;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ran) << round;
+    }
+    QObject next;
+    pool.start([&] { pool.handBack(&next, [&ran] { ran = true; }); }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 10000));
 }
 
 } // namespace

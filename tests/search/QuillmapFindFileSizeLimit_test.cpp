@@ -10,7 +10,8 @@ namespace {
 
 TEST(QuillmapFindFileSizeLimit, HitsPastTheLimitEndWithAnErrorNotASignal)
 {
-    // Enough hits to pass a limit of zero at the first byte written to the file.
+    // Enough hits to pass a limit of one block (512 bytes) early. Not zero: the ThreadSanitizer
+    // runtime writes a few bytes of its own before main() runs.
     QList<QByteArray> lines;
     for (int n = 300; n >= 1; --n)
         lines << test::listingLine(n, "ABC00001", "97/01/23", 1000, 1, "DATA" + QByteArray::number(n) + ".LZH");
@@ -20,7 +21,7 @@ TEST(QuillmapFindFileSizeLimit, HitsPastTheLimitEndWithAnErrorNotASignal)
     QProcess find;
     find.setStandardOutputFile(out);
     find.start(QStringLiteral("/bin/sh"),
-               {QStringLiteral("-c"), QStringLiteral("ulimit -f 0 && exec \"$0\" \"$@\""),
+               {QStringLiteral("-c"), QStringLiteral("ulimit -f 1 && exec \"$0\" \"$@\""),
                 test::programPath(QStringLiteral("quillmap-find")), QStringLiteral("--name"), QStringLiteral("LZH"),
                 QStringLiteral("--log"), logPath + QStringLiteral(":FSAMPLE:1")});
     ASSERT_TRUE(find.waitForFinished(60000));

@@ -145,19 +145,23 @@ bool Import::takeTree()
         return false;
     }
 
-    std::optional<qint32> count = integer(obj, QStringLiteral("Count"));
-    if (count && (*count < 0 || *count > MaxEntries)) {
-        problems_ << QStringLiteral("%1\\Count %2 is outside 0 to %3; the entries present are read").arg(obj->path).arg(*count).arg(MaxEntries);
-        count.reset();
+    // A plain number and a flag rather than a std::optional kept past its reset, which the
+    // optimiser wrongly takes for uninitialized (-Wmaybe-uninitialized).
+    const std::optional<qint32> stored = integer(obj, QStringLiteral("Count"));
+    const qint32 storedCount = stored.value_or(0);
+    bool counted = stored.has_value();
+    if (counted && (storedCount < 0 || storedCount > MaxEntries)) {
+        problems_ << QStringLiteral("%1\\Count %2 is outside 0 to %3; the entries present are read").arg(obj->path).arg(storedCount).arg(MaxEntries);
+        counted = false;
     }
     QList<TreeEntry> entries;
     registryLinks_.clear();
-    for (qint32 i = 0; i < (count ? *count : MaxEntries); ++i) {
+    for (qint32 i = 0; i < (counted ? storedCount : MaxEntries); ++i) {
         const QString name = ObjKey + QString::number(i);
         const RegKey* e = reg_.key(obj->path + u'\\' + name);
         if (!e) {
-            if (count)
-                problems_ << QStringLiteral("%1\\%2 is missing though Count is %3: the tree ends before it").arg(obj->path, name).arg(*count);
+            if (counted)
+                problems_ << QStringLiteral("%1\\%2 is missing though Count is %3: the tree ends before it").arg(obj->path, name).arg(storedCount);
             break;
         }
         // In a file cut short the last key may have lost values.

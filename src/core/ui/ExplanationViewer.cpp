@@ -73,7 +73,7 @@ void ExplanationViewer::buildMenu()
     item("KPADR2", QStringLiteral("PAD予約のｸﾘｱ(&R)"));
     item("K4", QStringLiteral("ＰＡＤ吐き出し(&X)"));
     menu_->addSeparator()->setObjectName(QStringLiteral("N3"));
-    // This item has no command of its own; it stays enabled and does nothing.
+    // Enabled from the start: the window binds it to the introduction copy.
     item("KC1", QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"))->setEnabled(true);
 
     // The selected text, as Ctrl+C copies it while the viewer has the focus.

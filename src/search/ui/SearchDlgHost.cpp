@@ -2,13 +2,19 @@
 
 #include "TSearchDlg.h"
 
-#include <QMetaObject>
+#include "platform/WorkerPool.h"
+
 #include <QWidget>
 
 namespace qm {
 
-SearchDlgHost::SearchDlgHost(QWidget* window, std::function<SearchProgress()> progress, std::function<void()> stop)
-    : QObject(window), window_(window), progress_(std::move(progress)), stop_(std::move(stop))
+SearchDlgHost::SearchDlgHost(WorkerPool& workers, QWidget* window,
+                             std::function<SearchProgress()> progress, std::function<void()> stop)
+    : QObject(window),
+      workers_(workers),
+      window_(window),
+      progress_(std::move(progress)),
+      stop_(std::move(stop))
 {
 }
 
@@ -16,18 +22,18 @@ SearchDlgHost::~SearchDlgHost() { delete dialog_.data(); }
 
 void SearchDlgHost::ShowSearchingDialog()
 {
-    QMetaObject::invokeMethod(this, [this] {
+    workers_.handBack(this, [this] {
         delete dialog_.data();
         windowHadKeys_ = window_->isActiveWindow();
         dialog_ = new TSearchDlg(progress_, stop_, window_);
         dialog_->show();
         emit dialogShown();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void SearchDlgHost::CloseSearchingDialog()
 {
-    QMetaObject::invokeMethod(this, [this] {
+    workers_.handBack(this, [this] {
         if (!dialog_)
             return;
         // The window had the keys before the dialog took them, and gets them back.
@@ -36,7 +42,7 @@ void SearchDlgHost::CloseSearchingDialog()
         if (giveBack)
             window_->activateWindow();
         emit dialogClosed();
-    }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace qm

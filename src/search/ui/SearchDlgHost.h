@@ -1,7 +1,7 @@
 #pragma once
-// The window's SearchingDialogHost: the worker's calls are queued to this object's thread, where
-// the dialog is made and released (see SearchingDialogHost.h for why nothing waits). Calls
-// still queued when the host goes are dropped.
+// The window's SearchingDialogHost: the worker's calls are handed back through the pool to this
+// object's thread, where the dialog is made and released (see SearchingDialogHost.h for why
+// nothing waits). Calls still waiting when the host goes are dropped.
 #include "search/SearchingDialogHost.h"
 #include "TSearchDlg.h"
 #include "search/TSearchExec.h"
@@ -12,11 +12,15 @@
 
 namespace qm {
 
+class WorkerPool;
+
 class SearchDlgHost final : public QObject, public SearchingDialogHost {
     Q_OBJECT
 public:
-    // The dialog sits on `window`; `progress` and `stop` are handed to each dialog.
-    SearchDlgHost(QWidget* window, std::function<SearchProgress()> progress, std::function<void()> stop);
+    // The dialog sits on `window`; `progress` and `stop` are handed to each dialog. `workers`
+    // (the pool the searches run on) outlives the host.
+    SearchDlgHost(WorkerPool& workers, QWidget* window, std::function<SearchProgress()> progress,
+                  std::function<void()> stop);
     ~SearchDlgHost() override;
 
     void ShowSearchingDialog() override;
@@ -30,6 +34,7 @@ signals:
     void dialogClosed();
 
 private:
+    WorkerPool& workers_;
     QWidget* window_;
     std::function<SearchProgress()> progress_;
     std::function<void()> stop_;

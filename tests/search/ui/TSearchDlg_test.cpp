@@ -3,6 +3,7 @@
 #include "search/ui/SearchAnimation.h"
 #include "search/ui/SearchDlgHost.h"
 #include "search/ui/TSearchDlg.h"
+#include "platform/WorkerPool.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -110,7 +111,8 @@ TEST(SearchDlgHost, ShowsAndReleasesTheDialogForACallerOnAnotherThread)
 {
     QWidget window;
     window.show();
-    SearchDlgHost host(&window, [] { return SearchProgress{}; }, [] {});
+    WorkerPool workers;
+    SearchDlgHost host(workers, &window, [] { return SearchProgress{}; }, [] {});
     QSignalSpy shown(&host, &SearchDlgHost::dialogShown);
     QSignalSpy closed(&host, &SearchDlgHost::dialogClosed);
     // Neither call waits for this thread, which here does not run its loop until both returned.
