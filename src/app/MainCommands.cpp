@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QWidget>
+#include <algorithm>
 
 namespace qm {
 
@@ -11,95 +13,102 @@ namespace {
 
 using C = Command;
 using P = CommandPlace;
+using K = ReservationKind;
 
-// One row per command, in the order of Command; the order within a place is the order shown.
+// One row per operation, in the order of Command. Within a menu or pop-up the items come in
+// table order; the toolbar's buttons are ordered by their `order`.
 constexpr std::array<CommandSpec, CommandCount> Table = {{
-    {.id = C::OrganizeLFDMenuItem, .place = P::FileMenu, .name = "OrganizeLFDMenuItem", .caption = "説明文ﾌｧｲﾙの整理(&E)",
-     .handled = Handled::Yes},
-    {.id = C::CloseMenuItem, .place = P::FileMenu, .name = "CloseMenuItem", .caption = "ｸｲﾙﾏｯﾌﾟの終了(&X)",
-     .handled = Handled::Yes, .separatorBefore = ""},
+    {.id = C::OpenExplanation,
+     .places = {{{P::FileTrayPopup, "Open1", "開く"}}},
+     .keys = {Qt::Key_Return, Qt::Key_Enter},
+     .keyContext = Qt::WidgetShortcut}, // while the list has the focus
+    {.id = C::OrganizeExplanations, .places = {{{P::FileMenu, "OrganizeLFDMenuItem", "説明文ﾌｧｲﾙの整理(&E)"}}}},
+    {.id = C::Quit, .places = {{{P::FileMenu, "CloseMenuItem", "ｸｲﾙﾏｯﾌﾟの終了(&X)", ""}}}},
 
-    {.id = C::DownPADMakeMenuItem, .place = P::EditMenu, .name = "DownPADMakeMenuItem",
-     .caption = "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)", .shortcut = Qt::CTRL | Qt::Key_D, .tag = 0,
-     .handled = Handled::Yes},
-    {.id = C::PADF1, .place = P::EditMenu, .name = "PADF1", .caption = "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)",
-     .shortcut = Qt::CTRL | Qt::Key_G, .tag = 2, .handled = Handled::Yes},
-    {.id = C::ExplDownPADMenuItem, .place = P::EditMenu, .name = "ExplDownPADMenuItem",
-     .caption = "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)", .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_D, .tag = 1,
-     .handled = Handled::Yes},
-    {.id = C::ClearPADMenuItem, .place = P::EditMenu, .name = "ClearPADMenuItem", .caption = "PAD予約のｸﾘｱ(&R)",
-     .shortcut = Qt::Key_Delete, .handled = Handled::Yes},
-    {.id = C::KPADX1, .place = P::EditMenu, .name = "KPADX1", .caption = "PAD吐き出し(&X)",
-     .shortcut = Qt::CTRL | Qt::Key_P, .handled = Handled::Yes, .separatorBefore = ""},
-    {.id = C::KPADD1, .place = P::EditMenu, .name = "KPADD1", .caption = "PAD編集(&D)", .shortcut = Qt::CTRL | Qt::Key_E,
-     .handled = Handled::Yes},
-    {.id = C::MakeIntroductionMenuItem, .place = P::EditMenu, .name = "MakeIntroductionMenuItem",
-     .caption = "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", .shortcut = Qt::CTRL | Qt::Key_C, .handled = Handled::Yes,
-     .separatorBefore = ""},
-    {.id = C::Find1, .place = P::EditMenu, .name = "Find1", .caption = "検索(&S)", .shortcut = Qt::CTRL | Qt::Key_F,
-     .handled = Handled::Yes, .separatorBefore = ""},
+    {.id = C::ReserveDownload,
+     .places = {{{P::EditMenu, "DownPADMakeMenuItem", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)"},
+                 {P::FileTrayPopup, "KPADP1", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"},
+                 {P::ViewerPopup, "KPADP2", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"},
+                 {P::Toolbar, "ToolbarButton977", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約", nullptr, 6}}},
+     .keys = {Qt::CTRL | Qt::Key_D},
+     .kind = K::Download,
+     .lockedWhileSearching = true},
+    {.id = C::ReserveForumDownload,
+     .places = {{{P::EditMenu, "PADF1", "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"},
+                 {P::FileTrayPopup, "PADF2", "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"},
+                 {P::ViewerPopup, "PADF3", "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"},
+                 {P::Toolbar, "FDownPADMakeButton", "ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約", nullptr, 5}}},
+     .keys = {Qt::CTRL | Qt::Key_G},
+     .kind = K::ForumDownload},
+    {.id = C::ReserveExplanation,
+     .places = {{{P::EditMenu, "ExplDownPADMenuItem", "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)"},
+                 {P::FileTrayPopup, "KPADE1", "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E)"},
+                 {P::Toolbar, "ToolbarButton978", "説明文取得PAD作成予約", nullptr, 7}}},
+     .keys = {Qt::CTRL | Qt::SHIFT | Qt::Key_D},
+     .kind = K::Explanation,
+     .lockedWhileSearching = true},
+    {.id = C::ClearReservations,
+     .places = {{{P::EditMenu, "ClearPADMenuItem", "PAD予約のｸﾘｱ(&R)"},
+                 {P::FileTrayPopup, "KPADR1", "PAD予約のｸﾘｱ(&R)"},
+                 {P::ViewerPopup, "KPADR2", "PAD予約のｸﾘｱ(&R)"},
+                 {P::Toolbar, "ToolbarButton972", "予約のｸﾘｱ", nullptr, 8}}},
+     .keys = {Qt::Key_Delete},
+     .lockedWhileSearching = true},
+    {.id = C::FlushReservations,
+     .places = {{{P::EditMenu, "KPADX1", "PAD吐き出し(&X)", ""},
+                 {P::FileTrayPopup, "KPADX2", "PAD吐き出し(&X)"},
+                 {P::ViewerPopup, "K4", "ＰＡＤ吐き出し(&X)"},
+                 {P::Toolbar, "ToolbarButton974", "PAD吐き出し", nullptr, 3}}},
+     .keys = {Qt::CTRL | Qt::Key_P},
+     .lockedWhileSearching = true},
+    {.id = C::EditScript,
+     .places = {{{P::EditMenu, "KPADD1", "PAD編集(&D)"}, {P::Toolbar, "ToolbarButton973", "PAD編集", "", 2}}},
+     .keys = {Qt::CTRL | Qt::Key_E}},
+    {.id = C::CopyIntroduction,
+     .places = {{{P::EditMenu, "MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", ""},
+                 {P::FileTrayPopup, "KC2", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", "N2"},
+                 {P::ViewerPopup, "KC1", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", "N3"},
+                 {P::Toolbar, "ToolbarButton975", "紹介文のｺﾋﾟｰ", "", 4}}},
+     .keys = {Qt::CTRL | Qt::Key_C},
+     .lockedWhileSearching = true},
+    {.id = C::Find,
+     .places = {{{P::EditMenu, "Find1", "検索(&S)", ""}, {P::Toolbar, "FindButton", "検索", "", 9}}},
+     .keys = {Qt::CTRL | Qt::Key_F},
+     .lockedWhileSearching = true},
 
-    {.id = C::NIFInspDispMenuItem, .place = P::ViewMenu, .name = "NIFInspDispMenuItem", .caption = "NIFTYｲﾝｽﾍﾟｸﾀ(&N)",
-     .shortcut = Qt::Key_I, .handled = Handled::Yes, .checkable = true},
-    {.id = C::ExplEditDispMenuItem, .place = P::ViewMenu, .name = "ExplEditDispMenuItem", .caption = "説明文ﾋﾞｭｰﾜ(&E)",
-     .shortcut = Qt::Key_V, .handled = Handled::Yes, .checkable = true},
-    {.id = C::ToolBarDispMenuItem, .place = P::ViewMenu, .name = "ToolBarDispMenuItem", .caption = "ﾂｰﾙﾊﾞｰ(&T)",
-     .handled = Handled::Yes, .checkable = true},
-    {.id = C::Page1, .place = P::ViewMenu, .name = "Page1", .caption = "次のPage", .shortcut = Qt::CTRL | Qt::Key_Tab,
-     .handled = Handled::Yes, .hidden = true},
-    {.id = C::Page2, .place = P::ViewMenu, .name = "Page2", .caption = "前のPage",
-     .shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, .handled = Handled::Yes, .hidden = true},
+    {.id = C::ToggleInspector,
+     .places = {{{P::ViewMenu, "NIFInspDispMenuItem", "NIFTYｲﾝｽﾍﾟｸﾀ(&N)"},
+                 {P::Toolbar, "InspectorDispButton", "ｲﾝｽﾍﾟｸﾀの表示・非常時", nullptr, 1}}},
+     .keys = {Qt::Key_I},
+     .checkable = true},
+    {.id = C::ToggleViewer,
+     .places = {{{P::ViewMenu, "ExplEditDispMenuItem", "説明文ﾋﾞｭｰﾜ(&E)"}}},
+     .keys = {Qt::Key_V},
+     .checkable = true},
+    {.id = C::ToggleToolbar, .places = {{{P::ViewMenu, "ToolBarDispMenuItem", "ﾂｰﾙﾊﾞｰ(&T)"}}}, .checkable = true},
+    {.id = C::NextTab, .places = {{{P::Window, "Page1", "次のPage"}}}, .keys = {Qt::CTRL | Qt::Key_Tab}},
+    // Shift+Tab arrives as Backtab on most keyboards.
+    {.id = C::PreviousTab,
+     .places = {{{P::Window, "Page2", "前のPage"}}},
+     .keys = {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab}},
 
-    {.id = C::KE1, .place = P::SettingsMenu, .name = "KE1", .caption = "環境設定(&E)...", .handled = Handled::Yes},
-    {.id = C::U1, .place = P::SettingsMenu, .name = "U1", .caption = "ｱﾝｲﾝｽﾄｰﾙ(&U)", .handled = Handled::Yes},
+    {.id = C::OpenSettings, .places = {{{P::SettingsMenu, "KE1", "環境設定(&E)..."}}}},
+    {.id = C::Uninstall, .places = {{{P::SettingsMenu, "U1", "ｱﾝｲﾝｽﾄｰﾙ(&U)"}}}},
 
-    {.id = C::Help2, .place = P::HelpMenu, .name = "Help2", .caption = "ﾍﾙﾌﾟ(&H)", .handled = Handled::Yes},
-    {.id = C::About1, .place = P::HelpMenu, .name = "About1", .caption = "ﾊﾞｰｼﾞｮﾝ情報(&A)...",
-     .handled = Handled::Yes},
-
-    {.id = C::Open1, .place = P::FileTrayPopup, .name = "Open1", .caption = "開く", .shortcut = Qt::Key_Return,
-     .handled = Handled::Yes},
-    {.id = C::KPADP1, .place = P::FileTrayPopup, .name = "KPADP1", .caption = "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)", .tag = 0,
-     .handled = Handled::Yes},
-    {.id = C::PADF2, .place = P::FileTrayPopup, .name = "PADF2", .caption = "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)",
-     .tag = 2, .handled = Handled::Yes},
-    {.id = C::KPADE1, .place = P::FileTrayPopup, .name = "KPADE1", .caption = "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E)", .tag = 1,
-     .handled = Handled::Yes},
-    {.id = C::KPADR1, .place = P::FileTrayPopup, .name = "KPADR1", .caption = "PAD予約のｸﾘｱ(&R)",
-     .handled = Handled::Yes},
-    {.id = C::KPADX2, .place = P::FileTrayPopup, .name = "KPADX2", .caption = "PAD吐き出し(&X)",
-     .handled = Handled::Yes},
-    {.id = C::KC2, .place = P::FileTrayPopup, .name = "KC2", .caption = "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)",
-     .handled = Handled::Yes, .separatorBefore = "N2"},
-
-    {.id = C::InspectorDispButton, .place = P::Toolbar, .name = "InspectorDispButton",
-     .caption = "ｲﾝｽﾍﾟｸﾀの表示・非常時", .hint = "ｲﾝｽﾍﾟｸﾀの表示・非常時", .handled = Handled::Yes},
-    {.id = C::ToolbarButton973, .place = P::Toolbar, .name = "ToolbarButton973", .caption = "PAD編集",
-     .hint = "PAD編集", .handled = Handled::Yes, .separatorBefore = ""},
-    {.id = C::ToolbarButton974, .place = P::Toolbar, .name = "ToolbarButton974", .caption = "PAD吐き出し",
-     .hint = "PAD吐き出し", .handled = Handled::Yes},
-    {.id = C::ToolbarButton975, .place = P::Toolbar, .name = "ToolbarButton975", .caption = "紹介文のｺﾋﾟｰ",
-     .hint = "紹介文のｺﾋﾟｰ", .handled = Handled::Yes, .separatorBefore = ""},
-    {.id = C::FDownPADMakeButton, .place = P::Toolbar, .name = "FDownPADMakeButton",
-     .caption = "ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約", .tag = 2, .hint = "ﾌｫｰﾗﾑﾀﾞｳﾝPAD作成予約", .handled = Handled::Yes},
-    {.id = C::ToolbarButton977, .place = P::Toolbar, .name = "ToolbarButton977", .caption = "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約",
-     .tag = 0, .hint = "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約", .handled = Handled::Yes},
-    {.id = C::ToolbarButton978, .place = P::Toolbar, .name = "ToolbarButton978", .caption = "説明文取得PAD作成予約",
-     .tag = 1, .hint = "説明文取得PAD作成予約", .handled = Handled::Yes},
-    {.id = C::ToolbarButton972, .place = P::Toolbar, .name = "ToolbarButton972", .caption = "予約のｸﾘｱ",
-     .hint = "予約のｸﾘｱ", .handled = Handled::Yes},
-    {.id = C::FindButton, .place = P::Toolbar, .name = "FindButton", .caption = "検索", .hint = "検索",
-     .handled = Handled::Yes, .separatorBefore = ""},
+    {.id = C::ShowHelp, .places = {{{P::HelpMenu, "Help2", "ﾍﾙﾌﾟ(&H)"}}}},
+    {.id = C::ShowVersion, .places = {{{P::HelpMenu, "About1", "ﾊﾞｰｼﾞｮﾝ情報(&A)..."}}}},
 }};
 
 constexpr bool rowsInCommandOrder()
 {
-    for (int i = 0; i < CommandCount; ++i)
-        if (static_cast<int>(Table[static_cast<size_t>(i)].id) != i)
+    for (int i = 0; i < CommandCount; ++i) {
+        const CommandSpec& row = Table[static_cast<size_t>(i)];
+        if (static_cast<int>(row.id) != i || !row.places[0].name)
             return false;
+    }
     return true;
 }
-static_assert(rowsInCommandOrder(), "the command table lists every Command once, in its order");
+static_assert(rowsInCommandOrder(), "the command table lists every Command once, in its order, with a place");
 
 // The menus of the menu bar, left to right.
 struct MenuSpec {
@@ -113,51 +122,112 @@ constexpr MenuSpec Menus[] = {
     {P::HelpMenu, "Help1", "ﾍﾙﾌﾟ(&H)"},
 };
 
+bool isMenuPlace(CommandPlace place) { return place != P::Toolbar && place != P::Window; }
+
+// The appearances of `place` in the order shown, with the action of each.
+struct Shown {
+    const CommandAppearance* at;
+    QAction* action;
+};
+std::vector<Shown> shownIn(CommandPlace place, const std::array<std::vector<QAction*>, CommandCount>& actions)
+{
+    std::vector<Shown> shown;
+    for (const CommandSpec& row : Table) {
+        for (size_t i = 0; i < row.places.size() && row.places[i].name; ++i) {
+            if (row.places[i].place == place)
+                shown.push_back({&row.places[i], actions[static_cast<size_t>(row.id)][i]});
+        }
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.at->order < b.at->order; });
+    return shown;
+}
+
 } // namespace
 
 const CommandSpec& commandSpec(Command command) { return Table[static_cast<size_t>(command)]; }
 
-CommandSet::CommandSet(QObject* parent) : QObject(parent)
+CommandSet::CommandSet(Runner run, QObject* parent) : QObject(parent), run_(std::move(run))
 {
-    for (const CommandSpec& spec : Table) {
-        auto* a = new QAction(QString::fromUtf8(spec.caption), this);
-        a->setObjectName(QString::fromLatin1(spec.name));
-        if (spec.shortcut != NoShortcut)
-            a->setShortcut(QKeySequence(spec.shortcut));
-        if (spec.tag >= 0)
-            a->setData(spec.tag);
-        if (*spec.hint)
-            a->setToolTip(QString::fromUtf8(spec.hint));
-        a->setCheckable(spec.checkable);
-        a->setVisible(!spec.hidden);
-        // Enabled by its handler: a command without one does nothing and says so.
-        a->setEnabled(false);
-        actions_[static_cast<size_t>(spec.id)] = a;
+    for (const CommandSpec& row : Table) {
+        std::vector<QAction*>& actions = actions_[static_cast<size_t>(row.id)];
+        for (const CommandAppearance& at : row.places) {
+            if (!at.name)
+                break;
+            auto* a = new QAction(QString::fromUtf8(at.caption), this);
+            a->setObjectName(QString::fromLatin1(at.name));
+            if (row.kind)
+                a->setData(static_cast<int>(*row.kind));
+            if (at.place == P::Toolbar)
+                a->setToolTip(QString::fromUtf8(at.caption));
+            // A toolbar button shows no mark; the menu item does.
+            a->setCheckable(row.checkable && at.place != P::Toolbar);
+            if (actions.empty()) {
+                QList<QKeySequence> keys;
+                for (const QKeyCombination key : row.keys)
+                    if (key != QKeyCombination())
+                        keys.append(QKeySequence(key));
+                a->setShortcuts(keys);
+                a->setShortcutContext(row.keyContext);
+            }
+            // Enabled by its handler: a command without one does nothing and says so.
+            a->setEnabled(false);
+            actions.push_back(a);
+        }
     }
+}
+
+QAction* CommandSet::at(Command command, CommandPlace place) const
+{
+    const CommandSpec& row = commandSpec(command);
+    const std::vector<QAction*>& actions = actions_[static_cast<size_t>(command)];
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (row.places[i].place == place)
+            return actions[i];
+    return nullptr;
 }
 
 void CommandSet::bind(Command command, std::function<void()> handler)
 {
-    const CommandSpec& spec = commandSpec(command);
     const size_t i = static_cast<size_t>(command);
-    if (spec.handled != Handled::Yes || bound_[i])
-        qFatal("quillmap: the command %s is bound against its table row", spec.name);
+    if (bound_[i])
+        qFatal("quillmap: the command %s is bound twice", commandSpec(command).name());
     bound_[i] = true;
-    QAction* a = actions_[i];
-    connect(a, &QAction::triggered, this, [a, handler = std::move(handler)] {
-        // The mark is the state of what the command toggles: the handler sets it, not Qt.
-        if (a->isCheckable())
-            a->setChecked(!a->isChecked());
-        handler();
-    });
-    a->setEnabled(true);
+    auto shared = std::make_shared<const std::function<void()>>(std::move(handler));
+    for (QAction* a : actions_[i]) {
+        connect(a, &QAction::triggered, this, [this, a, shared] {
+            // The mark is the state of what the command toggles: the handler sets it, not Qt.
+            if (a->isCheckable())
+                a->setChecked(!a->isChecked());
+            run_(*shared);
+        });
+        a->setEnabled(true);
+    }
 }
 
 void CommandSet::checkBindings() const
 {
-    for (const CommandSpec& spec : Table)
-        if (spec.handled == Handled::Yes && !bound_[static_cast<size_t>(spec.id)])
-            qFatal("quillmap: the command %s has no handler", spec.name);
+    for (const CommandSpec& row : Table)
+        if (!bound_[static_cast<size_t>(row.id)])
+            qFatal("quillmap: the command %s has no handler", row.name());
+}
+
+void CommandSet::setShownInMenus(Command command, bool shown)
+{
+    const CommandSpec& row = commandSpec(command);
+    const std::vector<QAction*>& actions = actions_[static_cast<size_t>(command)];
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (isMenuPlace(row.places[i].place))
+            actions[i]->setVisible(shown);
+}
+
+std::vector<QAction*> CommandSet::lockedWhileSearching() const
+{
+    std::vector<QAction*> locked;
+    for (const CommandSpec& row : Table)
+        if (row.lockedWhileSearching)
+            for (QAction* a : actions_[static_cast<size_t>(row.id)])
+                locked.push_back(a);
+    return locked;
 }
 
 void CommandSet::fillMenuBar(QMenuBar& bar) const
@@ -169,26 +239,28 @@ void CommandSet::fillMenuBar(QMenuBar& bar) const
     }
 }
 
-void CommandSet::fillMenu(QMenu& menu, CommandPlace place) const
+void CommandSet::fillMenu(QMenu& menu, CommandPlace place, QAction* before) const
 {
-    for (const CommandSpec& spec : Table) {
-        if (spec.place != place)
-            continue;
-        if (spec.separatorBefore)
-            menu.addSeparator()->setObjectName(QString::fromLatin1(spec.separatorBefore));
-        menu.addAction(actions_[static_cast<size_t>(spec.id)]);
+    for (const Shown& s : shownIn(place, actions_)) {
+        if (s.at->separatorBefore)
+            menu.insertSeparator(before)->setObjectName(QString::fromLatin1(s.at->separatorBefore));
+        menu.insertAction(before, s.action);
     }
 }
 
 void CommandSet::fillToolbar(QToolBar& bar) const
 {
-    for (const CommandSpec& spec : Table) {
-        if (spec.place != CommandPlace::Toolbar)
-            continue;
-        if (spec.separatorBefore)
+    for (const Shown& s : shownIn(P::Toolbar, actions_)) {
+        if (s.at->separatorBefore)
             bar.addSeparator();
-        bar.addAction(actions_[static_cast<size_t>(spec.id)]);
+        bar.addAction(s.action);
     }
+}
+
+void CommandSet::addWindowActions(QWidget& window) const
+{
+    for (const Shown& s : shownIn(P::Window, actions_))
+        window.addAction(s.action);
 }
 
 } // namespace qm

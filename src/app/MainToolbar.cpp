@@ -56,7 +56,7 @@ void drawDownArrow(QPainter& p, QPointF tip, const QColor& colour, qreal height 
 void drawIcon(QPainter& p, Command command)
 {
     switch (command) {
-    case Command::InspectorDispButton: {
+    case Command::ToggleInspector: {
         // A tree: a root with three branches.
         p.setPen(QPen(Ink, 1));
         p.drawLine(QPointF(3.5, 4), QPointF(3.5, 13.5));
@@ -69,7 +69,7 @@ void drawIcon(QPainter& p, Command command)
             p.drawRect(QRectF(7.5, y, 7, 3));
         break;
     }
-    case Command::ToolbarButton973: {
+    case Command::EditScript: {
         // Editing the script: a page and a pencil.
         drawPage(p, QRectF(1.5, 1.5, 10, 13));
         p.setPen(QPen(Ink, 1));
@@ -78,7 +78,7 @@ void drawIcon(QPainter& p, Command command)
         p.drawPath(pencil);
         break;
     }
-    case Command::ToolbarButton974: {
+    case Command::FlushReservations: {
         // Writing the script out: a page with an arrow into it.
         drawPage(p, QRectF(5.5, 1.5, 9, 13));
         p.setPen(Qt::NoPen);
@@ -87,13 +87,13 @@ void drawIcon(QPainter& p, Command command)
         p.drawPath(arrow);
         break;
     }
-    case Command::ToolbarButton975: {
+    case Command::CopyIntroduction: {
         // Copying the introduction: two pages.
         drawPage(p, QRectF(1.5, 1.5, 9, 11));
         drawPage(p, QRectF(5.5, 4.5, 9, 11));
         break;
     }
-    case Command::FDownPADMakeButton: {
+    case Command::ReserveForumDownload: {
         // Download from the forum: a globe and an arrow.
         p.setPen(QPen(Blue, 1));
         p.setBrush(QColor(0xB0, 0xD0, 0xFF));
@@ -103,7 +103,7 @@ void drawIcon(QPainter& p, Command command)
         drawDownArrow(p, QPointF(12.5, 15.5), Green);
         break;
     }
-    case Command::ToolbarButton977: {
+    case Command::ReserveDownload: {
         // Download: an arrow onto a tray.
         drawDownArrow(p, QPointF(8, 11.5), Green, 10);
         p.setPen(QPen(Ink, 1));
@@ -111,20 +111,20 @@ void drawIcon(QPainter& p, Command command)
         p.drawPolyline(QPolygonF({QPointF(2.5, 10.5), QPointF(2.5, 14.5), QPointF(13.5, 14.5), QPointF(13.5, 10.5)}));
         break;
     }
-    case Command::ToolbarButton978: {
+    case Command::ReserveExplanation: {
         // Fetching the explanation: a page and an arrow.
         drawPage(p, QRectF(1.5, 1.5, 9, 13));
         drawDownArrow(p, QPointF(12.5, 15.5), Green, 9);
         break;
     }
-    case Command::ToolbarButton972: {
+    case Command::ClearReservations: {
         // Clearing the reservations: a cross.
         p.setPen(QPen(Red, 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
         p.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
         break;
     }
-    case Command::FindButton: {
+    case Command::Find: {
         // Search: a magnifying glass.
         p.setPen(QPen(Ink, 1.5));
         p.setBrush(QColor(0xD8, 0xEC, 0xFF));
@@ -165,8 +165,8 @@ MainToolbar::MainToolbar(CommandSet& commands, QWidget* parent)
 
     for (int i = 0; i < CommandCount; ++i) {
         const Command command = static_cast<Command>(i);
-        if (commandSpec(command).place == CommandPlace::Toolbar)
-            commands_[command]->setIcon(iconOf(command));
+        if (QAction* button = commands_.at(command, CommandPlace::Toolbar))
+            button->setIcon(iconOf(command));
     }
     commands_.fillToolbar(*this);
     setForumDownloadEnabled(false);
@@ -174,8 +174,8 @@ MainToolbar::MainToolbar(CommandSet& commands, QWidget* parent)
 
 void MainToolbar::setForumDownloadEnabled(bool enabled)
 {
-    QAction* a = commands_[Command::FDownPADMakeButton];
-    const QString hint = QString::fromUtf8(commandSpec(Command::FDownPADMakeButton).hint);
+    QAction* a = commands_.at(Command::ReserveForumDownload, CommandPlace::Toolbar);
+    const QString hint = QString::fromUtf8(commandSpec(Command::ReserveForumDownload).captionIn(CommandPlace::Toolbar));
     a->setEnabled(enabled);
     // An action without a tool tip shows its text as one: both go while the hint is off.
     a->setText(enabled ? hint : QString());

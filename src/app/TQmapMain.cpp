@@ -57,7 +57,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     setWindowIcon(QIcon(FileImage::draw(FileImage::GreenBox)));
     session_ = std::make_unique<ListingSession>(services_.workers, static_cast<SessionView&>(*this),
                                                 services_.prompt);
-    commands_ = new CommandSet(this);
+    commands_ = new CommandSet([this](const std::function<void()>& handler) { runCommand(handler); }, this);
     buildWidgets();
     buildSearchWidgets();
     buildMenus();
@@ -203,7 +203,7 @@ void TQmapMain::buildWidgets()
     explEdit_->installEventFilter(this);
     connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
-            (*commands_)[Command::ExplEditDispMenuItem]->setChecked(true);
+            (*commands_)[Command::ToggleViewer]->setChecked(true);
             ExplEditDispMenuItemClick();
         });
     });
@@ -225,31 +225,20 @@ void TQmapMain::buildWidgets()
 
 void TQmapMain::bindCommands()
 {
-    const auto bind = [this](Command command, void (TQmapMain::*handler)()) {
-        commands_->bind(command, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-    };
-    // Settings dialog and uninstall.
-    bind(Command::KE1, &TQmapMain::KE1Click);
-    bind(Command::U1, &TQmapMain::U1Click);
-
-    bind(Command::CloseMenuItem, &TQmapMain::CloseMenuItemClick);
-    bind(Command::NIFInspDispMenuItem, &TQmapMain::NIFInspDispMenuItemClick);
-    bind(Command::ExplEditDispMenuItem, &TQmapMain::ExplEditDispMenuItemClick);
-    bind(Command::ToolBarDispMenuItem, &TQmapMain::ToolBarDispMenuItemClick);
-    bind(Command::Open1, &TQmapMain::Open1Click);
-    bind(Command::InspectorDispButton, &TQmapMain::NIFInspDispMenuItemClick);
-    // The search results: the hidden tab items (their keys are bound in buildSearchWidgets).
-    bind(Command::Page1, &TQmapMain::Page1Click);
-    bind(Command::Page2, &TQmapMain::Page2Click);
-    // The Find command.
-    bind(Command::Find1, &TQmapMain::Find1Click);
-    bind(Command::FindButton, &TQmapMain::Find1Click);
-    // Reservations and the auto-pilot script.
+    commands_->bind(Command::OpenSettings, [this] { KE1Click(); });
+    commands_->bind(Command::Uninstall, [this] { U1Click(); });
+    commands_->bind(Command::Quit, [this] { CloseMenuItemClick(); });
+    commands_->bind(Command::ToggleInspector, [this] { NIFInspDispMenuItemClick(); });
+    commands_->bind(Command::ToggleViewer, [this] { ExplEditDispMenuItemClick(); });
+    commands_->bind(Command::ToggleToolbar, [this] { ToolBarDispMenuItemClick(); });
+    commands_->bind(Command::OpenExplanation, [this] { Open1Click(); });
+    commands_->bind(Command::NextTab, [this] { Page1Click(); });
+    commands_->bind(Command::PreviousTab, [this] { Page2Click(); });
+    commands_->bind(Command::Find, [this] { Find1Click(); });
     bindReservationCommands();
     bindTrayCommands();
-    // Help and the version dialog.
-    bind(Command::Help2, &TQmapMain::Help2Click);
-    bind(Command::About1, &TQmapMain::About1Click);
+    commands_->bind(Command::ShowHelp, [this] { Help2Click(); });
+    commands_->bind(Command::ShowVersion, [this] { About1Click(); });
     commands_->checkBindings();
 }
 
@@ -264,22 +253,16 @@ void TQmapMain::buildPopupMenus()
     fileTrayPopupMenu_ = new QMenu(this);
     fileTrayPopupMenu_->setObjectName(QStringLiteral("FileTrayPopupMenu"));
     commands_->fillMenu(*fileTrayPopupMenu_, CommandPlace::FileTrayPopup);
-    QAction* open = (*commands_)[Command::Open1];
+    QAction* open = (*commands_)[Command::OpenExplanation];
     fileTrayPopupMenu_->setDefaultAction(open);
-    // The pop-up's shortcuts work while the list has the focus.
-    open->setShortcutContext(Qt::WidgetShortcut);
-    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    // Its keys work while the list has the focus.
     fileTray_->addAction(open);
     connect(fileTray_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos));
     });
-
-    // The viewer's pop-up (ExplEditMenu) is the viewer's own and carries its own items; its
-    // forum download item shows and hides with PADF1 and PADF2.
-    explEditMenu_ = explEdit_->menu();
-    viewerForumDownloadItem_ = explEdit_->menuItem(QStringLiteral("PADF3"));
-    if (!viewerForumDownloadItem_)
-        qFatal("quillmap: the viewer's pop-up has no forum download item");
+    // The viewer's pop-up carries the same commands between its own items.
+    commands_->fillMenu(*explEdit_->menu(), CommandPlace::ViewerPopup, explEdit_->commandsEnd());
+    commands_->addWindowActions(*this);
 }
 
 void TQmapMain::buildToolbar()
@@ -299,9 +282,9 @@ void TQmapMain::buildToolbar()
     widgets.fileTray = fileTray_;
     widgets.viewer = explEdit_;
     widgets.toolbar = toolbar_;
-    widgets.inspectorItem = (*commands_)[Command::NIFInspDispMenuItem];
-    widgets.viewerItem = (*commands_)[Command::ExplEditDispMenuItem];
-    widgets.toolbarItem = (*commands_)[Command::ToolBarDispMenuItem];
+    widgets.inspectorItem = (*commands_)[Command::ToggleInspector];
+    widgets.viewerItem = (*commands_)[Command::ToggleViewer];
+    widgets.toolbarItem = (*commands_)[Command::ToggleToolbar];
     PaneHooks hooks;
     hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
@@ -460,7 +443,7 @@ void TQmapMain::checkAutoBrowse()
 {
     if (!NamedMutex::exists(comms::AutoBrowseMutex))
         return;
-    QAction* close = (*commands_)[Command::CloseMenuItem];
+    QAction* close = (*commands_)[Command::Quit];
     close->setText(QStringLiteral("自動観覧を進める(&P)"));
     close->setShortcut(QKeySequence(Qt::Key_Escape));
 }
@@ -583,7 +566,7 @@ void TQmapMain::clearStatusPanels()
 
 void TQmapMain::closeExplanationViewer()
 {
-    (*commands_)[Command::ExplEditDispMenuItem]->setChecked(true);
+    (*commands_)[Command::ToggleViewer]->setChecked(true);
     ExplEditDispMenuItemClick();
 }
 

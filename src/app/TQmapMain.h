@@ -26,7 +26,6 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QShortcut;
 class QSplitter;
 class QTabBar;
 class QTimer;
@@ -254,8 +253,6 @@ private:
     ToolbarPlacement* toolbarPlacement_ = nullptr;
     PaneToggles* panes_ = nullptr;
     QMenu* fileTrayPopupMenu_ = nullptr;
-    QMenu* explEditMenu_ = nullptr;
-    QAction* viewerForumDownloadItem_ = nullptr; // PADF3 of the viewer's pop-up
     CommandSet* commands_ = nullptr;
 
     // ---- introduction text, download tray, explanation organizer ---------------------------
@@ -327,8 +324,6 @@ private:
     QLabel* pageDispPanel_ = nullptr;
     SearchDlgHost* searchDlgHost_ = nullptr;
     SearchCommandLock* searchLock_ = nullptr;
-    QShortcut* nextTabShortcut_ = nullptr;
-    QShortcut* prevTabShortcut_ = nullptr;
 
     // ---- the Find command (TQmapMainFind.cpp) --------------------------------------------
     // Find1 and FindButton: Tidewire's tree when not read yet, the criteria dialog, the search.

@@ -123,7 +123,7 @@ void TQmapMain::FileTrayColumnClick(int column)
 
 bool TQmapMain::viewerEnabled() const
 {
-    return (*commands_)[Command::ExplEditDispMenuItem]->isChecked();
+    return (*commands_)[Command::ToggleViewer]->isChecked();
 }
 
 void TQmapMain::FileTrayChange(int row)
@@ -147,8 +147,7 @@ void TQmapMain::FileTrayChange(int row)
 
         const bool forumDownload = r.ExplStart != -1 && session_->context().IsFileFindContext;
         toolbar_->setForumDownloadEnabled(forumDownload);
-        for (QAction* item : {(*commands_)[Command::PADF1], (*commands_)[Command::PADF2], viewerForumDownloadItem_})
-            item->setVisible(forumDownload);
+        commands_->setShownInMenus(Command::ReserveForumDownload, forumDownload);
 
         if (viewerEnabled()) {
             explEdit_->clear();
@@ -215,7 +214,7 @@ void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt:
 
 void TQmapMain::Open1Click()
 {
-    QAction* open = (*commands_)[Command::Open1];
+    QAction* open = (*commands_)[Command::OpenExplanation];
     if (explEdit_->isHidden()) {
         if (fileTray_->selectedCount() != 1)
             return;

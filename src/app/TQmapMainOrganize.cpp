@@ -17,7 +17,7 @@
 
 namespace qm {
 
-void TQmapMain::setOrganizerOffered(bool offered) { (*commands_)[Command::OrganizeLFDMenuItem]->setEnabled(offered); }
+void TQmapMain::setOrganizerOffered(bool offered) { (*commands_)[Command::OrganizeExplanations]->setEnabled(offered); }
 
 void TQmapMain::OrganizeLFDMenuItemClick() { OrganizeExplanationFile(); }
 

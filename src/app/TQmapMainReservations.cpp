@@ -41,32 +41,13 @@ void TQmapMain::bindReservationCommands()
             throw FileError(failure);
     });
 
-    const auto bindTagged = [this](Command command) {
-        const int tag = commandSpec(command).tag;
-        commands_->bind(command, [this, tag] { runCommand([this, tag] { DownPADMakeMenuItemClick(tag); }); });
-    };
-    for (const Command c : {Command::DownPADMakeMenuItem, Command::PADF1, Command::ExplDownPADMenuItem, Command::KPADP1,
-                            Command::PADF2, Command::KPADE1, Command::FDownPADMakeButton, Command::ToolbarButton977,
-                            Command::ToolbarButton978})
-        bindTagged(c);
-    const auto bind = [this](Command command, void (TQmapMain::*handler)()) {
-        commands_->bind(command, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-    };
-    for (const Command c : {Command::ClearPADMenuItem, Command::KPADR1, Command::ToolbarButton972})
-        bind(c, &TQmapMain::ClearPADMenuItemClick);
-    for (const Command c : {Command::KPADX1, Command::KPADX2, Command::ToolbarButton974})
-        bind(c, &TQmapMain::MakePADMenuItemClick);
-    for (const Command c : {Command::KPADD1, Command::ToolbarButton973})
-        bind(c, &TQmapMain::PADEditMenuItemClick);
-
-    // The viewer's pop-up: its reservation items carry their kind as data.
-    for (const char* name : {"KPADP2", "PADF3"}) {
-        const int tag = explEdit_->menuItem(QString::fromLatin1(name))->data().toInt();
-        explEdit_->bindMenuItem(QString::fromLatin1(name),
-                                [this, tag] { runCommand([this, tag] { DownPADMakeMenuItemClick(tag); }); });
+    for (const Command c : {Command::ReserveDownload, Command::ReserveForumDownload, Command::ReserveExplanation}) {
+        const int tag = static_cast<int>(*commandSpec(c).kind);
+        commands_->bind(c, [this, tag] { DownPADMakeMenuItemClick(tag); });
     }
-    explEdit_->bindMenuItem(QStringLiteral("KPADR2"), [this] { runCommand([this] { ClearPADMenuItemClick(); }); });
-    explEdit_->bindMenuItem(QStringLiteral("K4"), [this] { runCommand([this] { MakePADMenuItemClick(); }); });
+    commands_->bind(Command::ClearReservations, [this] { ClearPADMenuItemClick(); });
+    commands_->bind(Command::FlushReservations, [this] { MakePADMenuItemClick(); });
+    commands_->bind(Command::EditScript, [this] { PADEditMenuItemClick(); });
 
     // Binding enabled the forum download button: it starts disabled until a single selection
     // of a file-find item with its explanation read.

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 
@@ -32,14 +31,6 @@ constexpr int ResultTab = 1;
 // Commands that start a search or act on the records of the list. The forum download commands
 // are not among them: they are never enabled for a hit, which has no explanation. The hidden
 // tab items are refused by stepTab: Qt keeps a hidden action disabled anyway.
-constexpr Command HitCommands[] = {
-    Command::Find1,          Command::FindButton,
-    Command::DownPADMakeMenuItem, Command::ExplDownPADMenuItem, Command::ClearPADMenuItem,
-    Command::KPADX1,         Command::MakeIntroductionMenuItem,
-    Command::KPADP1,         Command::KPADE1,   Command::KPADR1, Command::KPADX2, Command::KC2,
-    Command::ToolbarButton974, Command::ToolbarButton975, Command::ToolbarButton977,
-    Command::ToolbarButton978, Command::ToolbarButton972,
-};
 
 const QString RefusedWhileSearching = QStringLiteral("検索中は検索・ﾍﾟｰｼﾞ切替・予約のｺﾏﾝﾄﾞを使えません");
 
@@ -72,24 +63,7 @@ void TQmapMain::buildSearchWidgets()
     connect(tabControl_, &QTabBar::currentChanged, this,
             [this](int index) { runCommand([this, index] { TabControl1Change(index); }); });
 
-    // A hidden menu item has no short-cut of its own and cannot be triggered: the keys are
-    // the window's and run the items' handlers.
-    const auto tabKeys = [this](void (TQmapMain::*handler)(), const QList<QKeySequence>& keys) {
-        auto* shortcut = new QShortcut(this);
-        shortcut->setKeys(keys);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-        return shortcut;
-    };
-    nextTabShortcut_ = tabKeys(&TQmapMain::Page1Click, {QKeySequence(Qt::CTRL | Qt::Key_Tab)});
-    // Shift+Tab arrives as Backtab on most keyboards.
-    prevTabShortcut_ = tabKeys(&TQmapMain::Page2Click, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-                                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)});
-
-    std::vector<QAction*> locked;
-    for (const Command c : HitCommands)
-        locked.push_back((*commands_)[c]);
-    searchLock_ = new SearchCommandLock(std::move(locked), this);
+    searchLock_ = new SearchCommandLock(commands_->lockedWhileSearching(), this);
 
     SearchSession& search = session_->search();
     searchDlgHost_ = new SearchDlgHost(

@@ -58,13 +58,8 @@ private:
 
 void TQmapMain::bindTrayCommands()
 {
-    for (const Command c : {Command::MakeIntroductionMenuItem, Command::KC2, Command::ToolbarButton975})
-        commands_->bind(c, [this] { runCommand([this] { MakeIntroductionMenuItemClick(); }); });
-    // The viewer's item of the same caption copies the same text.
-    if (QAction* kc1 = explEdit_->menuItem(QStringLiteral("KC1")))
-        connect(kc1, &QAction::triggered, this, [this] { runCommand([this] { MakeIntroductionMenuItemClick(); }); });
-
-    commands_->bind(Command::OrganizeLFDMenuItem, [this] { runCommand([this] { OrganizeLFDMenuItemClick(); }); });
+    commands_->bind(Command::CopyIntroduction, [this] { MakeIntroductionMenuItemClick(); });
+    commands_->bind(Command::OrganizeExplanations, [this] { OrganizeLFDMenuItemClick(); });
     setOrganizerOffered(false); // until a reader has finished
 
     archFindTimer_ = new QTimer(this);

@@ -95,6 +95,8 @@ struct TestWindow {
     using Access = TQmapMainTestAccess;
     ListingSession& session() { return Access::session(*window); }
     QAction* command(Command command) { return Access::commands(*window)[command]; }
+    // The command's action in `place` (a pop-up, the toolbar).
+    QAction* command(Command command, CommandPlace place) { return Access::commands(*window).at(command, place); }
     FileTray& tray() { return Access::fileTray(*window); }
     ExplanationViewer& explEdit() { return Access::explEdit(*window); }
     NIFTYInspector& inspector() { return Access::inspector(*window); }

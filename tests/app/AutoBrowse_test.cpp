@@ -205,7 +205,7 @@ TEST(AutoBrowse, EscOnTheRelabelledExitItemRequestsTheClose)
         ASSERT_TRUE(w.showAndSettle());
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
-        QAction* exitItem = w.command(Command::CloseMenuItem);
+        QAction* exitItem = w.command(Command::Quit);
         EXPECT_EQ(exitItem->text(), c.browsing ? "自動観覧を進める(&P)" : "ｸｲﾙﾏｯﾌﾟの終了(&X)");
 
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get(), Qt::Key_Escape);
@@ -231,7 +231,7 @@ TEST(AutoBrowse, AWalkStartedWhileTheWindowIsOpenTakesTheBrowsingFormAtItsFirstA
     ASSERT_TRUE(w.showAndSettle());
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
-    QAction* exitItem = w.command(Command::CloseMenuItem);
+    QAction* exitItem = w.command(Command::Quit);
     ASSERT_EQ(exitItem->text(), "ｸｲﾙﾏｯﾌﾟの終了(&X)");
 
     // Tidewire starts a walk and sends its first library while the window is still shown.

@@ -73,7 +73,7 @@ TEST(BoxDismissal, TheReservationQuestionAndTheWarningAfterItGiveWayToATerminati
     });
     QSignalSpy done(window.get(), &TQmapMain::terminationDone);
     Watchdog watchdog(15000);
-    TQmapMainTestAccess::commands(*window)[Command::DownPADMakeMenuItem]->trigger();
+    TQmapMainTestAccess::commands(*window)[Command::ReserveDownload]->trigger();
     EXPECT_EQ(asked, QStringLiteral("ONE.LZH  が存在します。削除しますか？"));
     EXPECT_FALSE(watchdog.fired) << "a box after the question held the command";
     EXPECT_FALSE(TQmapMainTestAccess::fileTray(*window).trayModel().recordAt(0)->reservation);

@@ -60,7 +60,7 @@ TEST(HelpWindow, TheHelpCommandOpensTheContentsAndItsButtonsGoBackAndForth)
 {
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
-    w.command(Command::Help2)->trigger();
+    w.command(Command::ShowHelp)->trigger();
     auto* help = w->findChild<HelpWindow*>(QStringLiteral("HelpWindow"));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->windowTitle(), "ｸｲﾙﾏｯﾌﾟ ﾍﾙﾌﾟ");
@@ -175,7 +175,7 @@ TEST(VersionDialog, TheCommandShowsVersion201ModallyAndOkClosesIt)
         shownVersion = about->findChild<QLabel*>(QStringLiteral("VersionLabel"))->text();
         QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    w.command(Command::About1)->trigger();
+    w.command(Command::ShowVersion)->trigger();
     EXPECT_TRUE(modal);
     EXPECT_EQ(shownVersion, "2.01");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

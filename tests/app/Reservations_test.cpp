@@ -68,15 +68,15 @@ TEST(Reservations, CommandsMarkTheRowsAndTheFlushWritesTheirEntries)
     FileTray& tray = w.tray();
 
     selectOnly(tray, {0});
-    w.command(Command::ExplDownPADMenuItem)->trigger();
+    w.command(Command::ReserveExplanation)->trigger();
     EXPECT_EQ(overlay(w, 0), ExplanationMark);
     selectOnly(tray, {2});
-    w.command(Command::ToolbarButton977)->trigger();
+    w.command(Command::ReserveDownload, CommandPlace::Toolbar)->trigger();
     EXPECT_EQ(overlay(w, 2), DownloadMark);
     EXPECT_TRUE(w.prompt.events().empty());
     EXPECT_FALSE(QFileInfo::exists(folders.script));
 
-    w.command(Command::KPADX1)->trigger();
+    w.command(Command::FlushReservations)->trigger();
     EXPECT_EQ(readAll(folders.script), QByteArray("/===    1K ONE.LZH first                            ===\r\n"
                                                   "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n1\r\nONE.LZH \r\n\r\n"
                                                   "/===    3K THREE.LZH third                          ===\r\n"
@@ -104,7 +104,7 @@ TEST(Reservations, ATakenNameIsReplacedThroughTheFileNameDialog)
         form->fileName()->setText(QStringLiteral("ONE-2.LZH"));
         form->accept();
     });
-    w.command(Command::DownPADMakeMenuItem)->trigger();
+    w.command(Command::ReserveDownload)->trigger();
     EXPECT_EQ(w.prompt.boxTexts(), QStringList{QStringLiteral("ONE.LZH  が存在します。削除しますか？")});
     EXPECT_EQ(warning, QStringLiteral("ONE.LZH の代わりのファイル名"));
     const DataRecord* one = w.tray().trayModel().recordAt(2);
@@ -126,7 +126,7 @@ TEST(Reservations, DeletingTheTakenFileTakesItOffTheDownloadTray)
     ASSERT_EQ(archTray.shownPath(), taken);
 
     w.prompt.queueAnswer(BoxAnswer::Yes);
-    w.command(Command::DownPADMakeMenuItem)->trigger();
+    w.command(Command::ReserveDownload)->trigger();
     EXPECT_FALSE(QFileInfo::exists(taken));
     ASSERT_TRUE(w.tray().trayModel().recordAt(2)->reservation);
     EXPECT_EQ(archTray.count(), 0);
@@ -142,13 +142,13 @@ TEST(Reservations, ABatchAsksOnceAndClearingRemovesTheMarks)
     ASSERT_NO_FATAL_FAILURE(openForumListing(w));
     selectOnly(w.tray(), {0, 1, 2});
     w.prompt.queueAnswer(BoxAnswer::Ok);
-    w.command(Command::KPADP1)->trigger();
+    w.command(Command::ReserveDownload, CommandPlace::FileTrayPopup)->trigger();
     EXPECT_EQ(w.prompt.boxTexts(), QStringList{QStringLiteral("これら 3 個のファイルをダウンロード予約しますか")});
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(overlay(w, row), DownloadMark);
 
     selectOnly(w.tray(), {1});
-    w.command(Command::ClearPADMenuItem)->trigger();
+    w.command(Command::ClearReservations)->trigger();
     EXPECT_EQ(overlay(w, 1), NoMark);
     EXPECT_FALSE(w.tray().trayModel().recordAt(1)->reservation);
     EXPECT_EQ(w.prompt.boxes().size(), 1u);
@@ -160,7 +160,7 @@ TEST(Reservations, ANewListingFlushesTheOldOnesReservationsFirst)
     TestWindow w;
     ASSERT_NO_FATAL_FAILURE(openForumListing(w));
     selectOnly(w.tray(), {1});
-    w.command(Command::KPADE1)->trigger();
+    w.command(Command::ReserveExplanation, CommandPlace::FileTrayPopup)->trigger();
     w.session().CloseListing();
     EXPECT_EQ(readAll(folders.script), QByteArray("/===    2K TWO.LZH second                           ===\r\n"
                                                   "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 2\r\n"));
@@ -174,8 +174,8 @@ TEST(Reservations, AScriptThatCannotBeWrittenIsNamedAndTheReservationsStay)
     TestWindow w;
     ASSERT_NO_FATAL_FAILURE(openForumListing(w));
     selectOnly(w.tray(), {0});
-    w.command(Command::ToolbarButton978)->trigger();
-    w.command(Command::ToolbarButton974)->trigger();
+    w.command(Command::ReserveExplanation, CommandPlace::Toolbar)->trigger();
+    w.command(Command::FlushReservations, CommandPlace::Toolbar)->trigger();
     ASSERT_EQ(w.prompt.boxes().size(), 1u);
     EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Warning);
     EXPECT_TRUE(w.prompt.boxes()[0].text.contains(missing + QStringLiteral("QMAP.PAD")));
@@ -196,8 +196,8 @@ TEST(Reservations, TheEditorIsStartedOnTheScript)
     tidewire.writeString(QStringLiteral("Env"), QStringLiteral("Editor"), QStringLiteral("/usr/bin/editor"));
     tidewire.writeString(QStringLiteral("Env"), QStringLiteral("EditorOpt"), QStringLiteral("-w \"a b\""));
     TestWindow w;
-    w.command(Command::ToolbarButton973)->trigger();
-    w.command(Command::KPADD1)->trigger();
+    w.command(Command::EditScript, CommandPlace::Toolbar)->trigger();
+    w.command(Command::EditScript)->trigger();
     const auto started = w.shell.calls(RecordingShell::CallKind::StartProgram);
     ASSERT_EQ(started.size(), 2u);
     for (const auto& call : started) {
@@ -209,9 +209,9 @@ TEST(Reservations, TheEditorIsStartedOnTheScript)
 TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
 {
     TestWindow w;
-    QAction* button = w.command(Command::FDownPADMakeButton);
-    const QList<QAction*> items{w.command(Command::PADF1), w.command(Command::PADF2),
-                                w.explEdit().menuItem(QStringLiteral("PADF3"))};
+    QAction* button = w.command(Command::ReserveForumDownload, CommandPlace::Toolbar);
+    const QList<QAction*> items{w.command(Command::ReserveForumDownload), w.command(Command::ReserveForumDownload, CommandPlace::FileTrayPopup),
+                                w.command(Command::ReserveForumDownload, CommandPlace::ViewerPopup)};
     // At start: the button is off, the menu items are there.
     EXPECT_FALSE(button->isEnabled());
     for (QAction* item : items) {
@@ -258,17 +258,17 @@ TEST(Reservations, AHitReservedOnTheResultTabIsFlushedAfterTheListingInItsForumF
     TestWindow w;
     ASSERT_NO_FATAL_FAILURE(openForumListing(w));
     selectOnly(w.tray(), {1});
-    w.command(Command::ToolbarButton977)->trigger();
+    w.command(Command::ReserveDownload, CommandPlace::Toolbar)->trigger();
 
     const QString hitLog = writeListing(QStringLiteral("logs/FOTHER/lib7.log"), {listingLine(5, "HIT.LZH found", 1024)});
     w->StartSearch({}, {{hitLog, "FOTHER", 7}});
     ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 20000));
     ASSERT_EQ(w.tray().rowCount(), 1);
     selectOnly(w.tray(), {0});
-    w.command(Command::DownPADMakeMenuItem)->trigger();
+    w.command(Command::ReserveDownload)->trigger();
     EXPECT_EQ(overlay(w, 0), DownloadMark);
 
-    w.command(Command::KPADX1)->trigger();
+    w.command(Command::FlushReservations)->trigger();
     EXPECT_EQ(readAll(folders.script), QByteArray("/===    2K TWO.LZH second                           ===\r\n"
                                                   "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n2\r\nTWO.LZH \r\n\r\n"
                                                   "/===    1K HIT.LZH found                            ===\r\n"

@@ -269,7 +269,7 @@ TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessForced)
     w.session().OpenListing();
     FileTray& tray = w.tray();
     ASSERT_EQ(tray.rowCount(), 2);
-    QAction* padf1 = w.command(Command::PADF1);
+    QAction* padf1 = w.command(Command::ReserveForumDownload);
     // Row 0 is handled (selected by OpenListing); its explanation is not read.
     EXPECT_FALSE(padf1->isVisible());
     tray.trayModel().recordAt(0)->ExplStart = 10;
@@ -317,16 +317,16 @@ TEST(TQmapMainDataList, OpenDoesNothingForARecordWithoutExplanation)
     ASSERT_TRUE(w.showAndSettle());
     w.open1Click();
     EXPECT_FALSE(w.explEdit().isVisible());
-    EXPECT_EQ(w.command(Command::Open1)->text(), "開く");
+    EXPECT_EQ(w.command(Command::OpenExplanation)->text(), "開く");
     w.tray().trayModel().recordAt(0)->ExplStart = 0;
     w.open1Click();
     EXPECT_TRUE(w.explEdit().isVisible());
     EXPECT_FALSE(w.tray().isVisible()); // full switch: the viewer replaces the list
-    EXPECT_EQ(w.command(Command::Open1)->text(), "説明文ﾋﾞｭｰﾜを閉じる");
+    EXPECT_EQ(w.command(Command::OpenExplanation)->text(), "説明文ﾋﾞｭｰﾜを閉じる");
     w.open1Click();
     EXPECT_FALSE(w.explEdit().isVisible());
     EXPECT_TRUE(w.tray().isVisible());
-    EXPECT_EQ(w.command(Command::Open1)->text(), "開く");
+    EXPECT_EQ(w.command(Command::OpenExplanation)->text(), "開く");
 }
 
 TEST(TQmapMainDataList, AnUnhandledErrorIsReportedAndTheProgramGoesOn)
@@ -459,7 +459,7 @@ TEST(TQmapMainDataList, TheViewerComesBackAfterARestartAsItWasLeft)
         ASSERT_TRUE(second.showAndSettle());
         ASSERT_GT(second.tray().rowCount(), 0);
         EXPECT_EQ(second.explEdit().isVisible(), c.reopened);
-        EXPECT_EQ(second.command(Command::ExplEditDispMenuItem)->isChecked(), c.reopened);
+        EXPECT_EQ(second.command(Command::ToggleViewer)->isChecked(), c.reopened);
         EXPECT_TRUE(second.tray().isVisible());
         EXPECT_TRUE(second.prompt.events().empty());
     }
@@ -490,7 +490,7 @@ TEST(TQmapMainDataList, TheSelectedRecordShowsAsSoonAsTheReaderMarksIt)
     ASSERT_TRUE(w.showAndSettle());
     ExplanationViewer& viewer = w.explEdit();
     ASSERT_TRUE(viewer.isVisible());
-    QAction* padf1 = w.command(Command::PADF1);
+    QAction* padf1 = w.command(Command::ReserveForumDownload);
 
     // Each time the viewer's text turns into an explanation: was the reader still running,
     // and was the forum download offered?

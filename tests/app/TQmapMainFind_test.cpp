@@ -76,7 +76,7 @@ protected:
             ran = true;
             inDialog(d);
         });
-        w->command(Command::Find1)->trigger();
+        w->command(Command::Find)->trigger();
         EXPECT_TRUE(ran);
     }
     static void click(TSearchControl& d, const char* button)
@@ -108,7 +108,7 @@ TEST_F(MainFind, WithoutTidewireTheCommandSaysSoAndShowsNoDialog)
 {
     ASSERT_NO_FATAL_FAILURE(openWindow());
     w->prompt.clearEvents();
-    w->command(Command::Find1)->trigger();
+    w->command(Command::Find)->trigger();
     EXPECT_EQ(w->prompt.boxTexts(), QStringList{"Tidewireが起動していません"});
     EXPECT_EQ(w->prompt.beeps(), std::vector<BeepKind>{BeepKind::Information});
     EXPECT_EQ((*w)->findChild<TSearchControl*>(), nullptr);

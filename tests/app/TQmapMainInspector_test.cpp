@@ -76,7 +76,7 @@ protected:
     void waitForReader() { ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().readerRunning(); }, 20000)); }
 
     NIFTYInspector& view() { return w->inspector(); }
-    QAction& inspectorItem() { return *w->command(Command::NIFInspDispMenuItem); }
+    QAction& inspectorItem() { return *w->command(Command::ToggleInspector); }
 
     // The item whose text starts with `prefix`, anywhere in the tree; null when none.
     QTreeWidgetItem* find(const QString& prefix)

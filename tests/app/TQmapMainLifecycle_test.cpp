@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -50,7 +52,7 @@ TEST(TQmapMainLifecycle, FirstStartWithoutSettings)
         // "FullChange" defaults to true, so the viewer starts closed and the list shows.
         EXPECT_FALSE(w.explEdit().isVisible());
         EXPECT_TRUE(w.tray().isVisible());
-        EXPECT_FALSE(w.command(Command::ExplEditDispMenuItem)->isChecked());
+        EXPECT_FALSE(w.command(Command::ToggleViewer)->isChecked());
         EXPECT_TRUE(w.prompt.events().empty());
 
         const Registry own(QStringLiteral("Quillmap"));
@@ -126,7 +128,7 @@ TEST(TQmapMainLifecycle, SplitModeWithoutStoredViewerStateOpensTheViewer)
         ASSERT_TRUE(w.showAndSettle());
         EXPECT_TRUE(w.explEdit().isVisible());
         EXPECT_TRUE(w.tray().isVisible());
-        EXPECT_TRUE(w.command(Command::ExplEditDispMenuItem)->isChecked());
+        EXPECT_TRUE(w.command(Command::ToggleViewer)->isChecked());
     }
     const Registry own(QStringLiteral("Quillmap"));
     EXPECT_EQ(env(own, "ExplEditDisp"), "1");
@@ -250,46 +252,96 @@ TEST(TQmapMainLifecycle, AFailedWriteBackAtCloseAsksWhereTheListingGoes)
     QFile::remove(elsewhere);
 }
 
-TEST(TQmapMainLifecycle, MenusCarryTheCommandsWithShortcuts)
+// What a menu or toolbar shows, item by item: "-" for a separator, else the form name, the
+// caption, the keys, the reservation kind and "off" for a disabled item; hidden items not at all.
+QStringList shownItems(const QList<QAction*>& actions, bool toolbar = false)
+{
+    QStringList shown;
+    for (QAction* a : actions) {
+        if (!a->isVisible())
+            continue;
+        if (a->isSeparator()) {
+            shown << QStringLiteral("-");
+            continue;
+        }
+        QString item = a->objectName() + u' ' + (toolbar ? a->toolTip() : a->text());
+        if (!a->shortcut().isEmpty())
+            item += u' ' + a->shortcut().toString();
+        if (a->data().isValid())
+            item += QStringLiteral(" kind %1").arg(a->data().toInt());
+        if (!a->isEnabled())
+            item += QStringLiteral(" off");
+        shown << item;
+    }
+    return shown;
+}
+
+TEST(TQmapMainLifecycle, TheMenusPopupsAndToolbarShowEachCommandWhereTheUserLooksForIt)
 {
     TestWindow w;
-    struct Item {
-        const char* name;
-        const char* caption;
-        QKeySequence shortcut;
-        bool enabled;
-    } items[] = {
-        {"OrganizeLFDMenuItem", "説明文ﾌｧｲﾙの整理(&E)", {}, false},
-        {"CloseMenuItem", "ｸｲﾙﾏｯﾌﾟの終了(&X)", {}, true},
-        {"DownPADMakeMenuItem", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P)", QKeySequence(Qt::CTRL | Qt::Key_D), true},
-        {"PADF1", "ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)", QKeySequence(Qt::CTRL | Qt::Key_G), true},
-        {"ExplDownPADMenuItem", "説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), true},
-        {"ClearPADMenuItem", "PAD予約のｸﾘｱ(&R)", QKeySequence(Qt::Key_Delete), true},
-        {"KPADX1", "PAD吐き出し(&X)", QKeySequence(Qt::CTRL | Qt::Key_P), true},
-        {"KPADD1", "PAD編集(&D)", QKeySequence(Qt::CTRL | Qt::Key_E), true},
-        {"MakeIntroductionMenuItem", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", QKeySequence(Qt::CTRL | Qt::Key_C), true},
-        {"Find1", "検索(&S)", QKeySequence(Qt::CTRL | Qt::Key_F), true},
-        {"NIFInspDispMenuItem", "NIFTYｲﾝｽﾍﾟｸﾀ(&N)", QKeySequence(Qt::Key_I), true},
-        {"ExplEditDispMenuItem", "説明文ﾋﾞｭｰﾜ(&E)", QKeySequence(Qt::Key_V), true},
-        {"ToolBarDispMenuItem", "ﾂｰﾙﾊﾞｰ(&T)", {}, true},
-        {"Page1", "次のPage", QKeySequence(Qt::CTRL | Qt::Key_Tab), false},
-        {"Page2", "前のPage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false},
-        {"KE1", "環境設定(&E)...", {}, true},
-        {"U1", "ｱﾝｲﾝｽﾄｰﾙ(&U)", {}, true},
-        {"Help2", "ﾍﾙﾌﾟ(&H)", {}, true},
-        {"About1", "ﾊﾞｰｼﾞｮﾝ情報(&A)...", {}, true},
-        {"Open1", "開く", QKeySequence(Qt::Key_Return), true},
-        {"KPADP1", "ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)", {}, true},
-        {"KC2", "紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", {}, true},
-        {"K4", "ＰＡＤ吐き出し(&X)", {}, true},
-    };
-    for (const Item& item : items) {
-        QAction* a = w->findChild<QAction*>(QString::fromLatin1(item.name));
-        ASSERT_NE(a, nullptr) << item.name;
-        EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
-        EXPECT_EQ(a->shortcut(), item.shortcut) << item.name;
-        EXPECT_EQ(a->isEnabled(), item.enabled) << item.name;
+    QStringList bar;
+    std::vector<QStringList> menus;
+    for (QAction* m : w->menuBar()->actions()) {
+        bar << m->menu()->objectName() + u' ' + m->text();
+        menus.push_back(shownItems(m->menu()->actions()));
     }
+    EXPECT_EQ(bar, (QStringList{"File1 ﾌｧｲﾙ(&F)", "Edit1 編集(&E)", "Disp1 表示(&D)", "Setting1 設定(&S)",
+                                "Help1 ﾍﾙﾌﾟ(&H)"}));
+    ASSERT_EQ(menus.size(), 5u);
+    EXPECT_EQ(menus[0], (QStringList{"OrganizeLFDMenuItem 説明文ﾌｧｲﾙの整理(&E) off", "-",
+                                     "CloseMenuItem ｸｲﾙﾏｯﾌﾟの終了(&X)"}));
+    EXPECT_EQ(menus[1], (QStringList{"DownPADMakeMenuItem ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P) Ctrl+D kind 0",
+                                     "PADF1 ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F) Ctrl+G kind 2",
+                                     "ExplDownPADMenuItem 説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E) Ctrl+Shift+D kind 1",
+                                     "ClearPADMenuItem PAD予約のｸﾘｱ(&R) Del",
+                                     "-",
+                                     "KPADX1 PAD吐き出し(&X) Ctrl+P",
+                                     "KPADD1 PAD編集(&D) Ctrl+E",
+                                     "-",
+                                     "MakeIntroductionMenuItem 紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C) Ctrl+C",
+                                     "-",
+                                     "Find1 検索(&S) Ctrl+F"}));
+    EXPECT_EQ(menus[2], (QStringList{"NIFInspDispMenuItem NIFTYｲﾝｽﾍﾟｸﾀ(&N) I", "ExplEditDispMenuItem 説明文ﾋﾞｭｰﾜ(&E) V",
+                                     "ToolBarDispMenuItem ﾂｰﾙﾊﾞｰ(&T)"}));
+    EXPECT_EQ(menus[3], (QStringList{"KE1 環境設定(&E)...", "U1 ｱﾝｲﾝｽﾄｰﾙ(&U)"}));
+    EXPECT_EQ(menus[4], (QStringList{"Help2 ﾍﾙﾌﾟ(&H)", "About1 ﾊﾞｰｼﾞｮﾝ情報(&A)..."}));
+
+    auto* trayMenu = w->findChild<QMenu*>(QStringLiteral("FileTrayPopupMenu"));
+    ASSERT_NE(trayMenu, nullptr);
+    EXPECT_EQ(shownItems(trayMenu->actions()),
+              (QStringList{"Open1 開く Return", "KPADP1 ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P) kind 0",
+                           "PADF2 ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F) kind 2", "KPADE1 説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E) kind 1",
+                           "KPADR1 PAD予約のｸﾘｱ(&R)", "KPADX2 PAD吐き出し(&X)", "-",
+                           "KC2 紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"}));
+    EXPECT_EQ(trayMenu->defaultAction()->objectName(), QStringLiteral("Open1"));
+    EXPECT_EQ(w.command(Command::OpenExplanation)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}));
+
+    QMenu* viewerMenu = w.explEdit().menu();
+    EXPECT_EQ(shownItems(viewerMenu->actions()),
+              (QStringList{"ExplEditCloseMenuItem 説明文ﾋﾞｭｰﾜを閉じる Return", "KPADP2 ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P) kind 0",
+                           "PADF3 ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F) kind 2", "KPADR2 PAD予約のｸﾘｱ(&R)",
+                           "K4 ＰＡＤ吐き出し(&X)", "-", "KC1 紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)", "-",
+                           "ExplEditCopyMenuItem 選択した文字のｺﾋﾟｰ(&O) Ctrl+C off"}));
+    EXPECT_EQ(viewerMenu->defaultAction()->objectName(), QStringLiteral("ExplEditCloseMenuItem"));
+
+    auto* toolbar = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(shownItems(toolbar->actions(), true),
+              (QStringList{"InspectorDispButton ｲﾝｽﾍﾟｸﾀの表示・非常時", "-", "ToolbarButton973 PAD編集",
+                           "ToolbarButton974 PAD吐き出し", "-", "ToolbarButton975 紹介文のｺﾋﾟｰ",
+                           "FDownPADMakeButton  kind 2 off", "ToolbarButton977 ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約 kind 0",
+                           "ToolbarButton978 説明文取得PAD作成予約 kind 1", "ToolbarButton972 予約のｸﾘｱ", "-",
+                           "FindButton 検索"}));
+
+    // The tab keys belong to the window: no menu shows them.
+    QStringList windowKeys;
+    for (QAction* a : w->actions())
+        windowKeys << a->objectName() + u' ' + QKeySequence::listToString(a->shortcuts());
+    EXPECT_TRUE(windowKeys.contains(QStringLiteral("Page1 Ctrl+Tab"))) << windowKeys.join(u',').toStdString();
+    EXPECT_TRUE(windowKeys.contains(QStringLiteral("Page2 Ctrl+Shift+Tab; Ctrl+Shift+Backtab")))
+        << windowKeys.join(u',').toStdString();
+
     for (const char* name : {"FileTray", "ExplEdit", "StatusBar", "FilePanel", "TabControl1", "PageContPanel",
                              "InspectorPanel", "NIFTYInspector", "ArchTray", "ProgressBar", "Toolbar1",
                              "FileTrayPopupMenu", "ExplEditMenu", "Splitter1", "Splitter2"})
@@ -301,11 +353,11 @@ TEST(TQmapMainLifecycle, TheToolbarToggleStoresItsState)
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
     auto* toolbar = w->findChild<QToolBar*>(QStringLiteral("Toolbar1"));
-    w.command(Command::ToolBarDispMenuItem)->trigger();
+    w.command(Command::ToggleToolbar)->trigger();
     EXPECT_FALSE(toolbar->isVisible());
-    EXPECT_FALSE(w.command(Command::ToolBarDispMenuItem)->isChecked());
+    EXPECT_FALSE(w.command(Command::ToggleToolbar)->isChecked());
     EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "0");
-    w.command(Command::ToolBarDispMenuItem)->trigger();
+    w.command(Command::ToggleToolbar)->trigger();
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_EQ(env(Registry(QStringLiteral("Quillmap")), "ToolBarDisp"), "1");
 }
@@ -333,7 +385,7 @@ TEST(TQmapMainLifecycle, DuringAutomaticBrowsingCloseHidesTheWindow)
                                       {cp932::fromUnicode(u"＞") + listingLine(1, "ONE.LZH")});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
-    QAction* close = w.command(Command::CloseMenuItem);
+    QAction* close = w.command(Command::Quit);
     EXPECT_EQ(close->text(), "自動観覧を進める(&P)");
     EXPECT_EQ(close->shortcut(), QKeySequence(Qt::Key_Escape));
     // The close request saves the listing but keeps the program: the window only hides.
@@ -356,7 +408,7 @@ TEST(TQmapMainLifecycle, ClosingWithTheFullSwitchViewerOpenKeepsTheListHeight)
         TestWindow w;
         ASSERT_TRUE(w.showAndSettle());
         ASSERT_TRUE(w.fullChangeMode());
-        w.command(Command::ExplEditDispMenuItem)->trigger();
+        w.command(Command::ToggleViewer)->trigger();
         ASSERT_TRUE(w.explEdit().isVisible());
         ASSERT_FALSE(w.tray().isVisible());
         const QWidget* panel = w->findChild<QWidget*>(QStringLiteral("FilePanel"));

@@ -167,7 +167,7 @@ TEST(TQmapMainSearch, AllShowsEveryHitAndTheDataListAndBackReturnsToPageOne)
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w.tray().rowCount(), 2);
     PageBar bar(*w);
-    QAction* viewer = w.command(Command::ExplEditDispMenuItem);
+    QAction* viewer = w.command(Command::ToggleViewer);
     if (!viewer->isChecked())
         viewer->trigger();
     ASSERT_TRUE(viewer->isChecked());
@@ -259,8 +259,8 @@ TEST(TQmapMainSearch, ASecondSearchReplacesTheListOnlyWhenItFinishes)
         before.push_back(w.tray().trayModel().recordAt(r));
 
     // Find and a command on the selected records, enabled as their handlers' binding does.
-    QAction* find = w.command(Command::Find1);
-    QAction* copy = w.command(Command::KC2);
+    QAction* find = w.command(Command::Find);
+    QAction* copy = w.command(Command::CopyIntroduction, CommandPlace::FileTrayPopup);
     find->setEnabled(true);
     copy->setEnabled(true);
     SearchCriteria criteria;

@@ -44,7 +44,7 @@ void withSettingsDialog(TestWindow& w, const std::function<void(TEnvSetForm&)>& 
         if (form->isVisible())
             form->reject();
     });
-    w.command(Command::KE1)->trigger();
+    w.command(Command::OpenSettings)->trigger();
     EXPECT_TRUE(opened) << "KE1 opened no settings dialog";
 }
 
@@ -263,7 +263,7 @@ TEST(TQmapMainUninstall, EitherCancelLeavesTheSettingsAndTheProgram)
         if (cancelAt == 2)
             w.prompt.queueAnswer(BoxAnswer::Ok);
         w.prompt.queueAnswer(BoxAnswer::Cancel);
-        w.command(Command::U1)->trigger();
+        w.command(Command::Uninstall)->trigger();
         EXPECT_EQ(fileBytes(file), before) << "cancel at " << cancelAt;
         EXPECT_TRUE(w->isVisible()) << "cancel at " << cancelAt;
         const QStringList asked = cancelAt == 1 ? QStringList{Confirm1} : QStringList{Confirm1, Confirm2};
@@ -289,7 +289,7 @@ TEST(TQmapMainUninstall, ConfirmedRemovesTheStoreAndTheNextStartRunsOnDefaults)
         const QByteArray tidewireAtStart = fileBytes(tidewire.filePath());
         w.prompt.queueAnswer(BoxAnswer::Ok);
         w.prompt.queueAnswer(BoxAnswer::Ok);
-        w.command(Command::U1)->trigger();
+        w.command(Command::Uninstall)->trigger();
         EXPECT_EQ(w.prompt.boxTexts(), (QStringList{Confirm1, Confirm2, Done}));
         EXPECT_EQ(w.prompt.beeps(), (std::vector{BeepKind::Warning, BeepKind::Question, BeepKind::Information}));
         const auto boxes = w.prompt.boxes();

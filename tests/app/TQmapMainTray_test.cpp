@@ -108,7 +108,7 @@ TEST(TQmapMainTray, WithTheViewerOffOnlyTheRowThatStays200msShowsItsFile)
     viewerAtStart(false);
     TrayWindow w({sampleListing()});
     ASSERT_TRUE(w.showAndSettle());
-    ASSERT_FALSE(w.command(Command::ExplEditDispMenuItem)->isChecked());
+    ASSERT_FALSE(w.command(Command::ToggleViewer)->isChecked());
     w.shell.clear();
 
     for (const int row : {1, 2, 3})
@@ -177,7 +177,7 @@ TEST(TQmapMainTray, MovingTheFileAwayRemovesTheIconCopyingKeepsIt)
 
     w.pickTrayItem();
     w.prompt.queueFolder(elsewhere);
-    w.archTray().menuItem(QStringLiteral("ArchFileCopyMove"))->trigger();
+    w.archTray().menuAction(ArchTray::Item::CopyTo)->trigger();
     EXPECT_TRUE(QFileInfo::exists(elsewhere + QStringLiteral("/echo.lzh")));
     EXPECT_EQ(w.archTray().count(), 1);
     EXPECT_FALSE(w.archTray().isHidden());
@@ -186,7 +186,7 @@ TEST(TQmapMainTray, MovingTheFileAwayRemovesTheIconCopyingKeepsIt)
     ASSERT_TRUE(QDir().mkpath(third));
     w.pickTrayItem();
     w.prompt.queueFolder(third);
-    w.archTray().menuItem(QStringLiteral("KM1"))->trigger();
+    w.archTray().menuAction(ArchTray::Item::MoveTo)->trigger();
     EXPECT_TRUE(QFileInfo::exists(third + QStringLiteral("/echo.lzh")));
     EXPECT_FALSE(QFileInfo::exists(downloadFolder() + QStringLiteral("echo.lzh")));
     EXPECT_EQ(w.archTray().count(), 0);
@@ -207,7 +207,7 @@ TEST(TQmapMainTray, TheTraysKeysWinOverTheWindowsWhileItHasTheFocus)
     // V is also the viewer's toggle in the menu bar.
     QTest::keyClick(&w.archTray(), Qt::Key_V);
     EXPECT_EQ(w.prompt.count(RecordingPrompt::EventKind::BrowseFolder), 1);
-    EXPECT_TRUE(w.command(Command::ExplEditDispMenuItem)->isChecked());
+    EXPECT_TRUE(w.command(Command::ToggleViewer)->isChecked());
     w.pickTrayItem(); // the cancelled dialog rebuilt the tray
     w.archTray().setFocus();
     QTest::keyClick(&w.archTray(), Qt::Key_Return);
@@ -222,7 +222,7 @@ TEST(TQmapMainTray, DeletingTheFirstRowsFileHidesTheTray)
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w.tray().selectedRows(), QList<int>({0}));
     w.pickTrayItem();
-    w.archTray().menuItem(QStringLiteral("KD1"))->trigger();
+    w.archTray().menuAction(ArchTray::Item::Delete)->trigger();
     EXPECT_FALSE(QFileInfo::exists(downloadFolder() + QStringLiteral("echo.lzh")));
     EXPECT_TRUE(w.archTray().isHidden());
     EXPECT_EQ(w.archTray().count(), 0);
@@ -247,7 +247,7 @@ TEST(TQmapMainTray, IntroductionOfTheSelectedRowsGoesToTheClipboard)
     ASSERT_TRUE(w.showAndSettle());
     w.session().context().CurrentForumName = "FSAMPLE";
     w.tray().selectRow(2);
-    w.command(Command::MakeIntroductionMenuItem)->trigger();
+    w.command(Command::CopyIntroduction)->trigger();
 
     const DataTable& table = w.session().table();
     const QByteArray expected = introductionLines(*table.at(5)) + introductionLines(*table.at(3));
@@ -270,9 +270,9 @@ TEST(TQmapMainTray, IntroductionOfTheSelectedRowsGoesToTheClipboard)
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(ShiftJisTextType), expected);
 
     // The list's pop-up, the toolbar button and the viewer's item run the same command.
-    QAction* viewerItem = w.explEdit().menuItem(QStringLiteral("KC1"));
+    QAction* viewerItem = w.command(Command::CopyIntroduction, CommandPlace::ViewerPopup);
     ASSERT_NE(viewerItem, nullptr);
-    for (QAction* item : {w.command(Command::KC2), w.command(Command::ToolbarButton975), viewerItem}) {
+    for (QAction* item : {w.command(Command::CopyIntroduction, CommandPlace::FileTrayPopup), w.command(Command::CopyIntroduction, CommandPlace::Toolbar), viewerItem}) {
         QGuiApplication::clipboard()->clear();
         item->trigger();
         ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr) << item->objectName().toStdString();
@@ -294,7 +294,7 @@ TEST(TQmapMainTray, CtrlCInTheViewerCopiesItsSelectionAndTheIntroductionOtherwis
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
     viewer.setFocus();
-    QAction* copyItem = viewer.menuItem(QStringLiteral("ExplEditCopyMenuItem"));
+    QAction* copyItem = viewer.copyItem();
     ASSERT_NE(copyItem, nullptr);
     EXPECT_FALSE(copyItem->isEnabled()) << "nothing selected yet";
 
@@ -326,7 +326,7 @@ TEST(TQmapMainTray, WithoutAForumNameTheIntroductionWarnsAndCopiesNothing)
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_TRUE(w.session().context().CurrentForumName.isEmpty());
     ASSERT_EQ(w.tray().selectedCount(), 1);
-    w.command(Command::MakeIntroductionMenuItem)->trigger();
+    w.command(Command::CopyIntroduction)->trigger();
     EXPECT_EQ(w.prompt.boxTexts(), QStringList{QStringLiteral("フォーラム名が特定できません")});
     EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Warning);
     EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Warning}));
@@ -336,7 +336,7 @@ TEST(TQmapMainTray, WithoutAForumNameTheIntroductionWarnsAndCopiesNothing)
     w.prompt.clearEvents();
     w.session().context().CurrentForumName = "FSAMPLE";
     w.tray().deselectAll();
-    w.command(Command::MakeIntroductionMenuItem)->trigger();
+    w.command(Command::CopyIntroduction)->trigger();
     EXPECT_TRUE(w.prompt.events().empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
@@ -368,7 +368,7 @@ struct OrganizerWindow : TrayWindow {
         return showAndSettle() && waitFor([this] { return !session().readerRunning(); }, 10000);
     }
     void organize() { Access::organizeExplanationFile(*window); }
-    QAction* organizer() { return command(Command::OrganizeLFDMenuItem); }
+    QAction* organizer() { return command(Command::OrganizeExplanations); }
     QString lfd;
 };
 

@@ -49,35 +49,19 @@ void ExplanationViewer::buildMenu()
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("ExplEditMenu"));
 
-    auto* closeViewer = new QAction(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), this);
-    closeViewer->setObjectName(QStringLiteral("ExplEditCloseMenuItem"));
-    closeViewer->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    closeItem_ = new QAction(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), this);
+    closeItem_->setObjectName(QStringLiteral("ExplEditCloseMenuItem"));
+    closeItem_->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     // Enter closes the viewer only while the viewer itself has the focus.
-    closeViewer->setShortcutContext(Qt::WidgetShortcut);
-    addAction(closeViewer);
-    menu_->addAction(closeViewer);
-    menu_->setDefaultAction(closeViewer);
-    connect(closeViewer, &QAction::triggered, this, &ExplanationViewer::closeRequested);
-
-    const auto item = [this](const char* name, const QString& caption, int kind = -1) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        if (kind >= 0)
-            a->setData(kind);
-        a->setEnabled(false); // until its command is bound
-        menu_->addAction(a);
-        return a;
-    };
-    item("KPADP2", QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"), 0);
-    item("PADF3", QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), 2);
-    item("KPADR2", QStringLiteral("PAD予約のｸﾘｱ(&R)"));
-    item("K4", QStringLiteral("ＰＡＤ吐き出し(&X)"));
-    menu_->addSeparator()->setObjectName(QStringLiteral("N3"));
-    // Enabled from the start: the window binds it to the introduction copy.
-    item("KC1", QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"))->setEnabled(true);
+    closeItem_->setShortcutContext(Qt::WidgetShortcut);
+    addAction(closeItem_);
+    menu_->addAction(closeItem_);
+    menu_->setDefaultAction(closeItem_);
+    connect(closeItem_, &QAction::triggered, this, &ExplanationViewer::closeRequested);
 
     // The selected text, as Ctrl+C copies it while the viewer has the focus.
-    menu_->addSeparator()->setObjectName(QStringLiteral("N4"));
+    commandsEnd_ = menu_->addSeparator();
+    commandsEnd_->setObjectName(QStringLiteral("N4"));
     copyItem_ = new QAction(QStringLiteral("選択した文字のｺﾋﾟｰ(&O)"), this);
     copyItem_->setObjectName(QStringLiteral("ExplEditCopyMenuItem"));
     copyItem_->setShortcut(QKeySequence::Copy);
@@ -101,24 +85,6 @@ bool ExplanationViewer::event(QEvent* event)
         }
     }
     return QTextEdit::event(event);
-}
-
-QAction* ExplanationViewer::menuItem(const QString& name) const
-{
-    for (QAction* a : menu_->actions()) {
-        if (a->objectName() == name)
-            return a;
-    }
-    return nullptr;
-}
-
-void ExplanationViewer::bindMenuItem(const QString& name, std::function<void()> command)
-{
-    QAction* a = menuItem(name);
-    if (!a)
-        return;
-    connect(a, &QAction::triggered, this, [command = std::move(command)] { command(); });
-    a->setEnabled(true);
 }
 
 void ExplanationViewer::setClock(std::function<qint64()> clock)

@@ -65,16 +65,14 @@ public:
     // Milliseconds of a steady clock; tests give their own.
     void setClock(std::function<qint64()> clock);
 
-    // ExplEditMenu, the viewer's pop-up. Its items keep their form names (KPADP2, PADF3,
-    // KPADR2, K4, N3, KC1; the default item is "ExplEditCloseMenuItem"); the kind of a
-    // reservation item is its data (0, 2). Items that run their owner's commands start
-    // disabled; bindMenuItem enables them. The last item, "ExplEditCopyMenuItem", copies the
-    // selected text and is enabled while there is one; so does Ctrl+C while the viewer has
-    // the focus and text is selected.
+    // ExplEditMenu, the viewer's pop-up: its default item "ExplEditCloseMenuItem" closes the
+    // viewer; the owner's commands go between it and the separator commandsEnd() (N4); the
+    // last item, "ExplEditCopyMenuItem", copies the selected text and is enabled while there is
+    // one, as Ctrl+C does while the viewer has the focus and text is selected.
     QMenu* menu() const { return menu_; }
-    QAction* menuItem(const QString& name) const;
-    // Runs `command` for the item's trigger and enables the item.
-    void bindMenuItem(const QString& name, std::function<void()> command);
+    QAction* closeItem() const { return closeItem_; }
+    QAction* copyItem() const { return copyItem_; }
+    QAction* commandsEnd() const { return commandsEnd_; }
 
 signals:
     // Space (down) or Shift+Space (up) found nothing left to page in that direction.
@@ -99,6 +97,8 @@ private:
     void updateLineStep();
 
     QMenu* menu_ = nullptr;
+    QAction* closeItem_ = nullptr;
+    QAction* commandsEnd_ = nullptr;
     QAction* copyItem_ = nullptr;
     std::function<qint64()> clock_;
     bool win98UI_ = false;

@@ -51,6 +51,7 @@ ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent)
     move->setData(1);
     QAction* remove = item("KD1", QStringLiteral("ﾌｧｲﾙの削除(&D)"), {QKeySequence(Qt::Key_Delete)});
     QAction* explorer = item("X1", QStringLiteral("ｴｸｽﾌﾟﾛｰﾗ(&X)"), {QKeySequence(Qt::Key_X)});
+    items_ = {open, copy, move, remove, explorer};
 
     connect(open, &QAction::triggered, this, &ArchTray::KX1Click);
     connect(copy, &QAction::triggered, this, [this, copy] { ArchFileCopyMoveClick(copy->data().toInt()); });
@@ -117,14 +118,6 @@ QString ArchTray::selectedPath() const
 QString ArchTray::shownPath() const
 {
     return count() > 0 ? item(0)->data(PathRole).toString() : QString();
-}
-
-QAction* ArchTray::menuItem(const QString& name) const
-{
-    for (QAction* a : menu_->actions())
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
 }
 
 void ArchTray::KX1Click()

@@ -3,6 +3,7 @@
 // item (at most one) and its pop-up ArchMenu, which opens the file, copies or moves it to a
 // folder the user picks, deletes it, or shows its folder. Copy and move never replace a file.
 #include <QListWidget>
+#include <array>
 
 class QAction;
 class QKeyEvent;
@@ -34,9 +35,10 @@ public:
     // The path of the file the tray holds, selected or not; empty when it holds none.
     QString shownPath() const;
 
-    // ArchMenu and its items by form name (KX1, ArchFileCopyMove, KM1, KD1, X1).
+    // ArchMenu's items, in menu order; their form names are KX1, ArchFileCopyMove, KM1, KD1, X1.
+    enum class Item { Open, CopyTo, MoveTo, Delete, ShowFolder };
     QMenu* menu() const { return menu_; }
-    QAction* menuItem(const QString& name) const;
+    QAction* menuAction(Item which) const { return items_[static_cast<size_t>(which)]; }
 
     // The commands; each does nothing without a selected item.
     void KX1Click();                     // open with the desktop's default application
@@ -60,6 +62,7 @@ private:
     Prompt& prompt_;
     Shell& shell_;
     QMenu* menu_ = nullptr;
+    std::array<QAction*, 5> items_{};
 };
 
 } // namespace qm

@@ -361,25 +361,20 @@ TEST(ExplanationViewer, PopupMenuItemsAndItsDefaultCloseItem)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), QStringLiteral("ExplEditMenu"));
 
+    // The viewer's own items; its owner's commands go before the separator N4.
     QStringList names;
     QStringList captions;
     for (QAction* a : menu->actions()) {
         names << a->objectName();
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
-    EXPECT_EQ(names, (QStringList{"ExplEditCloseMenuItem", "KPADP2", "PADF3", "KPADR2", "K4", "N3", "KC1", "N4",
-                                 "ExplEditCopyMenuItem"}));
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P)"),
-                                     QStringLiteral("ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F)"), QStringLiteral("PAD予約のｸﾘｱ(&R)"),
-                                     QStringLiteral("ＰＡＤ吐き出し(&X)"), QStringLiteral("-"),
-                                     QStringLiteral("紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), QStringLiteral("-"),
+    EXPECT_EQ(names, (QStringList{"ExplEditCloseMenuItem", "N4", "ExplEditCopyMenuItem"}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), QStringLiteral("-"),
                                      QStringLiteral("選択した文字のｺﾋﾟｰ(&O)")}));
-    EXPECT_EQ(menu->defaultAction(), w.viewer->menuItem(QStringLiteral("ExplEditCloseMenuItem")));
-    EXPECT_EQ(w.viewer->menuItem(QStringLiteral("KPADP2"))->data().toInt(), 0);
-    EXPECT_EQ(w.viewer->menuItem(QStringLiteral("PADF3"))->data().toInt(), 2);
-    EXPECT_TRUE(w.viewer->menuItem(QStringLiteral("PADF3"))->isVisible()); // the data list hides it
-    EXPECT_FALSE(w.viewer->menuItem(QStringLiteral("K4"))->isEnabled());
-    EXPECT_TRUE(w.viewer->menuItem(QStringLiteral("KC1"))->isEnabled());
+    EXPECT_EQ(menu->defaultAction(), w.viewer->closeItem());
+    EXPECT_EQ(w.viewer->commandsEnd()->objectName(), QStringLiteral("N4"));
+    EXPECT_TRUE(w.viewer->commandsEnd()->isSeparator());
+    EXPECT_EQ(w.viewer->copyItem()->objectName(), QStringLiteral("ExplEditCopyMenuItem"));
 
     QSignalSpy closes(w.viewer, &ExplanationViewer::closeRequested);
     menu->defaultAction()->trigger();
@@ -388,12 +383,6 @@ TEST(ExplanationViewer, PopupMenuItemsAndItsDefaultCloseItem)
     EXPECT_EQ(closes.size(), 2);
     QTest::keyClick(w.viewer, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(closes.size(), 3);
-
-    int runs = 0;
-    w.viewer->bindMenuItem(QStringLiteral("K4"), [&runs] { ++runs; });
-    EXPECT_TRUE(w.viewer->menuItem(QStringLiteral("K4"))->isEnabled());
-    w.viewer->menuItem(QStringLiteral("K4"))->trigger();
-    EXPECT_EQ(runs, 1);
 }
 
 TEST(ExplanationViewer, StyleOfTheSlotCoversTheWholeText)

@@ -71,7 +71,7 @@ TEST_F(ArchTrayTest, TheMenuHoldsEveryItemWithItsCaptionAndShortCut)
         EXPECT_EQ(actions[i]->text(), items[i].caption) << items[i].name;
         EXPECT_EQ(actions[i]->shortcut(), items[i].key) << items[i].name;
     }
-    EXPECT_EQ(tray_.menu()->defaultAction(), tray_.menuItem(QStringLiteral("KX1")));
+    EXPECT_EQ(tray_.menu()->defaultAction(), tray_.menuAction(ArchTray::Item::Open));
 }
 
 TEST_F(ArchTrayTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheItem)
