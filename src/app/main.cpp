@@ -69,20 +69,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quillmap: Qt's Japanese translation (qt6-translations-l10n) is missing; "
                              "standard dialogs stay in English\n");
 
+    // The program speaks Japanese: its own help text too, not only the headings Qt translates.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Quillmap: library listings captured by Tidewire"));
-    parser.addHelpOption();
+    parser.setApplicationDescription(QStringLiteral("Quillmap: Tidewireが記録したライブラリ一覧を読みます"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("この使い方を表示して終了します。"));
+    parser.addOption(help);
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("Write a PNG of the main window once shown, then close."),
+                                        QStringLiteral("メインウィンドウを表示したら、その画像をPNGで file に書き出して閉じます。"),
                                         QStringLiteral("file"));
     parser.addOption(screenshot);
     const QCommandLineOption helpFolder(QStringLiteral("help-folder"),
-                                        QStringLiteral("Print the folder the help is read from (\":/help\": the copy built in), then end."));
+                                        QStringLiteral("ヘルプを読むフォルダを表示して終了します（\":/help\" は組み込みのヘルプ）。"));
     parser.addOption(helpFolder);
     parser.addPositionalArgument(QStringLiteral("listing"),
-                                 QStringLiteral("Listing log to open when Tidewire names none, or a Tidewire log folder "
-                                                "to open as it is (served by tidewire-standin when no Tidewire runs)."));
+                                 QStringLiteral("Tidewireがライブラリ一覧を指定しないときに開くライブラリ一覧のログ、"
+                                                "またはそのまま開くTidewireのログフォルダ（Tidewireが起動していなければ "
+                                                "tidewire-standin がそのフォルダを提供します）。"));
     parser.process(app);
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     if (parser.isSet(helpFolder)) {
         const QString installed = qm::installedHelpFolder(QCoreApplication::applicationDirPath());
         std::printf("%s\n", (installed.isEmpty() ? QStringLiteral(":/help") : installed).toUtf8().constData());

@@ -36,7 +36,8 @@ bool isHeader(QByteArrayView line)
     return line.size() <= LineLimit && mayBeExplanationFixedLine(line) && isExplanationHeaderLine(line);
 }
 
-bool byBytes(QByteArrayView a, QByteArrayView b) { return a.compare(b) < 0; }
+// The bit of a name key in the scanner's key filter.
+size_t keyBit(QByteArrayView name) { return qHash(NameKey(name)) & (ExplanationScanner::KeyFilterBits - 1); }
 
 bool isPrompt(QByteArrayView line)
 {
@@ -47,7 +48,8 @@ bool isPrompt(QByteArrayView line)
 
 ExplanationScanner::ExplanationScanner(const SearchCriteria& criteria, RegexPattern* pattern)
     : matcher_(criteria.ExplanationText, criteria, pattern),
-      block_(std::make_unique_for_overwrite<char[]>(BlockSize))
+      block_(std::make_unique_for_overwrite<char[]>(BlockSize)),
+      firstOfNumber_(size_t(DataTable::LastSlot) + 1, -1)
 {
 }
 
@@ -275,22 +277,23 @@ void ExplanationScanner::indexCandidates()
     candidates_ = &(*provide_)();
     out_->found.assign(candidates_->size(), nullptr);
     remaining_ = static_cast<int>(candidates_->size());
-    candidateKeys_.clear();
-    byNumber_.clear();
-    for (int i = 0; i < static_cast<int>(candidates_->size()); ++i) {
+    keyFilter_.reset();
+    std::fill(firstOfNumber_.begin(), firstOfNumber_.end(), -1);
+    nextOfNumber_.assign(candidates_->size(), -1);
+    // From the last, so that each number's chain starts at its first candidate.
+    for (int i = static_cast<int>(candidates_->size()) - 1; i >= 0; --i) {
         const ExplanationCandidate& c = (*candidates_)[size_t(i)];
-        candidateKeys_.push_back(NameKey(c.name));
-        byNumber_.emplace_back(c.number, i);
+        keyFilter_.set(keyBit(c.name));
+        if (DataTable::isSlot(c.number)) { // no block links to another number
+            nextOfNumber_[size_t(i)] = firstOfNumber_[size_t(c.number)];
+            firstOfNumber_[size_t(c.number)] = i;
+        }
     }
-    std::sort(candidateKeys_.begin(), candidateKeys_.end(), byBytes);
-    std::sort(byNumber_.begin(), byNumber_.end());
 }
 
-std::span<const std::pair<qint32, int>> ExplanationScanner::candidatesNumbered(qint32 number) const
+int ExplanationScanner::firstNumbered(qint32 number) const
 {
-    const auto [from, to] = std::equal_range(byNumber_.begin(), byNumber_.end(), std::pair<qint32, int>(number, 0),
-                                             [](const auto& a, const auto& b) { return a.first < b.first; });
-    return {from, to};
+    return DataTable::isSlot(number) ? firstOfNumber_[size_t(number)] : -1;
 }
 
 int ExplanationScanner::linkOf(BlockState& block)
@@ -300,7 +303,7 @@ int ExplanationScanner::linkOf(BlockState& block)
     block.link = -1;
     if (!indexed_)
         indexCandidates();
-    if (!std::binary_search(candidateKeys_.begin(), candidateKeys_.end(), NameKey(block.name), byBytes))
+    if (!keyFilter_.test(keyBit(block.name)))
         return -1; // the block links to an item of another name, if to any
     if (!index_) {
         // The listing as the reader sees it: the lowest-numbered item of a name takes the
@@ -313,10 +316,7 @@ int ExplanationScanner::linkOf(BlockState& block)
         }
         index_.emplace(table);
     }
-    const int slot = index_->find(block.name, block.number);
-    const auto numbered = candidatesNumbered(slot);
-    if (slot != 0 && !numbered.empty())
-        block.link = numbered.front().second;
+    block.link = firstNumbered(index_->find(block.name, block.number));
     return block.link;
 }
 
@@ -325,7 +325,7 @@ void ExplanationScanner::record(int candidate, const char* begin, const char* en
     auto hit = std::make_shared<ExplanationHit>();
     hit->offset = base_ + (begin - block_.get());
     hit->line = QByteArray(begin, end - begin);
-    for (const auto& [number, i] : candidatesNumbered((*candidates_)[size_t(candidate)].number)) {
+    for (int i = firstNumbered((*candidates_)[size_t(candidate)].number); i >= 0; i = nextOfNumber_[size_t(i)]) {
         if (!out_->found[size_t(i)]) {
             out_->found[size_t(i)] = hit;
             --remaining_;

@@ -17,11 +17,10 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
-#include <utility>
 #include <vector>
 
 namespace qm {
@@ -52,6 +51,8 @@ class ExplanationScanner final {
 public:
     // Bytes read at once, the whole of the scanner's memory for the file's text.
     static constexpr qsizetype BlockSize = 1 << 20;
+    // Bits of the filter of candidate names (a power of two).
+    static constexpr size_t KeyFilterBits = 1 << 16;
 
     // Looks for criteria.ExplanationText with the criteria's options; `pattern` is that text
     // compiled (used with UseRegex; null then fails every line).
@@ -87,7 +88,7 @@ private:
     void applyLine(const char* begin, const char* end);
     int linkOf(BlockState& block);
     void indexCandidates();
-    std::span<const std::pair<qint32, int>> candidatesNumbered(qint32 number) const;
+    int firstNumbered(qint32 number) const; // the first candidate of that number, or -1
     void record(int candidate, const char* begin, const char* end);
 
     TextMatcher matcher_;
@@ -100,9 +101,11 @@ private:
     ExplanationScanOutcome* out_ = nullptr;
     int remaining_ = 0;                       // candidates not found yet; -1 before they are known
     bool indexed_ = false;                    // the two below are made when a block needs them
-    // Made without an allocation per item: views of the candidates' own bytes, sorted.
-    std::vector<QByteArrayView> candidateKeys_;            // NameKey of every candidate's name
-    std::vector<std::pair<qint32, int>> byNumber_;         // (number, candidate)
+    // Made in one pass without an allocation per item. A block whose name key has no bit here
+    // links to no candidate (a bit set may still be another name's).
+    std::bitset<KeyFilterBits> keyFilter_;
+    std::vector<int> firstOfNumber_; // slot → its first candidate, -1: none
+    std::vector<int> nextOfNumber_;  // candidate → the next one of its number, -1: none
     std::optional<ExplanationNameIndex> index_; // built when a block first needs it
     BlockState state_;
     qint64 base_ = 0;                         // file offset of block_[0]

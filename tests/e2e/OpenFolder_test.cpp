@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,26 @@ struct OpenFolder : testing::Test {
     QByteArray firstBefore, manifestBefore;
     QProcess quillmap;
 };
+
+TEST(QuillmapHelp, SaysInJapaneseThatAFolderCanBeOpened)
+{
+    QProcess p;
+    p.start(test::programPath(QStringLiteral("quillmap")), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* text : {"--screenshot", "--help-folder", "listing", "ログフォルダ", "この使い方を表示"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text << "\n" << help.toStdString();
+    // Every line that describes something says it in Japanese, none in English.
+    for (const QString& line : help.split(u'\n')) {
+        const QString said = line.section(QStringLiteral("  "), -1).trimmed();
+        if (said.isEmpty() || said.startsWith(u'-'))
+            continue;
+        const bool japanese = std::any_of(said.cbegin(), said.cend(), [](QChar c) { return c.unicode() >= 0x3000; });
+        EXPECT_TRUE(japanese) << line.toStdString();
+    }
+}
 
 TEST_F(OpenFolder, WithoutTidewireItServesTheFolderOpensTheFirstLibraryAndEndsTheStandin)
 {
