@@ -35,7 +35,7 @@ namespace qm {
 class TQmapMainTestAccess final {
 public:
     static ListingSession& session(TQmapMain& w) { return *w.session_; }
-    static void showResultPage(TQmapMain& w, PageMove mode) { w.ShowResultPage(mode); }
+    static void showResultPage(TQmapMain& w, PageMove mode) { w.showResultPage(mode); }
 };
 } // namespace qm
 

@@ -79,7 +79,9 @@ struct CommandSpec {
     std::array<QKeyCombination, 3> keys{};
     Qt::ShortcutContext keyContext = Qt::WindowShortcut;
     std::optional<ReservationKind> kind = std::nullopt; // the reservation it makes (each action's data)
-    bool lockedWhileSearching = false;     // disabled while a search runs
+    // Disabled while a search runs: the commands that start one or act on the list's records.
+    // Not the forum download, which is never enabled for a hit (a hit has no explanation).
+    bool lockedWhileSearching = false;
     bool checkable = false;                // its menu item's mark is the state of what it toggles
 
     const char* name() const { return places[0].name; }

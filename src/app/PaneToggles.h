@@ -53,9 +53,6 @@ struct PaneHooks {
     std::function<void(const std::function<void()>&)> withListMuted;
     // Scrolls the selected row into view when exactly one row is selected (muted).
     std::function<void()> scrollSelectionIntoView;
-    // FullChangeMode as the window holds it now (the settings dialog changes it). Empty: the
-    // value given to setFullChangeMode.
-    std::function<bool()> fullChangeMode;
 };
 
 class PaneToggles final : public QObject {
@@ -64,8 +61,9 @@ public:
     PaneToggles(PaneWidgets widgets, PaneHooks hooks, settings::Settings& settings, Prompt& prompt,
                 QObject* parent = nullptr);
 
-    // FullChangeMode: the viewer replaces the data list (true) or shares the panel (false).
-    bool fullChangeMode() const { return hooks_.fullChangeMode ? hooks_.fullChangeMode() : fullChangeMode_; }
+    // FullChangeMode, the window's one copy of it: the viewer replaces the data list (true) or
+    // shares the panel (false). The settings dialog changes it; each toggle takes it as it is then.
+    bool fullChangeMode() const { return fullChangeMode_; }
     void setFullChangeMode(bool on) { fullChangeMode_ = on; }
 
     // The inspector toggle (NIFTYｲﾝｽﾍﾟｸﾀ, InspectorDispButton).

@@ -204,41 +204,41 @@ void TQmapMain::buildWidgets()
     connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
             (*commands_)[Command::ToggleViewer]->setChecked(true);
-            ExplEditDispMenuItemClick();
+            toggleViewer();
         });
     });
 
-    connect(fileTray_, &FileTray::itemChanged, this, [this](int row) { runCommand([=, this] { FileTrayChange(row); }); });
+    connect(fileTray_, &FileTray::itemChanged, this, [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
     connect(fileTray_, &FileTray::columnClicked, this,
-            [this](int column) { runCommand([=, this] { FileTrayColumnClick(column); }); });
+            [this](int column) { runCommand([=, this] { sortByColumn(column); }); });
     connect(fileTray_, &FileTray::mousePressed, this,
             [this](Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m, const QPoint& p) {
-                runCommand([=, this] { FileTrayMouseDown(b, bs, m, p); });
+                runCommand([=, this] { listMousePressed(b, bs, m, p); });
             });
     connect(fileTray_, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex&) { runCommand([this] { FileTrayDblClick(); }); });
+            [this](const QModelIndex&) { runCommand([this] { listDoubleClicked(); }); });
     connect(fileTray_, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-        if (Win98UI)
-            runCommand([this] { Open1Click(); });
+        if (win98UI_)
+            runCommand([this] { openExplanation(); });
     });
 }
 
 void TQmapMain::bindCommands()
 {
-    commands_->bind(Command::OpenSettings, [this] { KE1Click(); });
-    commands_->bind(Command::Uninstall, [this] { U1Click(); });
-    commands_->bind(Command::Quit, [this] { CloseMenuItemClick(); });
-    commands_->bind(Command::ToggleInspector, [this] { NIFInspDispMenuItemClick(); });
-    commands_->bind(Command::ToggleViewer, [this] { ExplEditDispMenuItemClick(); });
-    commands_->bind(Command::ToggleToolbar, [this] { ToolBarDispMenuItemClick(); });
-    commands_->bind(Command::OpenExplanation, [this] { Open1Click(); });
-    commands_->bind(Command::NextTab, [this] { Page1Click(); });
-    commands_->bind(Command::PreviousTab, [this] { Page2Click(); });
-    commands_->bind(Command::Find, [this] { Find1Click(); });
+    commands_->bind(Command::OpenSettings, [this] { openSettings(); });
+    commands_->bind(Command::Uninstall, [this] { uninstall(); });
+    commands_->bind(Command::Quit, [this] { closeWindow(); });
+    commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
+    commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
+    commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
+    commands_->bind(Command::OpenExplanation, [this] { openExplanation(); });
+    commands_->bind(Command::NextTab, [this] { nextTab(); });
+    commands_->bind(Command::PreviousTab, [this] { previousTab(); });
+    commands_->bind(Command::Find, [this] { openFind(); });
     bindReservationCommands();
     bindTrayCommands();
-    commands_->bind(Command::ShowHelp, [this] { Help2Click(); });
-    commands_->bind(Command::ShowVersion, [this] { About1Click(); });
+    commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
+    commands_->bind(Command::ShowVersion, [this] { showVersion(); });
     commands_->checkBindings();
 }
 
@@ -288,10 +288,7 @@ void TQmapMain::buildToolbar()
     PaneHooks hooks;
     hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
-    hooks.refreshExplanation = [this] {
-        ForceSelectionChange = true;
-        FileTrayChange(fileTray_->firstSelectedRow());
-    };
+    hooks.refreshExplanation = [this] { refreshSelection(); };
     hooks.withListMuted = [this](const std::function<void()>& f) {
         auto mute = fileTray_->muteChange();
         f();
@@ -302,8 +299,6 @@ void TQmapMain::buildToolbar()
         auto mute = fileTray_->muteChange();
         fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
     };
-    // The settings dialog changes FullChangeMode: each toggle takes it as it is then.
-    hooks.fullChangeMode = [this] { return FullChangeMode; };
     panes_ = new PaneToggles(widgets, std::move(hooks), own_, services_.prompt, this);
 }
 
@@ -311,8 +306,8 @@ void TQmapMain::buildToolbar()
 
 void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont)
 {
-    const QColor background = colorFromCode(WindowColors[static_cast<size_t>(slot)]);
-    const SlotFont& f = WindowFonts[static_cast<size_t>(slot)];
+    const QColor background = colorFromCode(windowColors_[static_cast<size_t>(slot)]);
+    const SlotFont& f = windowFonts_[static_cast<size_t>(slot)];
     const QColor text = colorFromCode(f.color);
     if (auto* tray = qobject_cast<FileTray*>(widget)) {
         tray->applyStyle(withFont ? fontFromSlot(f) : tray->font(), background, text);
@@ -333,20 +328,19 @@ void TQmapMain::applyStyles()
 {
     applySlotStyle(fileTray_, dataListStyleSlot(tabControl_->currentIndex() <= 0), true);
     applySlotStyle(inspector_, 0, true);
-    const SlotFont& viewerFont = WindowFonts[3];
-    explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(WindowColors[3]), colorFromCode(viewerFont.color));
+    const SlotFont& viewerFont = windowFonts_[3];
+    explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(windowColors_[3]), colorFromCode(viewerFont.color));
     applySlotStyle(archTray_, 3, false);
 }
 
-QFont TQmapMain::inspectorFont() const { return fontFromSlot(WindowFonts[0]); }
+QFont TQmapMain::inspectorFont() const { return fontFromSlot(windowFonts_[0]); }
 
 // ---- lifecycle ---------------------------------------------------------------------------
 
 void TQmapMain::FormCreate()
 {
     // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
-    ForceSelectionChange = false;
-    LastChangedItem = nullptr;
+    lastChangedItem_ = nullptr;
     loadToolbarPlace();
 
     session_->setFolders({tidewire_.read(TidewireLogFolder), tidewire_.read(TidewireUploadFolder),
@@ -354,23 +348,22 @@ void TQmapMain::FormCreate()
     tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
     tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
 
-    Win98UI = own_.read(settings::Win98UI);
-    if (Win98UI)
+    win98UI_ = own_.read(settings::Win98UI);
+    if (win98UI_)
         fileTray_->setHotTracking(true);
-    explEdit_->setWin98UI(Win98UI);
+    explEdit_->setWin98UI(win98UI_);
 
     for (int i = 0; i < SlotCount; ++i) {
         const SlotStyle s = own_.readSlot(i);
-        WindowColors[static_cast<size_t>(i)] = s.color;
-        WindowFonts[static_cast<size_t>(i)] = s.font;
+        windowColors_[static_cast<size_t>(i)] = s.color;
+        windowFonts_[static_cast<size_t>(i)] = s.font;
     }
     applyStyles();
 
     applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
-    FullChangeMode = own_.read(FullChange);
-    panes_->setFullChangeMode(FullChangeMode);
+    panes_->setFullChangeMode(own_.read(FullChange));
     readPageSize();
 
     if (const auto tidewire = CommsLink::find())
@@ -504,7 +497,7 @@ void TQmapMain::FormDestroy()
         for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
             own.write(columnWidth(c), widths[static_cast<size_t>(c)]);
         for (int i = 0; i < SlotCount; ++i)
-            own.writeSlot(i, SlotStyle{WindowColors[static_cast<size_t>(i)], WindowFonts[static_cast<size_t>(i)]});
+            own.writeSlot(i, SlotStyle{windowColors_[static_cast<size_t>(i)], windowFonts_[static_cast<size_t>(i)]});
     });
     // The toolbar's place has its own subkey and its own writes.
     saveToolbarPlace();
@@ -546,7 +539,7 @@ void TQmapMain::terminationDue()
     emit terminationDone();
 }
 
-void TQmapMain::CloseMenuItemClick() { close(); }
+void TQmapMain::closeWindow() { close(); }
 
 void TQmapMain::runCommand(const std::function<void()>& command) { session_->runCommand(command); }
 
@@ -567,7 +560,7 @@ void TQmapMain::clearStatusPanels()
 void TQmapMain::closeExplanationViewer()
 {
     (*commands_)[Command::ToggleViewer]->setChecked(true);
-    ExplEditDispMenuItemClick();
+    toggleViewer();
 }
 
 void TQmapMain::repaintDataList() { fileTray_->viewport()->update(); }

@@ -9,6 +9,7 @@
 // reach the window's parts through TQmapMainTestAccess.
 #include "AppServices.h"
 #include "pad/FileNameQuestion.h"
+#include "pad/ReservationCommands.h"
 #include "pad/ReservationMaker.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRange.h"
@@ -67,6 +68,9 @@ public:
     void terminate();
     // The general error report for an error that escaped an event handler.
     void reportError(const std::exception& error);
+    // Shows the list's selection again (status, tray, viewer, forum download), also when the
+    // list reported that row last: after the record itself changed.
+    void refreshSelection();
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
     // A new "ArchTrayWidth": the download tray's width while it is docked beside the viewer,
@@ -99,32 +103,32 @@ private:
     void FormDestroy();
 
     // ---- data list handlers ---------------------------------------------------------------
-    void FileTrayColumnClick(int column);
-    void FileTrayChange(int row);
+    void sortByColumn(int column);
+    void selectionChanged(int row);
     // Space / Shift+Space / Up / Down for the list and the viewer; true when consumed.
-    bool FileTrayKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void FileTrayMouseDown(Qt::MouseButton button, Qt::MouseButtons buttons,
+    bool listKeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    void listMousePressed(Qt::MouseButton button, Qt::MouseButtons buttons,
                            Qt::KeyboardModifiers modifiers, const QPoint& pos);
-    void Open1Click();
-    void FileTrayDblClick();
-    void StatusBarResize();
+    void openExplanation();
+    void listDoubleClicked();
+    void statusBarResized();
     // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
-    bool ScrollViewerPage(bool down);
+    bool scrollViewerPage(bool down);
 
     // ---- commands -------------------------------------------------------------------------
-    void CloseMenuItemClick();
+    void closeWindow();
     // Display toggles (inspector, viewer, toolbar); the check mark is the pane's new state.
-    void NIFInspDispMenuItemClick();
-    void ExplEditDispMenuItemClick();
-    void ToolBarDispMenuItemClick();
+    void toggleInspector();
+    void toggleViewer();
+    void toggleToolbar();
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
 
     // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
     // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
-    void KE1Click();
+    void openSettings();
     // Removes the program's settings store after two confirmations, then closes the window.
-    void U1Click();
+    void uninstall();
 
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;
@@ -152,11 +156,11 @@ private:
     void showSelectedFileName();
     // Shows the record's file of the download folder in the download tray, docked beside the
     // viewer (below the list when the viewer is off); false when there is no such file.
-    bool ShowDownloadedFile(const DataRecord& record);
+    bool showDownloadedFile(const DataRecord& record);
     // The download tray's delayed lookup: remembers the selected row and starts ArchFindTimer.
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
-    void LoadExplanation(const DataRecord& record);
+    void loadExplanation(const DataRecord& record);
     // A hit found through its explanation: the capture that matched, the text marked; false
     // when there is none to show.
     bool showHitExplanation(const DataRecord& hit);
@@ -175,14 +179,14 @@ private:
 
     // ---- reservations and the auto-pilot script (TQmapMainReservations.cpp) ---------------
     // The reservation command of kind `tag` (0 download, 1 explanation, 2 forum download).
-    void DownPADMakeMenuItemClick(int tag);
-    void ClearPADMenuItemClick();
+    void reserve(ReservationKind kind);
+    void clearReservations();
     // The flush as a command: a script that cannot be written is named in a warning box.
-    void MakePADMenuItemClick();
-    void PADEditMenuItemClick();
+    void flushReservations();
+    void editScript();
     // Appends every pending reservation to the script and removes their marks; the failure
     // text when the script could not be written (the reservations stay pending).
-    QString FlushReservations();
+    QString writeReservations();
     void bindReservationCommands();
     // The selected rows of the list in list order, with their records and "番号".
     QList<SelectedItem> selectedItems() const;
@@ -221,17 +225,16 @@ private:
     std::array<int, 3> statusWidths_{}; // status panel widths
     QString screenshotPath_;
 
+    // The tab of the search results, "検索" (tab 0 is the listing).
+    static constexpr int ResultTab = 1;
     // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
-    std::array<quint32, settings::SlotCount> WindowColors{};
-    std::array<settings::SlotFont, settings::SlotCount> WindowFonts{};
-    bool Win98UI = false;
-    bool FullChangeMode = true;
-    int PageSize = 100;
+    std::array<quint32, settings::SlotCount> windowColors_{};
+    std::array<settings::SlotFont, settings::SlotCount> windowFonts_{};
+    bool win98UI_ = false;
     // Per-column sort direction of the next click; never stored.
-    std::array<bool, 8> SortDescending{};
-    // The record of the row handled last by FileTrayChange (rows move when sorted).
-    const DataRecord* LastChangedItem = nullptr;
-    bool ForceSelectionChange = false;
+    std::array<bool, 8> sortDescending_{};
+    // The record of the row handled last by selectionChanged (rows move when sorted).
+    const DataRecord* lastChangedItem_ = nullptr;
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
@@ -256,8 +259,8 @@ private:
     CommandSet* commands_ = nullptr;
 
     // ---- introduction text, download tray, explanation organizer ---------------------------
-    void MakeIntroductionMenuItemClick();
-    void ArchFindTimerTimer();
+    void copyIntroduction();
+    void findDownloadedFile();
     // The tray built again for the list's current selection, also when it has not changed.
     void rebuildArchTray();
     void dockArchTray(bool right);
@@ -266,8 +269,8 @@ private:
     // keeps fewer than a few rows.
     int bottomArchTrayHeight() const;
     void bindTrayCommands();
-    void OrganizeLFDMenuItemClick();
-    void OrganizeExplanationFile();
+    void organizeExplanations();
+    void tidyExplanationFile();
     void setOrganizerOffered(bool offered);
     QTimer* archFindTimer_ = nullptr;
     int archFindRow_ = -1;        // the row ArchFindTimer was started for
@@ -286,36 +289,36 @@ public:
     void showHelp(const QString& topic = {});
 private:
     // Once automatic browsing has ended, closes the window, which then ends the program.
-    void TDWAutoBrowseWatchTimerTimer();
-    void Help2Click();
-    void About1Click();
-    QTimer* TDWAutoBrowseWatchTimer = nullptr; // created by the first close during browsing
+    void checkAutoBrowseEnded();
+    void showHelpContents();
+    void showVersion();
+    QTimer* autoBrowseWatchTimer_ = nullptr; // created by the first close during browsing
     HelpWindow* helpWindow_ = nullptr;
 
     // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
 public:
     // Starts a search over copies of `criteria` and `range` (a narrowing one re-tests the hits
-    // shown); SearchFinished shows its hits. Refused, with a beep, while a search runs.
+    // shown); searchFinished shows its hits. Refused, with a beep, while a search runs.
     void StartSearch(const SearchCriteria& criteria, const SearchRange& range);
     // Reads "PageOffset" again and rebuilds the page buttons' captions; the settings dialog
     // calls it after saving.
     void readPageSize();
-    // True from StartSearch until SearchFinished has run.
+    // True from StartSearch until searchFinished has run.
     bool searchRunning() const;
 
 private:
     void buildSearchWidgets();
     // The worker has ended: its hits replace the shown ones and page 1 shows.
-    void SearchFinished();
-    void ShowResultPage(PageMove mode);
+    void searchFinished();
+    void showResultPage(PageMove mode);
     // PrevButton (tag 0) and NextButton (tag 1).
-    void PageButtonClick(int tag);
-    void SearchAllDispButtonClick();
+    void pageButtonClicked(int tag);
+    void showAllHits();
     // The tab bar's change to `index`, decided on the tab left.
-    void TabControl1Change(int index);
+    void tabChanged(int index);
     // Page1 / Page2: the next / previous tab, wrapping.
-    void Page1Click();
-    void Page2Click();
+    void nextTab();
+    void previousTab();
     void stepTab(int step);
     // Says in the status bar what a running search refuses.
     void sayRefusedWhileSearching();
@@ -327,7 +330,7 @@ private:
 
     // ---- the Find command (TQmapMainFind.cpp) --------------------------------------------
     // Find1 and FindButton: Tidewire's tree when not read yet, the criteria dialog, the search.
-    void Find1Click();
+    void openFind();
     // The criteria dialog goes (writing its options) before the object tree it refers to.
     void destroySearchControl();
     // Created by the first Find, kept for the run (a child of the window).

@@ -19,16 +19,16 @@ constexpr int AutoBrowseWatchIntervalMs = 1000;
 void TQmapMain::startAutoBrowseWatch()
 {
     // Once started it runs until the program ends, also while the next library is shown.
-    if (!TDWAutoBrowseWatchTimer) {
-        TDWAutoBrowseWatchTimer = new QTimer(this);
-        TDWAutoBrowseWatchTimer->setObjectName(QStringLiteral("TDWAutoBrowseWatchTimer"));
-        TDWAutoBrowseWatchTimer->setInterval(AutoBrowseWatchIntervalMs);
-        connect(TDWAutoBrowseWatchTimer, &QTimer::timeout, this, [this] { TDWAutoBrowseWatchTimerTimer(); });
+    if (!autoBrowseWatchTimer_) {
+        autoBrowseWatchTimer_ = new QTimer(this);
+        autoBrowseWatchTimer_->setObjectName(QStringLiteral("TDWAutoBrowseWatchTimer"));
+        autoBrowseWatchTimer_->setInterval(AutoBrowseWatchIntervalMs);
+        connect(autoBrowseWatchTimer_, &QTimer::timeout, this, [this] { checkAutoBrowseEnded(); });
     }
-    TDWAutoBrowseWatchTimer->start();
+    autoBrowseWatchTimer_->start();
 }
 
-void TQmapMain::TDWAutoBrowseWatchTimerTimer()
+void TQmapMain::checkAutoBrowseEnded()
 {
     if (NamedMutex::exists(comms::AutoBrowseMutex))
         return;
@@ -40,7 +40,7 @@ void TQmapMain::TDWAutoBrowseWatchTimerTimer()
     // keep a listing that could not be written back is asked again at the next tick.
     if (!close())
         return;
-    TDWAutoBrowseWatchTimer->stop();
+    autoBrowseWatchTimer_->stop();
     emit autoBrowseEnded();
 }
 

@@ -36,7 +36,7 @@ void TQmapMain::listingOpened(bool showFirst)
         fileTray_->setFocus();
     }
     if (showFirst && fileTray_->rowCount() > 0)
-        FileTrayChange(0);
+        selectionChanged(0);
 }
 
 void TQmapMain::selectFirstRowMuted()
@@ -65,7 +65,7 @@ void TQmapMain::fillDataList()
         fileTray_->setUpdatesEnabled(true);
     }
     // The rows handled before are gone, and the file name shown with them.
-    LastChangedItem = nullptr;
+    lastChangedItem_ = nullptr;
     showSelectedFileName();
 
     // The viewer stays as the user left it (the first show restores it as stored); its text
@@ -96,7 +96,7 @@ void TQmapMain::emptyDataList()
         auto mute = fileTray_->muteChange();
         fileTray_->trayModel().clear();
     }
-    LastChangedItem = nullptr;
+    lastChangedItem_ = nullptr;
     clearArchTray(); // its file belonged to a row that is gone
 }
 
@@ -110,13 +110,13 @@ void TQmapMain::clearListingDisplay()
 
 // ---- data list handlers --------------------------------------------------------------------
 
-void TQmapMain::FileTrayColumnClick(int column)
+void TQmapMain::sortByColumn(int column)
 {
-    if (column < 0 || column >= static_cast<int>(SortDescending.size()))
+    if (column < 0 || column >= static_cast<int>(sortDescending_.size()))
         return;
     const size_t c = static_cast<size_t>(column);
-    fileTray_->trayModel().sortRows(FileTrayModel::DescendingFlag * (SortDescending[c] ? 1 : 0) + column);
-    SortDescending[c] = !SortDescending[c];
+    fileTray_->trayModel().sortRows(FileTrayModel::DescendingFlag * (sortDescending_[c] ? 1 : 0) + column);
+    sortDescending_[c] = !sortDescending_[c];
     if (fileTray_->selectedCount() == 1)
         fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
 }
@@ -126,19 +126,23 @@ bool TQmapMain::viewerEnabled() const
     return (*commands_)[Command::ToggleViewer]->isChecked();
 }
 
-void TQmapMain::FileTrayChange(int row)
+void TQmapMain::selectionChanged(int row)
+{
+    // The list reports a row again when it only moved (sorting): handled once.
+    if (fileTray_->trayModel().recordAt(row) == lastChangedItem_)
+        return;
+    refreshSelection();
+}
+
+void TQmapMain::refreshSelection()
 {
     FileTrayModel& model = fileTray_->trayModel();
-    if (model.recordAt(row) == LastChangedItem && !ForceSelectionChange)
-        return;
-    ForceSelectionChange = false;
-
     clearArchTray();
     if (fileTray_->selectedCount() == 1) {
         const DataRecord& r = *model.recordAt(fileTray_->firstSelectedRow());
         setStatusText(2, DataNameToFileName(r));
         if (viewerEnabled()) {
-            if (!ShowDownloadedFile(r))
+            if (!showDownloadedFile(r))
                 archTray_->hide();
         } else {
             archTray_->hide();
@@ -152,30 +156,33 @@ void TQmapMain::FileTrayChange(int row)
         if (viewerEnabled()) {
             explEdit_->clear();
             if (r.ExplStart != -1)
-                LoadExplanation(r);
+                loadExplanation(r);
             else if (r.ExplanationMatch)
                 showHitExplanation(r);
             archTray_->setVisible(archTray_->count() > 0);
         }
     }
-    LastChangedItem = model.recordAt(fileTray_->firstSelectedRow());
+    lastChangedItem_ = model.recordAt(fileTray_->firstSelectedRow());
 }
 
 void TQmapMain::moveSelection(int from, int to)
 {
-    fileTray_->selectRow(to);
-    fileTray_->focusRow(to);
-    ForceSelectionChange = true;
-    fileTray_->deselectRow(from);
+    {
+        auto mute = fileTray_->muteChange();
+        fileTray_->selectRow(to);
+        fileTray_->focusRow(to);
+        fileTray_->deselectRow(from);
+    }
+    refreshSelection();
     fileTray_->scrollRowIntoView(to);
 }
 
-bool TQmapMain::FileTrayKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool TQmapMain::listKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
     modifiers &= ~Qt::KeypadModifier;
     if (key == Qt::Key_Space && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
         const bool down = modifiers == Qt::NoModifier;
-        if (ScrollViewerPage(down))
+        if (scrollViewerPage(down))
             return true;
         // The viewer stands in for the list in full-switch mode: a listing reads with Space
         // alone in either mode.
@@ -194,9 +201,9 @@ bool TQmapMain::FileTrayKeyDown(int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
-bool TQmapMain::ScrollViewerPage(bool down) { return explEdit_->ScrollViewerPage(down); }
+bool TQmapMain::scrollViewerPage(bool down) { return explEdit_->ScrollViewerPage(down); }
 
-void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+void TQmapMain::listMousePressed(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
                                   const QPoint& pos)
 {
     if (fileTray_->rowAt(pos) >= 0)
@@ -212,7 +219,7 @@ void TQmapMain::FileTrayMouseDown(Qt::MouseButton, Qt::MouseButtons buttons, Qt:
     fileTray_->keepRowThroughRelease(row);
 }
 
-void TQmapMain::Open1Click()
+void TQmapMain::openExplanation()
 {
     QAction* open = (*commands_)[Command::OpenExplanation];
     if (explEdit_->isHidden()) {
@@ -222,16 +229,16 @@ void TQmapMain::Open1Click()
         if (!r || (r->ExplStart == -1 && !r->ExplanationMatch))
             return;
         open->setText(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"));
-        ExplEditDispMenuItemClick();
+        toggleViewer();
     } else {
         open->setText(QStringLiteral("開く"));
-        ExplEditDispMenuItemClick();
+        toggleViewer();
     }
 }
 
-void TQmapMain::FileTrayDblClick() { Open1Click(); }
+void TQmapMain::listDoubleClicked() { openExplanation(); }
 
-void TQmapMain::StatusBarResize()
+void TQmapMain::statusBarResized()
 {
     const int w = width();
     statusWidths_[0] = std::max(0, w - 300);
@@ -254,7 +261,7 @@ void TQmapMain::layoutStatusPanels()
 void TQmapMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    StatusBarResize();
+    statusBarResized();
 }
 
 bool TQmapMain::eventFilter(QObject* watched, QEvent* event)
@@ -264,7 +271,7 @@ bool TQmapMain::eventFilter(QObject* watched, QEvent* event)
     if ((tray || viewer) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool consumed = false;
-        runCommand([&] { consumed = FileTrayKeyDown(key->key(), key->modifiers()); });
+        runCommand([&] { consumed = listKeyPressed(key->key(), key->modifiers()); });
         if (consumed)
             return true;
         // The viewer is read-only and stays silent: typed characters go nowhere.

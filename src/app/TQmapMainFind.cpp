@@ -11,7 +11,7 @@
 
 namespace qm {
 
-void TQmapMain::Find1Click()
+void TQmapMain::openFind()
 {
     if (!session_->objectTree().ObjectTreeRoot && !LoadInspector())
         return; // Tidewire is not running: LoadInspector said so
@@ -22,7 +22,7 @@ void TQmapMain::Find1Click()
     SearchPreparation state;
     if (inspector_->hasFocus())
         state.focusedInspectorEntry = ObjectItem::entry(inspector_->selectedItems().value(0));
-    state.resultTabActive = tabControl_->count() > 1 && tabControl_->currentIndex() == 1; // tab 1: "検索"
+    state.resultTabActive = tabControl_->count() > 1 && tabControl_->currentIndex() == ResultTab;
     searchControl_->prepare(state);
     if (searchControl_->exec() != QDialog::Accepted)
         return;

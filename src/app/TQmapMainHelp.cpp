@@ -34,9 +34,9 @@ void TQmapMain::showHelp(const QString& topic)
     helpWindow_->showTopic(topic);
 }
 
-void TQmapMain::Help2Click() { showHelp(); }
+void TQmapMain::showHelpContents() { showHelp(); }
 
-void TQmapMain::About1Click()
+void TQmapMain::showVersion()
 {
     TAboutForm about(this);
     about.setVersion(VersionText);

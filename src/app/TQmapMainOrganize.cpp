@@ -19,9 +19,9 @@ namespace qm {
 
 void TQmapMain::setOrganizerOffered(bool offered) { (*commands_)[Command::OrganizeExplanations]->setEnabled(offered); }
 
-void TQmapMain::OrganizeLFDMenuItemClick() { OrganizeExplanationFile(); }
+void TQmapMain::organizeExplanations() { tidyExplanationFile(); }
 
-void TQmapMain::OrganizeExplanationFile()
+void TQmapMain::tidyExplanationFile()
 {
     Prompt& prompt = services_.prompt;
     const QString& listing = session_->context().CurrentLogFile;
@@ -64,8 +64,7 @@ void TQmapMain::OrganizeExplanationFile()
     applyOrganizedRanges(session_->table(), ranges);
     session_->setExplanationSizeRead(QFileInfo(path).size());
     // The viewer shows the selected record from its new range.
-    ForceSelectionChange = true;
-    FileTrayChange(fileTray_->firstSelectedRow());
+    refreshSelection();
     // The run changes nothing on the screen: say what it did.
     setStatusText(0, QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 %1件 → %2件)").arg(blocksBefore).arg(ranges.size()));
 }

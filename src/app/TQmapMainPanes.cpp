@@ -29,11 +29,11 @@ using namespace settings;
 
 // ---- display toggles ---------------------------------------------------------------------
 
-void TQmapMain::NIFInspDispMenuItemClick() { panes_->NIFInspDispMenuItemClick(); }
+void TQmapMain::toggleInspector() { panes_->NIFInspDispMenuItemClick(); }
 
-void TQmapMain::ExplEditDispMenuItemClick() { panes_->ExplEditDispMenuItemClick(); }
+void TQmapMain::toggleViewer() { panes_->ExplEditDispMenuItemClick(); }
 
-void TQmapMain::ToolBarDispMenuItemClick() { panes_->ToolBarDispMenuItemClick(); }
+void TQmapMain::toggleToolbar() { panes_->ToolBarDispMenuItemClick(); }
 
 // ---- the reader, the download tray, the inspector -----------------------------------------
 
@@ -58,17 +58,14 @@ void TQmapMain::recordChanged(int slot)
     // rows' updates leave the selected record's display alone.
     if (fileTray_->isChangeMuted() || !fileTray_->isRowSelected(row) || fileTray_->selectedCount() != 1)
         return;
-    runCommand([this, row] {
-        ForceSelectionChange = true;
-        FileTrayChange(row);
-    });
+    runCommand([this] { refreshSelection(); });
 }
 
 void TQmapMain::readerFinished()
 {
     progressBar_->hide();
     setOrganizerOffered(true);
-    FileTrayChange(0);
+    selectionChanged(0);
 }
 
 QString TQmapMain::DataNameToFileName(const DataRecord& record) const
@@ -83,7 +80,7 @@ void TQmapMain::showSelectedFileName()
     setStatusText(2, r ? DataNameToFileName(*r) : QString());
 }
 
-void TQmapMain::LoadExplanation(const DataRecord& record)
+void TQmapMain::loadExplanation(const DataRecord& record)
 {
     explEdit_->LoadExplanation(session_->context().CurrentLogFile, record, services_.prompt);
 }

@@ -22,13 +22,6 @@
 
 namespace qm {
 
-namespace {
-
-// The tab of the search results.
-constexpr int ResultTab = 1;
-
-} // namespace
-
 void TQmapMain::bindReservationCommands()
 {
     fileNames_ = std::make_unique<DialogFileNameQuestion>(this);
@@ -37,17 +30,17 @@ void TQmapMain::bindReservationCommands()
     // Before another listing opens and at the close: a script that cannot be written stops the
     // switch, so the reservations are not released with the listing.
     session_->setReservationFlush([this] {
-        if (const QString failure = FlushReservations(); !failure.isEmpty())
+        if (const QString failure = writeReservations(); !failure.isEmpty())
             throw FileError(failure);
     });
 
     for (const Command c : {Command::ReserveDownload, Command::ReserveForumDownload, Command::ReserveExplanation}) {
-        const int tag = static_cast<int>(*commandSpec(c).kind);
-        commands_->bind(c, [this, tag] { DownPADMakeMenuItemClick(tag); });
+        const ReservationKind kind = *commandSpec(c).kind;
+        commands_->bind(c, [this, kind] { reserve(kind); });
     }
-    commands_->bind(Command::ClearReservations, [this] { ClearPADMenuItemClick(); });
-    commands_->bind(Command::FlushReservations, [this] { MakePADMenuItemClick(); });
-    commands_->bind(Command::EditScript, [this] { PADEditMenuItemClick(); });
+    commands_->bind(Command::ClearReservations, [this] { clearReservations(); });
+    commands_->bind(Command::FlushReservations, [this] { flushReservations(); });
+    commands_->bind(Command::EditScript, [this] { editScript(); });
 
     // Binding enabled the forum download button: it starts disabled until a single selection
     // of a file-find item with its explanation read.
@@ -65,25 +58,25 @@ QList<SelectedItem> TQmapMain::selectedItems() const
 
 void TQmapMain::setRowMark(int row, int mark) { fileTray_->trayModel().setOverlay(row, mark); }
 
-void TQmapMain::DownPADMakeMenuItemClick(int tag)
+void TQmapMain::reserve(ReservationKind kind)
 {
     const ListingContext& context = session_->context();
     reservationMaker_->setForumTitle(context.CurrentForumTitle);
     const ReservationPlace place{.fileFindContext = context.IsFileFindContext,
                                  .resultTabShown = tabControl_->currentIndex() == ResultTab};
-    ReserveSelected(static_cast<ReservationKind>(tag), selectedItems(), place, *reservationMaker_, services_.prompt,
+    ReserveSelected(kind, selectedItems(), place, *reservationMaker_, services_.prompt,
                     [this](int row, int mark) { setRowMark(row, mark); });
     // A taken name may have been settled by deleting that file: the tray no longer offers it.
     if (const QString shown = archTray_->shownPath(); !shown.isEmpty() && !QFileInfo::exists(shown))
         rebuildArchTray();
 }
 
-void TQmapMain::ClearPADMenuItemClick()
+void TQmapMain::clearReservations()
 {
     ClearSelected(selectedItems(), services_.prompt, [this](int row, int mark) { setRowMark(row, mark); });
 }
 
-QString TQmapMain::FlushReservations()
+QString TQmapMain::writeReservations()
 {
     const QString path = ScriptFilePath(AskScriptName(), tidewire_, settings::TidewirePadName);
     FileTrayModel& model = fileTray_->trayModel();
@@ -94,13 +87,13 @@ QString TQmapMain::FlushReservations()
     return result.written ? QString() : result.failure;
 }
 
-void TQmapMain::MakePADMenuItemClick()
+void TQmapMain::flushReservations()
 {
-    if (const QString failure = FlushReservations(); !failure.isEmpty())
+    if (const QString failure = writeReservations(); !failure.isEmpty())
         services_.prompt.alert(BoxKind::Warning, failure);
 }
 
-void TQmapMain::PADEditMenuItemClick()
+void TQmapMain::editScript()
 {
     EditScriptFile(ScriptFilePath(AskScriptName(), tidewire_, settings::TidewirePadName), tidewire_, services_.shell);
 }

@@ -26,12 +26,7 @@ namespace qm {
 
 namespace {
 
-constexpr int ResultTab = 1;
-
-// Commands that start a search or act on the records of the list. The forum download commands
-// are not among them: they are never enabled for a hit, which has no explanation. The hidden
-// tab items are refused by stepTab: Qt keeps a hidden action disabled anyway.
-
+// The tab keys are not locked while a search runs but refused by stepTab, which says why.
 const QString RefusedWhileSearching = QStringLiteral("検索中は検索・ﾍﾟｰｼﾞ切替・予約のｺﾏﾝﾄﾞを使えません");
 
 } // namespace
@@ -54,29 +49,29 @@ void TQmapMain::buildSearchWidgets()
 
     const auto pageButton = [this](QPushButton* button) {
         connect(button, &QPushButton::clicked, this, [this, button] {
-            runCommand([this, button] { PageButtonClick(button->property("tag").toInt()); });
+            runCommand([this, button] { pageButtonClicked(button->property("tag").toInt()); });
         });
     };
     pageButton(prevButton_);
     pageButton(nextButton_);
-    connect(searchAllDispButton_, &QPushButton::clicked, this, [this] { runCommand([this] { SearchAllDispButtonClick(); }); });
+    connect(searchAllDispButton_, &QPushButton::clicked, this, [this] { runCommand([this] { showAllHits(); }); });
     connect(tabControl_, &QTabBar::currentChanged, this,
-            [this](int index) { runCommand([this, index] { TabControl1Change(index); }); });
+            [this](int index) { runCommand([this, index] { tabChanged(index); }); });
 
     searchLock_ = new SearchCommandLock(commands_->lockedWhileSearching(), this);
 
     SearchSession& search = session_->search();
     searchDlgHost_ = new SearchDlgHost(
         services_.workers, this, [&search] { return search.progress(); }, [&search] { search.requestStop(); });
-    connect(&search, &SearchSession::finished, this, [this] { runCommand([this] { SearchFinished(); }); });
+    connect(&search, &SearchSession::finished, this, [this] { runCommand([this] { searchFinished(); }); });
 }
 
 void TQmapMain::readPageSize()
 {
-    PageSize = own_.read(settings::PageOffset);
-    session_->search().paging().setPageSize(PageSize);
-    prevButton_->setText(ResultPaging::prevCaption(PageSize));
-    nextButton_->setText(ResultPaging::nextCaption(PageSize));
+    const int size = own_.read(settings::PageOffset);
+    session_->search().paging().setPageSize(size);
+    prevButton_->setText(ResultPaging::prevCaption(size));
+    nextButton_->setText(ResultPaging::nextCaption(size));
 }
 
 bool TQmapMain::searchRunning() const { return session_->search().isRunning(); }
@@ -111,7 +106,7 @@ void TQmapMain::StartSearch(const SearchCriteria& criteria, const SearchRange& r
     sayRefusedWhileSearching();
 }
 
-void TQmapMain::SearchFinished()
+void TQmapMain::searchFinished()
 {
     SearchSession& search = session_->search();
     if (!search.isRunning())
@@ -132,7 +127,7 @@ void TQmapMain::SearchFinished()
         const QSignalBlocker quiet(tabControl_);
         tabControl_->setCurrentIndex(ResultTab);
     }
-    ShowResultPage(PageMove::Reset);
+    showResultPage(PageMove::Reset);
 
     if (const std::exception_ptr failure = search.lastFailure())
         std::rethrow_exception(failure); // the hits found until then are shown
@@ -140,7 +135,7 @@ void TQmapMain::SearchFinished()
 
 // ---- the result page -------------------------------------------------------------------------
 
-void TQmapMain::ShowResultPage(PageMove mode)
+void TQmapMain::showResultPage(PageMove mode)
 {
     SearchSession& search = session_->search();
     if (search.isRunning()) {
@@ -179,7 +174,7 @@ void TQmapMain::ShowResultPage(PageMove mode)
         progressBar_->hide();
         fileTray_->setUpdatesEnabled(true);
     }
-    LastChangedItem = nullptr;
+    lastChangedItem_ = nullptr;
     showSelectedFileName(); // the name shown belonged to a row that is gone
 
     if (viewerEnabled())
@@ -189,14 +184,14 @@ void TQmapMain::ShowResultPage(PageMove mode)
     pageDispPanel_->setText(page.label());
 }
 
-void TQmapMain::PageButtonClick(int tag)
+void TQmapMain::pageButtonClicked(int tag)
 {
-    ShowResultPage(tag == 0 ? PageMove::Previous : PageMove::Next);
+    showResultPage(tag == 0 ? PageMove::Previous : PageMove::Next);
 }
 
-void TQmapMain::SearchAllDispButtonClick()
+void TQmapMain::showAllHits()
 {
-    ShowResultPage(PageMove::All);
+    showResultPage(PageMove::All);
     if (searchRunning())
         return;
     for (QPushButton* button : {prevButton_, nextButton_, searchAllDispButton_})
@@ -206,11 +201,11 @@ void TQmapMain::SearchAllDispButtonClick()
 
 // ---- the tabs ------------------------------------------------------------------------------
 
-void TQmapMain::TabControl1Change(int index)
+void TQmapMain::tabChanged(int index)
 {
     // Two tabs at most: a change to one of them leaves the other.
     if (index == ResultTab) {
-        ShowResultPage(session_->search().paging().allMode() ? PageMove::Reset : PageMove::Current);
+        showResultPage(session_->search().paging().allMode() ? PageMove::Reset : PageMove::Current);
         return;
     }
     if (session_->listingOpen()) {
@@ -233,12 +228,12 @@ void TQmapMain::stepTab(int step)
     const int active = tabControl_->currentIndex();
     const int target = ((active + step) % count + count) % count;
     if (target != active)
-        tabControl_->setCurrentIndex(target); // the change runs TabControl1Change
+        tabControl_->setCurrentIndex(target); // the change runs tabChanged
 }
 
-void TQmapMain::Page1Click() { stepTab(1); }
+void TQmapMain::nextTab() { stepTab(1); }
 
-void TQmapMain::Page2Click() { stepTab(-1); }
+void TQmapMain::previousTab() { stepTab(-1); }
 
 bool TQmapMain::showHitExplanation(const DataRecord& hit)
 {

@@ -4,6 +4,7 @@
 #include "PaneToggles.h"
 
 #include "platform/Prompt.h"
+#include "session/ListingSession.h"
 #include "settings/EnvChoices.h"
 #include "settings/SettingsRemoval.h"
 #include "settings/ui/TEnvSetForm.h"
@@ -12,19 +13,16 @@ namespace qm {
 
 using namespace settings;
 
-void TQmapMain::KE1Click()
+void TQmapMain::openSettings()
 {
     EnvSetHooks window;
-    window.pageSize = [this] { return PageSize; };
+    window.pageSize = [this] { return session_->search().paging().PageSize(); };
     // The field shows the stored width, and the tray takes the number only when the user
     // changed it: docked below the list its height is its own, and an OK that only changed
     // the page size must not resize it or store its height as the width.
     const qint32 storedWidth = own_.read(ArchTrayWidth);
     window.archTrayExtent = [storedWidth] { return storedWidth; };
-    window.setFullChangeMode = [this](bool on) {
-        FullChangeMode = on;
-        panes_->setFullChangeMode(on);
-    };
+    window.setFullChangeMode = [this](bool on) { panes_->setFullChangeMode(on); };
     // OK has stored the new "PageOffset" by now; reading it back also renames the page buttons.
     window.setPageSize = [this](qint32) { readPageSize(); };
     window.setArchTrayExtent = [this, storedWidth](qint32 size) {
@@ -32,12 +30,12 @@ void TQmapMain::KE1Click()
             applyArchTrayWidth(size);
     };
     window.applyStyles = [this] { applyStyles(); };
-    TEnvSetForm form(own_, WindowColors, WindowFonts, std::move(window), services_.prompt, this);
+    TEnvSetForm form(own_, windowColors_, windowFonts_, std::move(window), services_.prompt, this);
     connect(&form, &TEnvSetForm::helpRequested, this, [this](const QString& topic) { showHelp(topic); });
     form.exec();
 }
 
-void TQmapMain::U1Click()
+void TQmapMain::uninstall()
 {
     Prompt& prompt = services_.prompt;
     if (prompt.alert(BeepKind::Warning, BoxKind::Confirmation,

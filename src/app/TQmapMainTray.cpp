@@ -58,15 +58,15 @@ private:
 
 void TQmapMain::bindTrayCommands()
 {
-    commands_->bind(Command::CopyIntroduction, [this] { MakeIntroductionMenuItemClick(); });
-    commands_->bind(Command::OrganizeExplanations, [this] { OrganizeLFDMenuItemClick(); });
+    commands_->bind(Command::CopyIntroduction, [this] { copyIntroduction(); });
+    commands_->bind(Command::OrganizeExplanations, [this] { organizeExplanations(); });
     setOrganizerOffered(false); // until a reader has finished
 
     archFindTimer_ = new QTimer(this);
     archFindTimer_->setObjectName(QStringLiteral("ArchFindTimer"));
     archFindTimer_->setSingleShot(true);
     archFindTimer_->setInterval(ArchFindDelayMs);
-    connect(archFindTimer_, &QTimer::timeout, this, [this] { runCommand([this] { ArchFindTimerTimer(); }); });
+    connect(archFindTimer_, &QTimer::timeout, this, [this] { runCommand([this] { findDownloadedFile(); }); });
     connect(archTray_, &ArchTray::rebuildRequested, this, [this] { runCommand([this] { rebuildArchTray(); }); });
 
     // The room below the list changes with the window and with the page buttons.
@@ -82,7 +82,7 @@ void TQmapMain::bindTrayCommands()
 
 // ---- introduction text ----------------------------------------------------------------------
 
-void TQmapMain::MakeIntroductionMenuItemClick()
+void TQmapMain::copyIntroduction()
 {
     WaitCursor wait;
     if (session_->context().CurrentForumName.isEmpty()) {
@@ -103,7 +103,7 @@ void TQmapMain::MakeIntroductionMenuItemClick()
 
 // ---- download tray --------------------------------------------------------------------------
 
-bool TQmapMain::ShowDownloadedFile(const DataRecord& record)
+bool TQmapMain::showDownloadedFile(const DataRecord& record)
 {
     const std::optional<QString> path = downloadedFilePath(session_->folders().DownloadFolder, record.Name.view());
     if (!path)
@@ -127,21 +127,20 @@ void TQmapMain::startArchFindTimer(const DataRecord&)
     archFindTimer_->start();
 }
 
-void TQmapMain::ArchFindTimerTimer()
+void TQmapMain::findDownloadedFile()
 {
     archFindTimer_->stop();
     if (fileTray_->selectedCount() != 1 || fileTray_->firstSelectedRow() != archFindRow_)
         return;
     if (const DataRecord* r = fileTray_->trayModel().recordAt(archFindRow_)) {
-        ShowDownloadedFile(*r);
+        showDownloadedFile(*r);
         fileTray_->scrollRowIntoView(archFindRow_);
     }
 }
 
 void TQmapMain::rebuildArchTray()
 {
-    ForceSelectionChange = true;
-    FileTrayChange(fileTray_->firstSelectedRow());
+    refreshSelection();
 }
 
 void TQmapMain::dockArchTray(bool right)

@@ -2,6 +2,7 @@
 // A main window under test: RecordingPrompt and RecordingShell as its services, settings and
 // window bus in the test's sandbox; CP932 listing files come from session/ListingFiles.h.
 #include "app/MainCommands.h"
+#include "app/PaneToggles.h"
 #include "app/TQmapMain.h"
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
@@ -37,18 +38,17 @@ public:
     static NIFTYInspector& inspector(TQmapMain& w) { return *w.inspector_; }
     static QString statusText(const TQmapMain& w, int panel) { return w.statusText(panel); }
     static void setStatusText(TQmapMain& w, int panel, const QString& text) { w.setStatusText(panel, text); }
-    static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.LastChangedItem; }
-    static bool& forceSelectionChange(TQmapMain& w) { return w.ForceSelectionChange; }
-    static bool fullChangeMode(const TQmapMain& w) { return w.FullChangeMode; }
-    static int pageSize(const TQmapMain& w) { return w.PageSize; }
-    static void fileTrayChange(TQmapMain& w, int row) { w.FileTrayChange(row); }
-    static void open1Click(TQmapMain& w) { w.Open1Click(); }
-    static bool scrollViewerPage(TQmapMain& w, bool down) { return w.ScrollViewerPage(down); }
+    static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.lastChangedItem_; }
+    static bool fullChangeMode(const TQmapMain& w) { return w.panes_->fullChangeMode(); }
+    static int pageSize(const TQmapMain& w) { return w.session_->search().paging().PageSize(); }
+    static void fileTrayChange(TQmapMain& w, int row) { w.selectionChanged(row); }
+    static void open1Click(TQmapMain& w) { w.openExplanation(); }
+    static bool scrollViewerPage(TQmapMain& w, bool down) { return w.scrollViewerPage(down); }
 
     // ---- introduction text, download tray, explanation organizer ----
     static ArchTray& archTray(TQmapMain& w) { return *w.archTray_; }
     static bool archDockedRight(const TQmapMain& w) { return w.archDockedRight_; }
-    static void organizeExplanationFile(TQmapMain& w) { w.OrganizeExplanationFile(); }
+    static void organizeExplanationFile(TQmapMain& w) { w.tidyExplanationFile(); }
 };
 
 } // namespace qm
@@ -103,7 +103,6 @@ struct TestWindow {
     QString statusText(int panel) const { return Access::statusText(*window, panel); }
     void setStatusText(int panel, const QString& text) { Access::setStatusText(*window, panel, text); }
     const DataRecord* lastChangedItem() const { return Access::lastChangedItem(*window); }
-    bool& forceSelectionChange() { return Access::forceSelectionChange(*window); }
     bool fullChangeMode() const { return Access::fullChangeMode(*window); }
     int pageSize() const { return Access::pageSize(*window); }
     void fileTrayChange(int row) { Access::fileTrayChange(*window, row); }

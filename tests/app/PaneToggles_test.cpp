@@ -60,12 +60,8 @@ struct PaneWindow {
     std::vector<bool> refreshes;
     std::unique_ptr<PaneToggles> toggles;
 
-    // The window's FullChangeMode, when the toggles ask for it.
-    bool windowMode = true;
-
     // `stubInspector`: LoadInspector answers treeReadable; otherwise the toggles' own answer.
-    // `askMode`: the toggles take the mode from windowMode at each toggle.
-    explicit PaneWindow(bool stubInspector = true, bool askMode = false)
+    explicit PaneWindow(bool stubInspector = true)
     {
         registry.deleteKey(); // a fresh start, also when several tests share a process
         mainSplitter = new QSplitter(Qt::Horizontal);
@@ -114,8 +110,6 @@ struct PaneWindow {
             f();
         };
         hooks.scrollSelectionIntoView = [this] { ++scrollCalls; };
-        if (askMode)
-            hooks.fullChangeMode = [this] { return windowMode; };
         toggles = std::make_unique<PaneToggles>(
             PaneWidgets{&window, mainSplitter, pane, tree, filePanel, fileSplitter, list, viewer, toolbar,
                         inspectorItem, viewerItem, toolbarItem},
@@ -352,20 +346,19 @@ TEST(PaneToggles, SplitModeOpensTheViewerBelowAListNoHigherThanThePanelLess50)
 
 TEST(PaneToggles, EachToggleFollowsTheWindowsCurrentMode)
 {
-    PaneWindow w(true, /*askMode=*/true);
-    w.toggles->setFullChangeMode(false); // not used while the window is asked
+    PaneWindow w(true);
     w.showAndRestore();
     ASSERT_TRUE(w.viewer->isHidden()); // full switch at the first show
 
     // The settings dialog switches to split mode: the next opening shares the panel.
-    w.windowMode = false;
+    w.toggles->setFullChangeMode(false);
     w.toggles->ExplEditDispMenuItemClick();
     PaneWindow::settle();
     EXPECT_FALSE(w.viewer->isHidden());
     EXPECT_FALSE(w.list->isHidden());
     w.toggles->ExplEditDispMenuItemClick();
 
-    w.windowMode = true;
+    w.toggles->setFullChangeMode(true);
     w.toggles->ExplEditDispMenuItemClick();
     PaneWindow::settle();
     EXPECT_FALSE(w.viewer->isHidden());

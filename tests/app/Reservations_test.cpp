@@ -241,9 +241,9 @@ TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
     for (const Step& step : steps) {
         tray.deselectAll();
         for (const int row : step.rows) {
-            // Each selection counts as a change, also of the row handled last.
-            w.forceSelectionChange() = true;
             tray.selectRow(row);
+            // Each selection counts as a change, also of the row handled last.
+            w->refreshSelection();
         }
         EXPECT_EQ(button->isEnabled(), step.offered) << step.rows.size();
         EXPECT_EQ(button->toolTip().isEmpty(), !step.offered);

@@ -259,7 +259,7 @@ TEST(TQmapMainDataList, SpacePagesTheOpenViewerFirst)
     EXPECT_FALSE(w.scrollViewerPage(false));
 }
 
-TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessForced)
+TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessRefreshed)
 {
     const QString path = writeListing(QStringLiteral("logs/find.log"),
                                       {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
@@ -275,10 +275,11 @@ TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessForced)
     tray.trayModel().recordAt(0)->ExplStart = 10;
     w.fileTrayChange(0);
     EXPECT_FALSE(padf1->isVisible()); // the same row again: nothing
-    w.forceSelectionChange() = true;
-    w.fileTrayChange(0);
+    w->refreshSelection();
     EXPECT_TRUE(padf1->isVisible()); // a file-find record with explanation
-    EXPECT_FALSE(w.forceSelectionChange());
+    tray.trayModel().recordAt(0)->ExplStart = -1;
+    w.fileTrayChange(0);
+    EXPECT_TRUE(padf1->isVisible()) << "a refresh handles the row once, as a change does";
     // Selecting the other row (no explanation) hides the items again.
     tray.deselectAll();
     tray.selectRow(1);

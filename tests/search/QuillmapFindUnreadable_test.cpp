@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using qm::test::crlf;
@@ -133,3 +134,29 @@ TEST(QuillmapFindExitStatus, TheHelpListsEveryStatus)
 }
 
 } // namespace
+
+// A named pipe (or a device) would hold the reader in open() for ever: it is named at once, in
+// range order among the other unreadable logs, and the rest is searched.
+TEST(QuillmapFindExitStatus, ALogThatIsNoRegularFileIsNamedWithoutWaiting)
+{
+    const QString good = readableLog(1);
+    const QString fifo = qm::test::sandboxDir() + QStringLiteral("/PIPE.LOG");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString missing = qm::test::sandboxDir() + QStringLiteral("/missing.LOG");
+    for (const bool lineByLine : {false, true}) {
+        QStringList args{QStringLiteral("--raw"), QStringLiteral("--log"), missing + QStringLiteral(":F:1"),
+                         QStringLiteral("--log"), fifo + QStringLiteral(":F:2"),
+                         QStringLiteral("--log"), good + QStringLiteral(":F:3"),
+                         QStringLiteral("--log"), QStringLiteral("/dev/zero:F:4")};
+        if (lineByLine)
+            args << QStringLiteral("--line-by-line");
+        const FindRun r = runFind(args, qm::test::languageEnv("C"));
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_EQ(r.out, listingLine(1, "A", "97/01/01", 1, 1, "X.LZH") + "\tF\t3\n");
+        const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
+        EXPECT_TRUE(lines[0].contains(missing)) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("quillmap-find: skipped listing log %1: not a regular file").arg(fifo));
+        EXPECT_EQ(lines[2], QStringLiteral("quillmap-find: skipped listing log /dev/zero: not a regular file"));
+    }
+}

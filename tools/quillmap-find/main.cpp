@@ -19,7 +19,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -150,6 +152,24 @@ QByteArray formatHits(const std::vector<PrintedHit>& hits, HitFormat format)
     return out;
 }
 
+// A FIFO, a device or a socket named as a log would hold the reader in open() or read() for
+// ever (or without end): such logs are taken out of the range before it is searched. A folder
+// stays in, so that the engine names it with its own reason.
+std::vector<bool> takeOutNonFiles(SearchRange& range)
+{
+    std::vector<bool> takenOut;
+    SearchRange kept;
+    for (RangeEntry& entry : range) {
+        const QFileInfo info(entry.logPath);
+        const bool out = info.exists() && !info.isFile() && !info.isDir();
+        takenOut.push_back(out);
+        if (!out)
+            kept.push_back(std::move(entry));
+    }
+    range = std::move(kept);
+    return takenOut;
+}
+
 int search(FindOptions& options, RegexLibrary& regex)
 {
     PreviousHits previous;
@@ -168,6 +188,8 @@ int search(FindOptions& options, RegexLibrary& regex)
     if (options.listRange)
         return writeOrFail(rangeLines(options.range), ExitOk);
     checkPattern(options.criteria, regex);
+    const SearchRange asGiven = options.range;
+    const std::vector<bool> takenOut = takeOutNonFiles(options.range);
 
     HitList hits;
     WorkerPool workers; // the log readers
@@ -199,8 +221,20 @@ int search(FindOptions& options, RegexLibrary& regex)
         }
     }
 
-    for (const UnreadableLog& log : search.unreadableLogList())
-        printError(FindText::tr("skipped listing log %1: %2").arg(log.path, log.reason));
+    // Every unreadable log in range order, those taken out above among the engine's.
+    const std::vector<UnreadableLog>& unreadable = search.unreadableLogList();
+    size_t nextUnreadable = 0;
+    for (size_t i = 0; i < asGiven.size(); ++i) {
+        if (takenOut[i]) {
+            printError(FindText::tr("skipped listing log %1: %2").arg(asGiven[i].logPath, FindText::tr("not a regular file")));
+        } else if (nextUnreadable < unreadable.size() && unreadable[nextUnreadable].path == asGiven[i].logPath) {
+            printError(FindText::tr("skipped listing log %1: %2").arg(unreadable[nextUnreadable].path, unreadable[nextUnreadable].reason));
+            ++nextUnreadable;
+        }
+    }
+    for (; nextUnreadable < unreadable.size(); ++nextUnreadable)
+        printError(FindText::tr("skipped listing log %1: %2").arg(unreadable[nextUnreadable].path, unreadable[nextUnreadable].reason));
+    const bool anyTakenOut = std::find(takenOut.begin(), takenOut.end(), true) != takenOut.end();
     const QByteArray out = options.countOnly ? QByteArray::number(static_cast<qsizetype>(printed.size())) + '\n'
                                              : formatHits(printed, options.format);
     if (search.listingsWithoutExplanation() > 0)
@@ -208,7 +242,7 @@ int search(FindOptions& options, RegexLibrary& regex)
                        .arg(search.listingsWithoutExplanation()));
     if (search.stoppedAtLimit())
         printError(FindText::tr("stopped at %1 hits; more items may match").arg(MaxHits));
-    return writeOrFail(out, search.unreadableLogs() > 0 ? ExitLogsUnreadable : ExitOk);
+    return writeOrFail(out, search.unreadableLogs() > 0 || anyTakenOut ? ExitLogsUnreadable : ExitOk);
 }
 
 } // namespace

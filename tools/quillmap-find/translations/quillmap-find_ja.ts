@@ -323,6 +323,10 @@ CP932で255バイトまでです。値をとるオプションは、繰り返し
         <translation>ライブラリ一覧のログ %1 を飛ばしました: %2</translation>
     </message>
     <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではありません</translation>
+    </message>
+    <message>
         <source>stopped at %1 hits; more items may match</source>
         <translation>ヒットが%1件に達したので検索を止めました。ほかにも該当するデータがあるかもしれません</translation>
     </message>
