@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QLabel>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -101,6 +102,20 @@ TEST(TQmapMainDataList, StatusTitleOfForumAndFileFindListings)
     w.session().OpenListing();
     EXPECT_EQ(w.statusText(0), "ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢テストフォーラム｣");
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::NumberColumn), "1"); // ascending
+}
+
+TEST(TQmapMainDataList, ShiftF10OpensTheListsPopupMenu)
+{
+    TestWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window.get()));
+    w.tray().setFocus();
+    auto* popup = w->findChild<QMenu*>(QStringLiteral("FileTrayPopupMenu"));
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(&w.tray(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(popup->isVisible());
+    popup->hide();
 }
 
 TEST(TQmapMainDataList, StatusPanelTwoNamesTheDownloadFileOfTheSelectedRow)

@@ -1,6 +1,7 @@
 #include "FileTray.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <utility>
@@ -168,6 +169,20 @@ void FileTray::setHotTracking(bool on)
     hotTracking_ = on;
     setMouseTracking(on);
     viewport()->setAttribute(Qt::WA_Hover, on);
+}
+
+void FileTray::keyPressEvent(QKeyEvent* event)
+{
+    // The list's pop-up from the keyboard: Shift+F10 as the Menu key, at the focused row.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)
+        || (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)) {
+        const QModelIndex current = currentIndex();
+        emit customContextMenuRequested(current.isValid() ? visualRect(current).center() : QPoint(0, 0));
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void FileTray::mousePressEvent(QMouseEvent* event)

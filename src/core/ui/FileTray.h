@@ -74,6 +74,7 @@ signals:
                       Qt::KeyboardModifiers modifiers, const QPoint& pos);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -80,6 +80,26 @@ void HelpWindow::placeOnAskersScreen()
     outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
     outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
     move(outer.topLeft()); // a window's position is its frame's
+    // The window manager may still frame it otherwise than allowed for: it is moved back on
+    // the screen once its frame is known (moveEvent).
+    settlingFrame_ = true;
+}
+
+void HelpWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (!settlingFrame_ || !windowHandle() || windowHandle()->frameMargins().isNull())
+        return;
+    settlingFrame_ = false; // later moves are the user's
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    if (room.contains(outer))
+        return;
+    move(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
+         std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
 }
 
 void HelpWindow::showTopic(const QString& topic)

@@ -24,12 +24,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     // Centres the window over the one that asked for it, whole on that window's screen.
     void placeOnAskersScreen();
 
     QUrl base_;
+    bool settlingFrame_ = false; // placed, the window manager's frame not seen yet
     QTextBrowser* browser_ = nullptr;
     QPushButton* contentsButton_ = nullptr;
     QPushButton* backButton_ = nullptr;

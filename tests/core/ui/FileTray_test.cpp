@@ -267,6 +267,27 @@ TEST(FileTray, SelectionFollowsSortedRowsAndMuteSilencesChanges)
     EXPECT_EQ(tray.firstSelectedRow(), 0);
 }
 
+TEST(FileTray, ShiftF10AndTheMenuKeyAskForThePopupAtTheFocusedRow)
+{
+    Records recs;
+    recs.add({"A", "U", "d", 1, 1, 1});
+    recs.add({"B", "U", "d", 2, 1, 2});
+    FileTray tray;
+    tray.trayModel().setRows(recs.rows());
+    tray.resize(400, 200);
+    tray.show();
+    tray.selectRow(1);
+    tray.focusRow(1);
+    const QPoint atRow = tray.visualRect(tray.currentIndex()).center();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        QSignalSpy asked(&tray, &QWidget::customContextMenuRequested);
+        QTest::keyClick(&tray, key, modifiers);
+        ASSERT_EQ(asked.size(), 1) << key;
+        EXPECT_EQ(asked[0][0].toPoint(), atRow);
+    }
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1})) << "the keys move nothing";
+}
+
 TEST(FileTray, ColumnsAndStyle)
 {
     FileTray tray;
