@@ -25,13 +25,13 @@ namespace {
 void fillTable(DataTable& table)
 {
     std::mt19937 rng(12345);
-    const QStringList stems{QStringLiteral("ﾃｽﾄ"), QStringLiteral("ゲーム"), QStringLiteral("TOOL"),
-                            QStringLiteral("ﾕｰﾃｨﾘﾃｨ"), QStringLiteral("画像"), QStringLiteral("data"),
-                            QStringLiteral("ハローワールド"), QStringLiteral("Sample")};
+    const QStringList stems{
+        QStringLiteral("ﾃｽﾄ"),  QStringLiteral("ゲーム"), QStringLiteral("TOOL"),           QStringLiteral("ﾕｰﾃｨﾘﾃｨ"),
+        QStringLiteral("画像"), QStringLiteral("data"),   QStringLiteral("ハローワールド"), QStringLiteral("Sample")};
     for (int slot = DataTable::FirstSlot; slot <= DataTable::LastSlot; ++slot) {
         DataRecord& r = table.create(slot);
-        const QString name = stems[static_cast<int>(rng() % stems.size())] + QString::number(rng() % 100000)
-            + QStringLiteral(".LZH");
+        const QString name =
+            stems[static_cast<int>(rng() % stems.size())] + QString::number(rng() % 100000) + QStringLiteral(".LZH");
         r.Name = cp932::fromUnicode(name);
         r.UploaderID = QByteArray("ABC") + QByteArray::number(static_cast<int>(rng() % 100000)).rightJustified(5, '0');
         r.Date = QByteArray("97/") + QByteArray::number(1 + static_cast<int>(rng() % 12)).rightJustified(2, '0') + "/"
@@ -45,7 +45,8 @@ void fillTable(DataTable& table)
 std::vector<FileTrayRow> rowsOf(DataTable& table)
 {
     std::vector<FileTrayRow> rows;
-    table.forEachInDisplayOrder(false, [&](int slot, DataRecord& r) { rows.push_back(FileTrayModel::rowFor(r, slot)); });
+    table.forEachInDisplayOrder(false,
+                                [&](int slot, DataRecord& r) { rows.push_back(FileTrayModel::rowFor(r, slot)); });
     return rows;
 }
 

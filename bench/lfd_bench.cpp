@@ -8,12 +8,12 @@
 #include "platform/WorkerPool.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,7 +52,8 @@ QByteArray makeExplanationFile()
     QRandomGenerator gen(4711);
     std::shuffle(captures.begin(), captures.end(), gen);
 
-    const QByteArray textLine = sj(u"　このソフトは表示を速くします。説明文の一行です。ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789\r\n");
+    const QByteArray textLine =
+        sj(u"　このソフトは表示を速くします。説明文の一行です。ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789\r\n");
     const qint64 perBlock = TargetBytes / qint64(captures.size());
     const QByteArray header = sj(u"データ名：");
     const QByteArray forum = sj(u"  フォーラム名：FBENCH\r\n");
@@ -284,12 +285,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto floor = reporter.times.find("BM_ReadBytesOnce");
     if (floor != reporter.times.end() && floor->second > 0) {
-        std::printf("\nexplanation file: %lld bytes, %d records\n",
-                    static_cast<long long>(corpus().bytes.size()), Records);
+        std::printf("\nexplanation file: %lld bytes, %d records\n", static_cast<long long>(corpus().bytes.size()),
+                    Records);
         for (const auto& [name, t] : reporter.times) {
             if (name != floor->first && name != "BM_TReadLfdUiTickGap")
-                std::printf("%-24s %8.1f ms = %5.2f x reading the bytes once (%.1f ms)\n",
-                            name.c_str(), t, t / floor->second, floor->second);
+                std::printf("%-24s %8.1f ms = %5.2f x reading the bytes once (%.1f ms)\n", name.c_str(), t,
+                            t / floor->second, floor->second);
         }
     }
     benchmark::Shutdown();

@@ -62,7 +62,8 @@ QString findArchive(const QString& dir)
     const QString generator = QCoreApplication::applicationDirPath() + QStringLiteral("/quillmap-sample-archive");
     std::fprintf(stderr, "generating the large sample archive into %s ...\n", qPrintable(dir));
     QDir(dir).removeRecursively();
-    if (QProcess::execute(generator, {QStringLiteral("--out"), dir, QStringLiteral("--size"), QStringLiteral("large")}) != 0) {
+    if (QProcess::execute(generator, {QStringLiteral("--out"), dir, QStringLiteral("--size"), QStringLiteral("large")})
+        != 0) {
         std::fprintf(stderr, "could not run %s\n", qPrintable(generator));
         std::exit(2);
     }
@@ -103,8 +104,8 @@ void waitUntil(const std::function<bool()>& done)
 }
 
 struct SearchFigures {
-    double totalMs = 0;         // StartSearch to the result page shown
-    double firstDialogMs = 0;   // StartSearch to the dialog on the screen
+    double totalMs = 0;               // StartSearch to the result page shown
+    double firstDialogMs = 0;         // StartSearch to the dialog on the screen
     std::vector<double> updateGapsMs; // between changes of the dialog's figures
     double longestLoopGapMs = 0;      // the event loop's longest pause while searching
     int hits = 0;
@@ -154,7 +155,8 @@ std::pair<double, double> timedStop(TQmapMain& w, const SearchCriteria& criteria
     SearchSession& search = Access::session(w).search();
     QElapsedTimer clock;
     double workerEnded = -1;
-    const auto ended = QObject::connect(&search, &SearchSession::finished, [&] { workerEnded = clock.nsecsElapsed() / 1e6; });
+    const auto ended =
+        QObject::connect(&search, &SearchSession::finished, [&] { workerEnded = clock.nsecsElapsed() / 1e6; });
     w.StartSearch(criteria, range);
     QElapsedTimer started;
     started.start();
@@ -266,7 +268,8 @@ int main(int argc, char** argv)
     fuzzyExplained.ExplanationText = "zqxjwv";
     fuzzyExplained.UseRegex = true;
     fuzzyExplained.Fuzzy = true;
-    for (const auto& [name, criteria] : {std::pair{"fuzzy search", fuzzy}, std::pair{"fuzzy explanation search", fuzzyExplained}}) {
+    for (const auto& [name, criteria] :
+         {std::pair{"fuzzy search", fuzzy}, std::pair{"fuzzy explanation search", fuzzyExplained}}) {
         std::vector<double> toWorkerEnd, toPageShown;
         int late = 0;
         for (const int after : {2, 5, 10, 20, 30, 40, 60, 100, 200}) {
@@ -311,12 +314,14 @@ int main(int argc, char** argv)
             f.write(e.goWord + '\t' + QByteArray::number(e.libraryNo) + '\t' + e.logPath.toUtf8() + '\n');
     }
     QByteArray count;
-    const double findMs = quillmapFindMs(rangeFile, {QStringLiteral("--name"), QStringLiteral("SHOGI12")}, runs, &count);
+    const double findMs =
+        quillmapFindMs(rangeFile, {QStringLiteral("--name"), QStringLiteral("SHOGI12")}, runs, &count);
     std::printf("quillmap-find --name SHOGI12 over the same range: %s hits, median %.1f ms (process start to end)\n",
                 count.constData(), findMs);
-    const double fuzzyMs = quillmapFindMs(rangeFile, {QStringLiteral("--fuzzy"), QStringLiteral("--name"), QStringLiteral("shogi12")}, runs, &count);
-    std::printf("quillmap-find --fuzzy --name shogi12 over the same range: %s hits, median %.1f ms\n", count.constData(),
-                fuzzyMs);
+    const double fuzzyMs = quillmapFindMs(
+        rangeFile, {QStringLiteral("--fuzzy"), QStringLiteral("--name"), QStringLiteral("shogi12")}, runs, &count);
+    std::printf("quillmap-find --fuzzy --name shogi12 over the same range: %s hits, median %.1f ms\n",
+                count.constData(), fuzzyMs);
 
     if (!shot.isEmpty()) {
         // Page 2 of 3: the first libraries of the tree that hold 201 or more of the rare items.

@@ -35,7 +35,10 @@ qint64 monotonicNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-QString binPath(const char* name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name); }
+QString binPath(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -98,8 +101,9 @@ struct Setup {
         QDir().mkpath(root + QStringLiteral("/config/Orrin"));
         settingsPath = root + QStringLiteral("/config/Orrin/Quillmap.ini");
         // A window as the demo shows it, the viewer on.
-        writeFile(settingsPath, "[Env]\nInspectorDisp=1\nInspectorWidth=230\nWidth=900\nHeight=600\n"
-                                "FileTrayHeight=300\nFullChange=0\nExplEditDisp=1\n");
+        writeFile(settingsPath,
+                  "[Env]\nInspectorDisp=1\nInspectorWidth=230\nWidth=900\nHeight=600\n"
+                  "FileTrayHeight=300\nFullChange=0\nExplEditDisp=1\n");
         paintLog = root + QStringLiteral("/first-paint");
         qputenv("QM_FIRST_PAINT_LOG", QFile::encodeName(paintLog));
 
@@ -109,9 +113,9 @@ struct Setup {
                 if (QFileInfo::exists(socket))
                     continue;
                 xvfb.emplace();
-                xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                                      QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                xvfb->start(QStringLiteral("Xvfb"),
+                            {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
                 if (!xvfb->waitForStarted(5000) || !waitUntil([&] { return QFileInfo::exists(socket); }, 10000)) {
                     xvfb.reset();
                     continue;
@@ -129,11 +133,11 @@ struct Setup {
         explanationBytes = explanations();
         ok = writeFile(log, listingBytes) && writeFile(lfd, explanationBytes);
         const QString manifest = root + QStringLiteral("/manifest.ini");
-        const QByteArray text = "[folders]\nLogFolder=" + QFile::encodeName(root) + "/log/\nUploadFolder="
-                                + QFile::encodeName(root) + "/upload/\nDownloadFolder=" + QFile::encodeName(root)
-                                + "/download/\nPAD=PAD\n\n[context]\nkind=4\nforumTitle=ベンチマーク\nforum=FBENCH\nlog="
-                                + QFile::encodeName(log) + "\nlibraryTitle=グラフィック\nlibrary=1\n\n[libraries]\nFBENCH,1="
-                                + QFile::encodeName(log) + "\n";
+        const QByteArray text = "[folders]\nLogFolder=" + QFile::encodeName(root)
+            + "/log/\nUploadFolder=" + QFile::encodeName(root) + "/upload/\nDownloadFolder=" + QFile::encodeName(root)
+            + "/download/\nPAD=PAD\n\n[context]\nkind=4\nforumTitle=ベンチマーク\nforum=FBENCH\nlog="
+            + QFile::encodeName(log)
+            + "\nlibraryTitle=グラフィック\nlibrary=1\n\n[libraries]\nFBENCH,1=" + QFile::encodeName(log) + "\n";
         ok = ok && writeFile(manifest, text);
         standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         standin.start(binPath("tidewire-standin"), {QStringLiteral("--manifest"), manifest});

@@ -37,8 +37,7 @@ void check(bool ok)
 
 using Seen = std::tuple<int, qint32, qint32, QByteArray, int, qint64, int>;
 
-template <typename Reader>
-std::vector<Seen> blocksOf(Reader& in, const qm::DataTable& table, qint64 limit)
+template <typename Reader> std::vector<Seen> blocksOf(Reader& in, const qm::DataTable& table, qint64 limit)
 {
     std::vector<Seen> out;
     qm::ExplanationScanOptions options;
@@ -90,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(r->ExplStart >= 0 && r->ExplStart <= r->ExplEnd && r->ExplEnd <= bytes.size());
         check(r->ExplEnd <= limit);
         check(bytes.mid(r->ExplStart).startsWith(header));
-        const qm::ExplanationText shown =
-            qm::readExplanationRange(file.fileName(), r->ExplStart, r->ExplEnd);
+        const qm::ExplanationText shown = qm::readExplanationRange(file.fileName(), r->ExplStart, r->ExplEnd);
         check(shown.bytes == bytes.mid(r->ExplStart, r->ExplEnd - r->ExplStart));
         check(r->State == qm::State::ExplOther || r->State == qm::State::ExplYes
               || r->State == qm::State::MarkedExplOther || r->State == qm::State::MarkedExplYes);

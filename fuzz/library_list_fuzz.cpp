@@ -29,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(parsed->title.size() < line.size() - line.indexOf('/'));
     const QByteArray label = qm::LibraryLabel(parsed->number, parsed->title);
     check(label.size() <= 100);
-    check(label.startsWith("LIB(" + QByteArray::number(parsed->number) + ')')
-          || label.size() == 100);
+    check(label.startsWith("LIB(" + QByteArray::number(parsed->number) + ')') || label.size() == 100);
     return 0;
 }

@@ -17,8 +17,7 @@ void check(bool condition)
 
 bool inside(QByteArrayView part, QByteArrayView whole)
 {
-    return part.isEmpty()
-        || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
+    return part.isEmpty() || (part.data() >= whole.data() && part.data() + part.size() <= whole.data() + whole.size());
 }
 
 void store(qm::DataRecord& r, const qm::ListingLine& f)
@@ -55,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qm::ListingLine f;
     if (qm::parseListingLine(line, f) != qm::ListingLineResult::Item)
         return 0;
-    check(inside(f.uploaderID, line) && inside(f.date, line) && inside(f.kind, line)
-          && inside(f.name, line));
+    check(inside(f.uploaderID, line) && inside(f.date, line) && inside(f.kind, line) && inside(f.name, line));
     check(f.uploaderID.size() >= 1 && f.uploaderID.size() <= 8);
     check(f.date.size() == 8 && f.kind.size() <= 1);
     check(f.name.isEmpty() || static_cast<unsigned char>(f.name.back()) > 32);

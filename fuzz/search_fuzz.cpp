@@ -16,8 +16,8 @@
 
 namespace {
 
-QList<QByteArray> hitsOf(qm::WorkerPool& workers, const qm::SearchCriteria& criteria,
-                         const qm::SearchRange& range, qm::RegexLibrary& regex, qm::SearchTuning tuning)
+QList<QByteArray> hitsOf(qm::WorkerPool& workers, const qm::SearchCriteria& criteria, const qm::SearchRange& range,
+                         qm::RegexLibrary& regex, qm::SearchTuning tuning)
 {
     qm::HitList hits;
     qm::TSearchExec exec(workers, criteria, range, hits, &regex, nullptr, tuning);
@@ -25,9 +25,9 @@ QList<QByteArray> hitsOf(qm::WorkerPool& workers, const qm::SearchCriteria& crit
     QList<QByteArray> out;
     for (int i = 1; i <= hits.HitCount(); ++i) {
         const qm::DataRecord& r = *hits.at(i);
-        out << QByteArray::number(r.Number) + '|' + r.UploaderID.toByteArray() + '|' + r.Date.toByteArray()
-                + '|' + QByteArray::number(r.Size) + '|' + QByteArray::number(r.RefCount) + '|'
-                + r.Kind.toByteArray() + '|' + r.Name.toByteArray() + '|' + r.ForumName.toByteArray();
+        out << QByteArray::number(r.Number) + '|' + r.UploaderID.toByteArray() + '|' + r.Date.toByteArray() + '|'
+                + QByteArray::number(r.Size) + '|' + QByteArray::number(r.RefCount) + '|' + r.Kind.toByteArray() + '|'
+                + r.Name.toByteArray() + '|' + r.ForumName.toByteArray();
     }
     return out;
 }

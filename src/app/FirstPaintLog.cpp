@@ -18,8 +18,8 @@ public:
         if (event->type() != QEvent::Paint)
             return false;
         const auto* view = qobject_cast<const QAbstractItemView*>(watched->parent());
-        if (!view || view->viewport() != watched || view->objectName() != QLatin1String("FileTray")
-            || !view->model() || view->model()->rowCount() == 0)
+        if (!view || view->viewport() != watched || view->objectName() != QLatin1String("FileTray") || !view->model()
+            || view->model()->rowCount() == 0)
             return false;
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);

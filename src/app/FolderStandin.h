@@ -10,9 +10,9 @@ namespace qm {
 class FolderStandin final {
 public:
     enum class Outcome {
-        Serving,        // the child answers as Tidewire
+        Serving,         // the child answers as Tidewire
         TidewireRunning, // another Tidewire (or stand-in) answers already; it is used
-        Failed,         // no stand-in could be started; `error` says why
+        Failed,          // no stand-in could be started; `error` says why
     };
 
     FolderStandin() = default;

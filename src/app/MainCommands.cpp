@@ -117,9 +117,8 @@ struct MenuSpec {
     const char* caption;
 };
 constexpr MenuSpec Menus[] = {
-    {P::FileMenu, "File1", "ﾌｧｲﾙ(&F)"},   {P::EditMenu, "Edit1", "編集(&E)"},
-    {P::ViewMenu, "Disp1", "表示(&D)"},   {P::SettingsMenu, "Setting1", "設定(&S)"},
-    {P::HelpMenu, "Help1", "ﾍﾙﾌﾟ(&H)"},
+    {P::FileMenu, "File1", "ﾌｧｲﾙ(&F)"},        {P::EditMenu, "Edit1", "編集(&E)"}, {P::ViewMenu, "Disp1", "表示(&D)"},
+    {P::SettingsMenu, "Setting1", "設定(&S)"}, {P::HelpMenu, "Help1", "ﾍﾙﾌﾟ(&H)"},
 };
 
 bool isMenuPlace(CommandPlace place) { return place != P::Toolbar && place != P::Window; }
@@ -138,7 +137,8 @@ std::vector<Shown> shownIn(CommandPlace place, const std::array<std::vector<QAct
                 shown.push_back({&row.places[i], actions[static_cast<size_t>(row.id)][i]});
         }
     }
-    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.at->order < b.at->order; });
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Shown& a, const Shown& b) { return a.at->order < b.at->order; });
     return shown;
 }
 

@@ -82,7 +82,7 @@ struct CommandSpec {
     // Disabled while a search runs: the commands that start one or act on the list's records.
     // Not the forum download, which is never enabled for a hit (a hit has no explanation).
     bool lockedWhileSearching = false;
-    bool checkable = false;                // its menu item's mark is the state of what it toggles
+    bool checkable = false; // its menu item's mark is the state of what it toggles
 
     const char* name() const { return places[0].name; }
     // The caption in `place`; empty when the command does not appear there.

@@ -133,8 +133,7 @@ void drawIcon(QPainter& p, Command command)
         p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -152,7 +151,8 @@ QIcon iconOf(Command command)
 } // namespace
 
 MainToolbar::MainToolbar(CommandSet& commands, QWidget* parent)
-    : QToolBar(QStringLiteral("QMPﾂｰﾙﾊﾞｰ"), parent), commands_(commands)
+    : QToolBar(QStringLiteral("QMPﾂｰﾙﾊﾞｰ"), parent),
+      commands_(commands)
 {
     setObjectName(QStringLiteral("Toolbar1"));
     setIconSize(QSize(16, 16));

@@ -14,7 +14,11 @@ namespace qm {
 using namespace settings;
 
 PaneToggles::PaneToggles(PaneWidgets widgets, PaneHooks hooks, Settings& settings, Prompt& prompt, QObject* parent)
-    : QObject(parent), w_(widgets), hooks_(std::move(hooks)), settings_(settings), prompt_(prompt)
+    : QObject(parent),
+      w_(widgets),
+      hooks_(std::move(hooks)),
+      settings_(settings),
+      prompt_(prompt)
 {
     paneWidth_ = w_.inspectorPanel->width();
     // The pane and the list keep their size when the window or the panel changes; the file
@@ -37,10 +41,7 @@ PaneToggles::PaneToggles(PaneWidgets widgets, PaneHooks hooks, Settings& setting
 
 bool PaneToggles::paneShown() const { return !w_.inspectorPanel->isHidden(); }
 
-void PaneToggles::widenWindow(int by)
-{
-    w_.window->resize(w_.window->width() + by, w_.window->height());
-}
+void PaneToggles::widenWindow(int by) { w_.window->resize(w_.window->width() + by, w_.window->height()); }
 
 void PaneToggles::hidePane()
 {
@@ -128,10 +129,7 @@ void PaneToggles::setFileTrayHeight(int height)
     s->setSizes(sizes);
 }
 
-int PaneToggles::fileTrayHeight() const
-{
-    return w_.fileTray->isHidden() ? hiddenTrayHeight_ : w_.fileTray->height();
-}
+int PaneToggles::fileTrayHeight() const { return w_.fileTray->isHidden() ? hiddenTrayHeight_ : w_.fileTray->height(); }
 
 void PaneToggles::ExplEditDispMenuItemClick()
 {
@@ -145,8 +143,7 @@ void PaneToggles::ExplEditDispMenuItemClick()
             if (!w_.fileTray->isHidden())
                 hiddenTrayHeight_ = w_.fileTray->height();
             w_.fileTray->hide();
-        }
-        else
+        } else
             w_.fileTray->show(); // on top, the viewer below it
     }
     // The viewer gets current text before it shows.

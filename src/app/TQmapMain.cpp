@@ -36,9 +36,9 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
-#include <QWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace qm {
 
@@ -55,8 +55,7 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     setObjectName(QStringLiteral("QmapMain"));
     setWindowTitle(QStringLiteral("Quillmap"));
     setWindowIcon(QIcon(FileImage::draw(FileImage::GreenBox)));
-    session_ = std::make_unique<ListingSession>(services_.workers, static_cast<SessionView&>(*this),
-                                                services_.prompt);
+    session_ = std::make_unique<ListingSession>(services_.workers, static_cast<SessionView&>(*this), services_.prompt);
     commands_ = new CommandSet([this](const std::function<void()>& handler) { runCommand(handler); }, this);
     buildWidgets();
     buildSearchWidgets();
@@ -208,7 +207,8 @@ void TQmapMain::buildWidgets()
         });
     });
 
-    connect(fileTray_, &FileTray::itemChanged, this, [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
+    connect(fileTray_, &FileTray::itemChanged, this,
+            [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
     connect(fileTray_, &FileTray::columnClicked, this,
             [this](int column) { runCommand([=, this] { sortByColumn(column); }); });
     connect(fileTray_, &FileTray::mousePressed, this,
@@ -257,9 +257,8 @@ void TQmapMain::buildPopupMenus()
     fileTrayPopupMenu_->setDefaultAction(open);
     // Its keys work while the list has the focus.
     fileTray_->addAction(open);
-    connect(fileTray_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos));
-    });
+    connect(fileTray_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos)); });
     // The viewer's pop-up carries the same commands between its own items.
     commands_->fillMenu(*explEdit_->menu(), CommandPlace::ViewerPopup, explEdit_->commandsEnd());
     commands_->addWindowActions(*this);
@@ -402,26 +401,29 @@ void TQmapMain::FormShow()
     firstShow_ = false;
 
     // The listing opens once the window is on the screen, so its boxes have a parent to sit on.
-    QMetaObject::invokeMethod(this, [this] {
-        runCommand([this] { firstShowContext(); });
-        session_->markStarted();
-        emit firstShowFinished();
-        if (!screenshotPath_.isEmpty()) {
-            // A window manager frames and maps the window some time after show(), under load
-            // seconds after: the picture (and the close, which stores the place) waits until
-            // the window is on the screen, then lets the first pages settle.
-            auto* shown = new QTimer(this);
-            shown->setInterval(20);
-            connect(shown, &QTimer::timeout, this, [this, shown] {
-                if (!windowHandle() || !windowHandle()->isExposed())
-                    return;
-                shown->stop();
-                shown->deleteLater();
-                QTimer::singleShot(300, this, [this] { takeScreenshot(); });
-            });
-            shown->start();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            runCommand([this] { firstShowContext(); });
+            session_->markStarted();
+            emit firstShowFinished();
+            if (!screenshotPath_.isEmpty()) {
+                // A window manager frames and maps the window some time after show(), under load
+                // seconds after: the picture (and the close, which stores the place) waits until
+                // the window is on the screen, then lets the first pages settle.
+                auto* shown = new QTimer(this);
+                shown->setInterval(20);
+                connect(shown, &QTimer::timeout, this, [this, shown] {
+                    if (!windowHandle() || !windowHandle()->isExposed())
+                        return;
+                    shown->stop();
+                    shown->deleteLater();
+                    QTimer::singleShot(300, this, [this] { takeScreenshot(); });
+                });
+                shown->start();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TQmapMain::firstShowContext()

@@ -107,8 +107,8 @@ private:
     void selectionChanged(int row);
     // Space / Shift+Space / Up / Down for the list and the viewer; true when consumed.
     bool listKeyPressed(int key, Qt::KeyboardModifiers modifiers);
-    void listMousePressed(Qt::MouseButton button, Qt::MouseButtons buttons,
-                           Qt::KeyboardModifiers modifiers, const QPoint& pos);
+    void listMousePressed(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                          const QPoint& pos);
     void openExplanation();
     void listDoubleClicked();
     void statusBarResized();
@@ -273,11 +273,11 @@ private:
     void tidyExplanationFile();
     void setOrganizerOffered(bool offered);
     QTimer* archFindTimer_ = nullptr;
-    int archFindRow_ = -1;        // the row ArchFindTimer was started for
+    int archFindRow_ = -1;             // the row ArchFindTimer was started for
     QObject* trayRoomWatch_ = nullptr; // resizes the tray below the list; goes before the widgets
     bool archDockedRight_ = true;
-    int archTrayWidth_ = 100;     // while docked beside the viewer
-    int archTrayHeight_ = 309;    // while docked below the list
+    int archTrayWidth_ = 100;  // while docked beside the viewer
+    int archTrayHeight_ = 309; // while docked below the list
 
     // ---- automatic browsing's watch, help and the version dialog ---------------------------
 signals:

@@ -121,10 +121,7 @@ void TQmapMain::sortByColumn(int column)
         fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
 }
 
-bool TQmapMain::viewerEnabled() const
-{
-    return (*commands_)[Command::ToggleViewer]->isChecked();
-}
+bool TQmapMain::viewerEnabled() const { return (*commands_)[Command::ToggleViewer]->isChecked(); }
 
 void TQmapMain::selectionChanged(int row)
 {
@@ -204,7 +201,7 @@ bool TQmapMain::listKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 bool TQmapMain::scrollViewerPage(bool down) { return explEdit_->ScrollViewerPage(down); }
 
 void TQmapMain::listMousePressed(Qt::MouseButton, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                                  const QPoint& pos)
+                                 const QPoint& pos)
 {
     if (fileTray_->rowAt(pos) >= 0)
         return;

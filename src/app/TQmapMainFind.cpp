@@ -17,7 +17,8 @@ void TQmapMain::openFind()
         return; // Tidewire is not running: LoadInspector said so
     if (!searchControl_) {
         searchControl_ = new TSearchControl(session_->objectTree(), *session_, own_, session_->search().regex(), this);
-        connect(searchControl_, &TSearchControl::helpRequested, this, [this](const QString& topic) { showHelp(topic); });
+        connect(searchControl_, &TSearchControl::helpRequested, this,
+                [this](const QString& topic) { showHelp(topic); });
     }
     SearchPreparation state;
     if (inspector_->hasFocus())

@@ -57,8 +57,8 @@ void TQmapMain::tidyExplanationFile()
         blocksBefore = countExplanationBlocks(path);
         ranges = organizeExplanationFile(path, session_->table());
     } catch (const CommandError& e) {
-        prompt.alert(BoxKind::Error, QStringLiteral("説明文ﾌｧｲﾙの整理に失敗しました。元のﾌｧｲﾙはそのまま残っています。\n")
-                                         + e.text());
+        prompt.alert(BoxKind::Error,
+                     QStringLiteral("説明文ﾌｧｲﾙの整理に失敗しました。元のﾌｧｲﾙはそのまま残っています。\n") + e.text());
         return;
     }
     applyOrganizedRanges(session_->table(), ranges);
@@ -66,7 +66,8 @@ void TQmapMain::tidyExplanationFile()
     // The viewer shows the selected record from its new range.
     refreshSelection();
     // The run changes nothing on the screen: say what it did.
-    setStatusText(0, QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 %1件 → %2件)").arg(blocksBefore).arg(ranges.size()));
+    setStatusText(0,
+                  QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 %1件 → %2件)").arg(blocksBefore).arg(ranges.size()));
 }
 
 } // namespace qm

@@ -75,8 +75,8 @@ QString TQmapMain::DataNameToFileName(const DataRecord& record) const
 
 void TQmapMain::showSelectedFileName()
 {
-    const DataRecord* r = fileTray_->selectedCount() == 1 ? fileTray_->trayModel().recordAt(fileTray_->firstSelectedRow())
-                                                           : nullptr;
+    const DataRecord* r =
+        fileTray_->selectedCount() == 1 ? fileTray_->trayModel().recordAt(fileTray_->firstSelectedRow()) : nullptr;
     setStatusText(2, r ? DataNameToFileName(*r) : QString());
 }
 

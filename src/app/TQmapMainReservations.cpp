@@ -25,8 +25,8 @@ namespace qm {
 void TQmapMain::bindReservationCommands()
 {
     fileNames_ = std::make_unique<DialogFileNameQuestion>(this);
-    reservationMaker_ = std::make_unique<ReservationMaker>([] { return AskScriptName(); }, tidewire_,
-                                                           services_.prompt, *fileNames_);
+    reservationMaker_ =
+        std::make_unique<ReservationMaker>([] { return AskScriptName(); }, tidewire_, services_.prompt, *fileNames_);
     // Before another listing opens and at the close: a script that cannot be written stops the
     // switch, so the reservations are not released with the listing.
     session_->setReservationFlush([this] {
@@ -80,10 +80,11 @@ QString TQmapMain::writeReservations()
 {
     const QString path = ScriptFilePath(AskScriptName(), tidewire_, settings::TidewirePadName);
     FileTrayModel& model = fileTray_->trayModel();
-    const FlushResult result = qm::FlushReservations(path, &session_->table(), &session_->hitList(), [&](DataRecord& record) {
-        if (const int row = model.rowOf(&record); row >= 0)
-            model.setOverlay(row, NoMark);
-    });
+    const FlushResult result =
+        qm::FlushReservations(path, &session_->table(), &session_->hitList(), [&](DataRecord& record) {
+            if (const int row = model.rowOf(&record); row >= 0)
+                model.setOverlay(row, NoMark);
+        });
     return result.written ? QString() : result.failure;
 }
 

@@ -48,9 +48,8 @@ void TQmapMain::buildSearchWidgets()
     nextButton_->setProperty("tag", 1);
 
     const auto pageButton = [this](QPushButton* button) {
-        connect(button, &QPushButton::clicked, this, [this, button] {
-            runCommand([this, button] { pageButtonClicked(button->property("tag").toInt()); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, button] { runCommand([this, button] { pageButtonClicked(button->property("tag").toInt()); }); });
     };
     pageButton(prevButton_);
     pageButton(nextButton_);
@@ -76,10 +75,7 @@ void TQmapMain::readPageSize()
 
 bool TQmapMain::searchRunning() const { return session_->search().isRunning(); }
 
-void TQmapMain::sayRefusedWhileSearching()
-{
-    setStatusText(0, RefusedWhileSearching);
-}
+void TQmapMain::sayRefusedWhileSearching() { setStatusText(0, RefusedWhileSearching); }
 
 // ---- starting and finishing --------------------------------------------------------------------
 
@@ -184,10 +180,7 @@ void TQmapMain::showResultPage(PageMove mode)
     pageDispPanel_->setText(page.label());
 }
 
-void TQmapMain::pageButtonClicked(int tag)
-{
-    showResultPage(tag == 0 ? PageMove::Previous : PageMove::Next);
-}
+void TQmapMain::pageButtonClicked(int tag) { showResultPage(tag == 0 ? PageMove::Previous : PageMove::Next); }
 
 void TQmapMain::showAllHits()
 {
@@ -248,7 +241,8 @@ bool TQmapMain::showHitExplanation(const DataRecord& hit)
         return false;
     explEdit_->showMarkedExplanation(shown->bytes, shown->marks);
     if (shown->captures > 1)
-        setStatusText(2, DataNameToFileName(hit) + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
+        setStatusText(
+            2, DataNameToFileName(hit) + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
     return true;
 }
 

@@ -39,16 +39,17 @@ void TQmapMain::uninstall()
 {
     Prompt& prompt = services_.prompt;
     if (prompt.alert(BeepKind::Warning, BoxKind::Confirmation,
-                     QStringLiteral("クイルマップのレジストリ情報を削除します。よろしいですか"),
-                     BoxButtons::OkCancel)
+                     QStringLiteral("クイルマップのレジストリ情報を削除します。よろしいですか"), BoxButtons::OkCancel)
         != BoxAnswer::Ok)
         return;
-    if (prompt.alert(BoxKind::Confirmation, QStringLiteral("本当に削除してよろしいですか。削除後、クイルマップは終了します"),
+    if (prompt.alert(BoxKind::Confirmation,
+                     QStringLiteral("本当に削除してよろしいですか。削除後、クイルマップは終了します"),
                      BoxButtons::OkCancel)
         != BoxAnswer::Ok)
         return;
     deleteSettingsStore(ownRegistry_);
-    prompt.alert(BoxKind::Information, QStringLiteral("レジストリ情報を削除しました。ファイルの削除は自分で行ってください"));
+    prompt.alert(BoxKind::Information,
+                 QStringLiteral("レジストリ情報を削除しました。ファイルの削除は自分で行ってください"));
     // The usual close; with the key gone, the destruction stores nothing.
     close();
 }

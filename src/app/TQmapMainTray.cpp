@@ -138,10 +138,7 @@ void TQmapMain::findDownloadedFile()
     }
 }
 
-void TQmapMain::rebuildArchTray()
-{
-    refreshSelection();
-}
+void TQmapMain::rebuildArchTray() { refreshSelection(); }
 
 void TQmapMain::dockArchTray(bool right)
 {
@@ -184,8 +181,8 @@ int TQmapMain::bottomArchTrayHeight() const
             shared -= above->sizeHint().height();
     const int row = std::max(fileTray_->sizeHintForRow(0), fileTray_->fontMetrics().height() + 2);
     const int listKept = fileTray_->header()->sizeHint().height() + ListRowsKept * row
-        + fileTray_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fileTray_)
-        + 2 * fileTray_->frameWidth() + fileSplitter_->handleWidth();
+        + fileTray_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fileTray_) + 2 * fileTray_->frameWidth()
+        + fileSplitter_->handleWidth();
     const int most = std::min(shared / BottomTrayShareDivisor, shared - listKept);
     return std::max(0, std::min(archTrayHeight_, most));
 }

@@ -67,7 +67,11 @@ void ToolbarPlace::setFloatRect(const QRect& rect)
 }
 
 ToolbarPlacement::ToolbarPlacement(QMainWindow& window, QToolBar& toolbar, Registry& registry, QString subkey)
-    : QObject(&window), window_(window), toolbar_(toolbar), registry_(registry), subkey_(std::move(subkey))
+    : QObject(&window),
+      window_(window),
+      toolbar_(toolbar),
+      registry_(registry),
+      subkey_(std::move(subkey))
 {
     window_.installEventFilter(this);
     // The floating place is followed while the bar floats, so docking it keeps that place.
@@ -87,8 +91,8 @@ QString ToolbarPlacement::dockName(ToolbarPlace::Dock dock)
 
 ToolbarPlace::Dock ToolbarPlacement::dockFromName(const QString& name)
 {
-    for (const auto dock : {ToolbarPlace::Dock::Top, ToolbarPlace::Dock::Left, ToolbarPlace::Dock::Right,
-                            ToolbarPlace::Dock::Floating}) {
+    for (const auto dock :
+         {ToolbarPlace::Dock::Top, ToolbarPlace::Dock::Left, ToolbarPlace::Dock::Right, ToolbarPlace::Dock::Floating}) {
         if (name == dockName(dock))
             return dock;
     }
@@ -115,17 +119,18 @@ std::optional<ToolbarPlace> ToolbarPlacement::read(const Registry& registry, con
 void ToolbarPlacement::write(Registry& registry, const QString& subkey, const ToolbarPlace& p)
 {
     const auto number = [](int v) { return QString::number(v); };
-    registry.writeStrings(subkey, {
-                                      {VisibleName, number(p.visible ? 1 : 0)},
-                                      {DockedToName, dockName(p.dock)},
-                                      {DockRowName, number(p.row)},
-                                      {DockPosName, number(p.pos)},
-                                      {FloatLeftName, number(p.floatLeft)},
-                                      {FloatTopName, number(p.floatTop)},
-                                      {FloatRightName, number(p.floatRight)},
-                                      {FloatBottomName, number(p.floatBottom)},
-                                      {FloatRightXName, number(p.floatRightX)},
-                                  });
+    registry.writeStrings(subkey,
+                          {
+                              {VisibleName, number(p.visible ? 1 : 0)},
+                              {DockedToName, dockName(p.dock)},
+                              {DockRowName, number(p.row)},
+                              {DockPosName, number(p.pos)},
+                              {FloatLeftName, number(p.floatLeft)},
+                              {FloatTopName, number(p.floatTop)},
+                              {FloatRightName, number(p.floatRight)},
+                              {FloatBottomName, number(p.floatBottom)},
+                              {FloatRightXName, number(p.floatRightX)},
+                          });
 }
 
 ToolbarPlace ToolbarPlacement::current() const
@@ -204,8 +209,8 @@ bool ToolbarPlacement::eventFilter(QObject* watched, QEvent* event)
         kept_.setFloatRect(toolbar_.geometry());
     // Closing the main window takes its floating tool window down with it (on X11 the bar is
     // hidden after the window is): the bar still counts as shown, and comes back with the window.
-    if (watched == &window_ && event->type() == QEvent::Hide && !event->spontaneous()
-        && toolbar_.isFloating() && !toolbar_.isHidden())
+    if (watched == &window_ && event->type() == QEvent::Hide && !event->spontaneous() && toolbar_.isFloating()
+        && !toolbar_.isHidden())
         showWithWindow_ = true;
     if (watched == &window_ && event->type() == QEvent::Show && showWithWindow_) {
         showWithWindow_ = false;

@@ -74,7 +74,7 @@ private:
     QToolBar& toolbar_;
     Registry& registry_;
     QString subkey_;
-    ToolbarPlace kept_;         // floating values and the last docked row and position
+    ToolbarPlace kept_; // floating values and the last docked row and position
     bool showWithWindow_ = false;
 };
 

@@ -19,10 +19,7 @@ bool reachableOn(const QRect& screen, QPoint place, QSize size)
 
 // The start of a span of `length` moved into [low, high] by as little as needed; `low` when
 // it does not fit.
-int moveInto(int start, int length, int low, int high)
-{
-    return std::max(low, std::min(start, high + 1 - length));
-}
+int moveInto(int start, int length, int low, int high) { return std::max(low, std::min(start, high + 1 - length)); }
 
 } // namespace
 
@@ -33,8 +30,8 @@ QPoint reachablePlace(QPoint stored, QSize size, const QList<QRect>& screens, co
             return stored;
     if (fallback.isEmpty())
         return stored;
-    const int top = fallback.height() - TitleBarAllowance >= size.height() ? fallback.top() + TitleBarAllowance
-                                                                            : fallback.top();
+    const int top =
+        fallback.height() - TitleBarAllowance >= size.height() ? fallback.top() + TitleBarAllowance : fallback.top();
     return {moveInto(stored.x(), size.width(), fallback.left(), fallback.right()),
             moveInto(stored.y(), size.height(), top, fallback.bottom())};
 }

@@ -45,8 +45,7 @@ void serveFolder(qm::FolderStandin& standin, const QString& dir)
 {
     QString error;
     switch (standin.serve(dir, &error)) {
-    case qm::FolderStandin::Outcome::Serving:
-        break;
+    case qm::FolderStandin::Outcome::Serving: break;
     case qm::FolderStandin::Outcome::TidewireRunning:
         std::fprintf(stderr, "quillmap: Tidewire is running already; using it, not the folder %s\n", qPrintable(dir));
         break;
@@ -66,8 +65,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmap"));
     QTranslator qtJapanese;
     if (!qm::installQtJapanese(qtJapanese))
-        std::fprintf(stderr, "quillmap: Qt's Japanese translation (qt6-translations-l10n) is missing; "
-                             "standard dialogs stay in English\n");
+        std::fprintf(stderr,
+                     "quillmap: Qt's Japanese translation (qt6-translations-l10n) is missing; "
+                     "standard dialogs stay in English\n");
 
     // The program speaks Japanese: its own help text too, not only the headings Qt translates.
     QCommandLineParser parser;
@@ -75,17 +75,20 @@ int main(int argc, char** argv)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("この使い方を表示して終了します。"));
     parser.addOption(help);
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                        QStringLiteral("メインウィンドウを表示したら、その画像をPNGで file に書き出して閉じます。"),
-                                        QStringLiteral("file"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("メインウィンドウを表示したら、その画像をPNGで file に書き出して閉じます。"),
+        QStringLiteral("file"));
     parser.addOption(screenshot);
-    const QCommandLineOption helpFolder(QStringLiteral("help-folder"),
-                                        QStringLiteral("ヘルプを読むフォルダを表示して終了します（\":/help\" は組み込みのヘルプ）。"));
+    const QCommandLineOption helpFolder(
+        QStringLiteral("help-folder"),
+        QStringLiteral("ヘルプを読むフォルダを表示して終了します（\":/help\" は組み込みのヘルプ）。"));
     parser.addOption(helpFolder);
-    parser.addPositionalArgument(QStringLiteral("listing"),
-                                 QStringLiteral("Tidewireがライブラリ一覧を指定しないときに開くライブラリ一覧のログ、"
-                                                "またはそのまま開くTidewireのログフォルダ（Tidewireが起動していなければ "
-                                                "tidewire-standin がそのフォルダを提供します）。"));
+    parser.addPositionalArgument(
+        QStringLiteral("listing"),
+        QStringLiteral("Tidewireがライブラリ一覧を指定しないときに開くライブラリ一覧のログ、"
+                       "またはそのまま開くTidewireのログフォルダ（Tidewireが起動していなければ "
+                       "tidewire-standin がそのフォルダを提供します）。"));
     parser.process(app);
     if (parser.isSet(help)) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
@@ -113,8 +116,7 @@ int main(int argc, char** argv)
     qm::QtPrompt prompt;
     qm::QtShell shell;
     qm::WorkerPool workers; // joined after the window has gone
-    qm::AppServices services{prompt, shell, workers, QCoreApplication::applicationFilePath(),
-                             arguments};
+    qm::AppServices services{prompt, shell, workers, QCoreApplication::applicationFilePath(), arguments};
     int result = 0;
     {
         qm::TQmapMain window(services);

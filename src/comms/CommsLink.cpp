@@ -22,8 +22,8 @@ CommsLink CommsLink::forHandle(WindowHandle handle, int timeoutMs)
     return CommsLink(WindowTarget{comms::TidewireWindowClass, handle}, timeoutMs);
 }
 
-std::optional<BusAnswer> CommsLink::send(quint32 number, const std::optional<QByteArray>& atom,
-                                         quint64 wParam, quint64 lParam) const
+std::optional<BusAnswer> CommsLink::send(quint32 number, const std::optional<QByteArray>& atom, quint64 wParam,
+                                         quint64 lParam) const
 {
     BusMessage message;
     message.number = number;
@@ -100,8 +100,8 @@ std::optional<qint32> parseDecimal(QByteArrayView text)
         return std::nullopt;
     // Accumulate as a negative number so that the most negative value fits too.
     qint64 value = 0;
-    const qint64 limit = negative ? qint64(std::numeric_limits<qint32>::min())
-                                  : -qint64(std::numeric_limits<qint32>::max());
+    const qint64 limit =
+        negative ? qint64(std::numeric_limits<qint32>::min()) : -qint64(std::numeric_limits<qint32>::max());
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')

@@ -31,8 +31,8 @@ public:
 
     // One synchronous message; `atom` travels as the message's text. Nothing when the window
     // is gone or did not answer in time.
-    std::optional<BusAnswer> send(quint32 number, const std::optional<QByteArray>& atom = {},
-                                  quint64 wParam = 0, quint64 lParam = 0) const;
+    std::optional<BusAnswer> send(quint32 number, const std::optional<QByteArray>& atom = {}, quint64 wParam = 0,
+                                  quint64 lParam = 0) const;
     // Posts without waiting; false when the window is gone.
     bool post(quint32 number, quint64 wParam = 0, quint64 lParam = 0) const;
 

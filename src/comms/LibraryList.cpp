@@ -50,8 +50,8 @@ QString ForumLogBase(const QString& logFolder, QByteArrayView forumLogFile)
     return logFolder + logFile + QLatin1Char('/') + logFile;
 }
 
-int ExpandForumObject(ObjectTree& tree, InspectorObject& forum, const QString& logFolder,
-                      const ListingContext& context, const LibraryAdded& added)
+int ExpandForumObject(ObjectTree& tree, InspectorObject& forum, const QString& logFolder, const ListingContext& context,
+                      const LibraryAdded& added)
 {
     const QString base = ForumLogBase(logFolder, forum.LogFile.view());
     const QString listPath = base + QLatin1Char('#');
@@ -98,8 +98,8 @@ int ExpandForumObject(ObjectTree& tree, InspectorObject& forum, const QString& l
             prev->Next = &e;
         prev = &e;
         ++count;
-        const bool isCurrent = forum.Go.view() == QByteArrayView(context.CurrentForumName)
-                               && library->number == context.CurrentLibraryNo;
+        const bool isCurrent =
+            forum.Go.view() == QByteArrayView(context.CurrentForumName) && library->number == context.CurrentLibraryNo;
         if (added)
             added(e, isCurrent);
     }

@@ -44,7 +44,7 @@ using LibraryAdded = std::function<void(InspectorObject& library, bool isCurrent
 // keeping what was added, when Tidewire is not found or stops answering. Without a library
 // list file nothing is added. Returns the number of entries added. A list file that exists
 // but cannot be read throws FileError.
-int ExpandForumObject(ObjectTree& tree, InspectorObject& forum, const QString& logFolder,
-                      const ListingContext& context, const LibraryAdded& added);
+int ExpandForumObject(ObjectTree& tree, InspectorObject& forum, const QString& logFolder, const ListingContext& context,
+                      const LibraryAdded& added);
 
 } // namespace qm

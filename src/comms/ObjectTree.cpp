@@ -37,7 +37,8 @@ void ObjectTree::ReadObjectTree(QByteArrayView treeKey)
     // One reading of the store for the whole tree: thousands of values, read value by value,
     // would reread the file thousands of times.
     Registry(comms::TidewireProduct).read([&](const Registry::Reader& tidewire) {
-        const int count = std::clamp<qint32>(tidewire.readInteger(base, QStringLiteral("Count"), 0), 0, MaxObjectEntries);
+        const int count =
+            std::clamp<qint32>(tidewire.readInteger(base, QStringLiteral("Count"), 0), 0, MaxObjectEntries);
         entries_.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             const QString key = base + QStringLiteral("/NIFObj") + QString::number(i);

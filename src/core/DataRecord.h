@@ -47,16 +47,16 @@ struct ExplanationHit {
 using Reservation = QList<QByteArray>;
 
 struct DataRecord {
-    qint32 Number = 0;          // data number; the explanation may replace it (not the slot)
+    qint32 Number = 0; // data number; the explanation may replace it (not the slot)
     FixedText<8> UploaderID;
-    FixedText<8> Date;          // as listed
+    FixedText<8> Date; // as listed
     qint32 Size = 0;
     qint32 RefCount = 0;
     FixedText<1> Kind;
-    DataName Name;              // whole as listed; matched by NameKey (its first 40 bytes)
-    FixedText<10> ForumName;    // GO word; empty for a file-find listing until explained
-    quint16 LibraryNo = 0;      // 0 for a file-find listing until explained
-    qint32 ExplStart = -1;      // byte range of the explanation block, -1 when none
+    DataName Name;           // whole as listed; matched by NameKey (its first 40 bytes)
+    FixedText<10> ForumName; // GO word; empty for a file-find listing until explained
+    quint16 LibraryNo = 0;   // 0 for a file-find listing until explained
+    qint32 ExplStart = -1;   // byte range of the explanation block, -1 when none
     qint32 ExplEnd = -1;
     // Row of the data list showing the record, -1 when none (the list's model keeps it).
     int ListItem = -1;

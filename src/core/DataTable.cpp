@@ -9,10 +9,7 @@ DataTable::DataTable() : slots_(LastSlot + 1) {}
 
 DataTable::~DataTable() = default;
 
-DataRecord* DataTable::at(int slot) const
-{
-    return isSlot(slot) ? slots_[slot].get() : nullptr;
-}
+DataRecord* DataTable::at(int slot) const { return isSlot(slot) ? slots_[slot].get() : nullptr; }
 
 DataRecord& DataTable::create(int slot)
 {

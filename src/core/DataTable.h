@@ -41,8 +41,7 @@ public:
 
     // Visits the filled slots in display order: ascending for a file-find listing, descending
     // otherwise. `visit(int slot, DataRecord&)`.
-    template <class Visit>
-    void forEachInDisplayOrder(bool fileFind, Visit&& visit) const
+    template <class Visit> void forEachInDisplayOrder(bool fileFind, Visit&& visit) const
     {
         if (fileFind) {
             for (int i = FirstSlot; i <= maxDataNo_; ++i)

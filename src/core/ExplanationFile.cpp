@@ -45,8 +45,8 @@ QString ExplanationPathFor(const QString& listingPath)
     const QString stem = wanted.fileName().chopped(4);
     const QDir dir = wanted.dir();
     // The stem may hold wildcard characters, so the filter names only the extension.
-    const QStringList names = dir.entryList({QStringLiteral("*.[lL][fF][dD]")},
-                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.[lL][fF][dD]")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         if (name.size() == stem.size() + 4 && name.startsWith(stem, Qt::CaseSensitive)
             && name.endsWith(QStringLiteral(".lfd"), Qt::CaseInsensitive))

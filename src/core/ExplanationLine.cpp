@@ -29,8 +29,8 @@ struct Texts {
     // The first two bytes of every text above: no fixed line starts otherwise.
     std::bitset<65536> leads = [this] {
         std::bitset<65536> out;
-        for (const QByteArray* t : {&header, &forum, &library, &dataNumber, &note, &colon,
-                                    &prompts[0], &prompts[1], &prompts[2]})
+        for (const QByteArray* t :
+             {&header, &forum, &library, &dataNumber, &note, &colon, &prompts[0], &prompts[1], &prompts[2]})
             out.set(lead(*t));
         return out;
     }();
@@ -62,7 +62,7 @@ const Texts& texts()
 bool hasPrefix(QByteArrayView line, const QByteArray& prefix)
 {
     return line.size() >= prefix.size() && line.size() > 0 && line[0] == prefix[0]
-           && std::memcmp(line.data(), prefix.constData(), size_t(prefix.size())) == 0;
+        && std::memcmp(line.data(), prefix.constData(), size_t(prefix.size())) == 0;
 }
 
 bool isControlOrBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -87,10 +87,7 @@ QByteArrayView trimTrailingBlanks(QByteArrayView s)
 }
 
 // The field value of a 16-byte-prefixed line, trimmed on both sides.
-QByteArrayView fieldValue(QByteArrayView line, qsizetype prefix)
-{
-    return trimControls(line.sliced(prefix));
-}
+QByteArrayView fieldValue(QByteArrayView line, qsizetype prefix) { return trimControls(line.sliced(prefix)); }
 
 std::optional<qint32> decimal(QByteArrayView text)
 {
@@ -171,9 +168,8 @@ ExplanationAnswer explanationAnswerLine(QByteArrayView line)
     const QByteArray& colon = texts().colon;
     if (!hasPrefix(line, colon))
         return ExplanationAnswer::Missing;
-    return trimTrailingBlanks(line.sliced(colon.size())) == QByteArrayView("1")
-               ? ExplanationAnswer::Yes
-               : ExplanationAnswer::Other;
+    return trimTrailingBlanks(line.sliced(colon.size())) == QByteArrayView("1") ? ExplanationAnswer::Yes
+                                                                                : ExplanationAnswer::Other;
 }
 
 } // namespace qm

@@ -94,13 +94,10 @@ int ExplanationNameIndex::find(QByteArrayView name, std::optional<qint32> number
 DataState stateAfterAnswer(DataState before, ExplanationAnswer answer)
 {
     switch (answer) {
-    case ExplanationAnswer::Yes:
-        return before == State::Marked ? State::MarkedExplYes : State::ExplYes;
-    case ExplanationAnswer::Other:
-        return before == State::Marked ? State::MarkedExplOther : State::ExplOther;
+    case ExplanationAnswer::Yes: return before == State::Marked ? State::MarkedExplYes : State::ExplYes;
+    case ExplanationAnswer::Other: return before == State::Marked ? State::MarkedExplOther : State::ExplOther;
     case ExplanationAnswer::Missing:
-    case ExplanationAnswer::NoPrompt:
-        break;
+    case ExplanationAnswer::NoPrompt: break;
     }
     return State::ExplOther;
 }
@@ -174,8 +171,7 @@ private:
 enum class BlockEnd { Open, Prompt, NextHeader, EndOfFile };
 
 // Field lines up to a note or data number line; a prompt or header line ends the block early.
-template <typename Cursor>
-BlockEnd readFieldLines(Cursor& cur, ExplanationBlock& block)
+template <typename Cursor> BlockEnd readFieldLines(Cursor& cur, ExplanationBlock& block)
 {
     while (cur.next()) {
         const QByteArrayView line = cur.line();
@@ -195,8 +191,7 @@ BlockEnd readFieldLines(Cursor& cur, ExplanationBlock& block)
     return BlockEnd::EndOfFile;
 }
 
-template <typename Cursor>
-BlockEnd findPrompt(Cursor& cur)
+template <typename Cursor> BlockEnd findPrompt(Cursor& cur)
 {
     while (cur.nextBlockLine()) {
         if (!mayBeExplanationFixedLine(cur.line()))
@@ -210,8 +205,7 @@ BlockEnd findPrompt(Cursor& cur)
 }
 
 template <typename Cursor>
-ExplanationScanResult scanLines(Cursor& cur, const ExplanationNameIndex& index,
-                                const ExplanationScanOptions& options,
+ExplanationScanResult scanLines(Cursor& cur, const ExplanationNameIndex& index, const ExplanationScanOptions& options,
                                 const std::function<void(int percent)>& progress,
                                 const std::function<void(const ExplanationBlock&)>& block)
 {
@@ -222,8 +216,7 @@ ExplanationScanResult scanLines(Cursor& cur, const ExplanationNameIndex& index,
             break;
         }
         // Header search; the current line may be one read by the previous block.
-        while (!(cur.have() && mayBeExplanationFixedLine(cur.line())
-                 && isExplanationHeaderLine(cur.line()))) {
+        while (!(cur.have() && mayBeExplanationFixedLine(cur.line()) && isExplanationHeaderLine(cur.line()))) {
             if (!cur.nextBlockLine())
                 return result;
         }

@@ -49,8 +49,8 @@ private:
 // One block linked to its record: everything the reader changes in it.
 struct ExplanationBlock {
     int slot = 0;
-    qint32 start = -1;                  // offset of the header line
-    qint32 end = -1;                    // offset after the line that ended the block
+    qint32 start = -1;                   // offset of the header line
+    qint32 end = -1;                     // offset after the line that ended the block
     std::optional<QByteArray> forumName; // from the field lines, when present (and numeric)
     std::optional<quint16> libraryNo;
     std::optional<qint32> number;
@@ -100,7 +100,6 @@ ExplanationScanResult scanExplanations(BlockLineReader& in, const ExplanationNam
 
 // Reads the explanation file at `path` straight into `table` on the calling thread, in blocks
 // (no hooks): for tools and tests. Read errors throw FileError.
-ExplanationScanResult readExplanations(const QString& path, DataTable& table,
-                                       qint64 offsetLimit = INT32_MAX);
+ExplanationScanResult readExplanations(const QString& path, DataTable& table, qint64 offsetLimit = INT32_MAX);
 
 } // namespace qm

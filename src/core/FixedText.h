@@ -10,8 +10,7 @@
 
 namespace qm {
 
-template <int Capacity>
-class FixedText {
+template <int Capacity> class FixedText {
     static_assert(Capacity > 0 && Capacity < 256);
 public:
     FixedText() = default;
@@ -23,7 +22,11 @@ public:
         if (size_)
             std::memcpy(bytes_.data(), kept.data(), size_);
     }
-    FixedText& operator=(QByteArrayView bytes) { assign(bytes); return *this; }
+    FixedText& operator=(QByteArrayView bytes)
+    {
+        assign(bytes);
+        return *this;
+    }
     QByteArrayView view() const { return QByteArrayView(bytes_.data(), size_); }
     QByteArray toByteArray() const { return QByteArray(bytes_.data(), size_); }
     qsizetype size() const { return size_; }

@@ -47,8 +47,7 @@ void fillRecord(DataRecord& r, const ListingLine& f, DataState state, const List
 
 } // namespace
 
-ListingReadResult ReadListing(const QString& path, DataTable& table,
-                              const ListingReadOptions& options)
+ListingReadResult ReadListing(const QString& path, DataTable& table, const ListingReadOptions& options)
 {
     if (!table.isEmpty())
         table.ReleaseDataTable();
@@ -126,9 +125,8 @@ QByteArray ListingBytes(const QString& path, const DataTable& table, bool fileFi
         ++written;
     });
     if (written != table.count())
-        throw FileError::cannotSave(path, QStringLiteral("書いた行の数(%1)がﾃﾞｰﾀの数(%2)と合いません")
-                                              .arg(written)
-                                              .arg(table.count()));
+        throw FileError::cannotSave(
+            path, QStringLiteral("書いた行の数(%1)がﾃﾞｰﾀの数(%2)と合いません").arg(written).arg(table.count()));
     return bytes;
 }
 

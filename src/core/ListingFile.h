@@ -27,8 +27,7 @@ struct ListingReadResult {
 // Forum listings mark every line from the first rising number on as out of order (4, or 9
 // with "*"). Opening and reading failures throw FileError and leave the table as filled so far.
 // On success the caller fills the data list.
-ListingReadResult ReadListing(const QString& path, DataTable& table,
-                              const ListingReadOptions& options);
+ListingReadResult ReadListing(const QString& path, DataTable& table, const ListingReadOptions& options);
 
 // Writes `table` as a listing log in display order, replacing `path` as a whole; does nothing
 // when MaxDataNo is 0. Each record's name is written whole. Before the new file replaces the

@@ -138,8 +138,7 @@ struct Columns {
     // True when the byte at pos is a blank or lies beyond the end.
     bool blankOrEnd(qsizetype pos) const { return pos >= size || at[pos] == Blank; }
     // A right-aligned number in [pos, pos + len): the column's bytes without leading blanks.
-    template <int Len>
-    bool number(qsizetype pos, qint32& value) const
+    template <int Len> bool number(qsizetype pos, qint32& value) const
     {
         static_assert(Len >= 1 && Len <= 7);
         if constexpr (Wide) {
@@ -232,8 +231,7 @@ ListingLineResult parseListingHead(QByteArrayView line, ListingLine& out, Listin
     const char* p = line.data();
     const char* const end = p + line.size();
     // A quoted line ("＞" in CP932) reads like the line itself.
-    if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x81
-        && static_cast<unsigned char>(p[1]) == 0x84)
+    if (end - p >= 2 && static_cast<unsigned char>(p[0]) == 0x81 && static_cast<unsigned char>(p[1]) == 0x84)
         p += 2;
     // Where the number and the uploader ID begin and end. A listing line has them within its
     // first 32 bytes: found there from two masks at once; otherwise byte by byte.

@@ -8,14 +8,14 @@ namespace qm {
 
 // Fields of a listing line as views into the line's bytes (not yet cut to field capacities).
 struct ListingLine {
-    qint32 number = 0;      // the data number as written (range checks are the caller's)
-    bool starred = false;   // "*" after the number
+    qint32 number = 0;    // the data number as written (range checks are the caller's)
+    bool starred = false; // "*" after the number
     QByteArrayView uploaderID;
     QByteArrayView date;
     qint32 size = 0;
     qint32 refCount = 0;
     QByteArrayView kind;
-    QByteArrayView name;    // trailing bytes 0..32 removed, otherwise whole
+    QByteArrayView name; // trailing bytes 0..32 removed, otherwise whole
 };
 
 enum class ListingLineResult {

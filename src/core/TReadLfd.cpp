@@ -20,15 +20,14 @@ constexpr qint64 ReadSlack = 1 << 20;
 
 } // namespace
 
-TReadLfd::TReadLfd(WorkerPool& workers, DataTable& table, QString explanationPath,
-                   ExplanationReaderHooks hooks, QObject* parent)
+TReadLfd::TReadLfd(WorkerPool& workers, DataTable& table, QString explanationPath, ExplanationReaderHooks hooks,
+                   QObject* parent)
     : QObject(parent),
       workers_(workers),
       table_(table),
       path_(std::move(explanationPath)),
       hooks_(std::move(hooks))
-{
-}
+{}
 
 TReadLfd::~TReadLfd()
 {

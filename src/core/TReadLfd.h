@@ -43,8 +43,8 @@ struct ExplanationReadResult {
 
 // The window's side of the reader; each runs on the user-interface thread.
 struct ExplanationReaderHooks {
-    std::function<void(int slot)> UpdateRecordRow; // after the record in `slot` changed
-    std::function<void(int percent)> ReportProgress; // 0 … 100, only when it changed
+    std::function<void(int slot)> UpdateRecordRow;                    // after the record in `slot` changed
+    std::function<void(int percent)> ReportProgress;                  // 0 … 100, only when it changed
     std::function<void(const ExplanationReadResult&)> ReaderFinished; // once, at the end
 };
 
@@ -52,8 +52,8 @@ class TReadLfd final : public QObject {
     Q_OBJECT
 public:
     // `workers` and `table` must outlive the reader. The hooks are set before the worker starts.
-    TReadLfd(WorkerPool& workers, DataTable& table, QString explanationPath,
-             ExplanationReaderHooks hooks, QObject* parent = nullptr);
+    TReadLfd(WorkerPool& workers, DataTable& table, QString explanationPath, ExplanationReaderHooks hooks,
+             QObject* parent = nullptr);
     // Stops and waits when still running; the records are written, no hook runs.
     ~TReadLfd() override;
     TReadLfd(const TReadLfd&) = delete;
@@ -78,12 +78,12 @@ private:
         std::vector<ExplanationBlock> blocks;
         int percent = -1;
     };
-    void run();                       // worker thread
+    void run();                                             // worker thread
     void read(ExplanationReadResult& result, Batch& batch); // worker thread: the scan
-    void handOver(Batch& batch);      // worker thread: waits until the batch is applied
-    void serve(const Batch& batch);   // user-interface thread
-    void finish(const ExplanationReadResult& result); // user-interface thread
-    void apply(const Batch& batch);   // user-interface thread
+    void handOver(Batch& batch);                            // worker thread: waits until the batch is applied
+    void serve(const Batch& batch);                         // user-interface thread
+    void finish(const ExplanationReadResult& result);       // user-interface thread
+    void apply(const Batch& batch);                         // user-interface thread
 
     WorkerPool& workers_;
     DataTable& table_;

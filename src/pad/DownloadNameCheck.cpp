@@ -35,7 +35,8 @@ bool isDeletableFile(const QFileInfo& file, const QString& downloadFolder)
 {
     if (file.isSymLink() || !file.isFile())
         return false;
-    const QString folder = QFileInfo(downloadFolder.isEmpty() ? QStringLiteral(".") : downloadFolder).canonicalFilePath();
+    const QString folder =
+        QFileInfo(downloadFolder.isEmpty() ? QStringLiteral(".") : downloadFolder).canonicalFilePath();
     return !folder.isEmpty() && QFileInfo(file.absolutePath()).canonicalFilePath() == folder;
 }
 
@@ -61,8 +62,9 @@ NameAnswer ResolveDownloadName(QByteArray& name, const QString& downloadFolder, 
     const QFileInfo existing(path);
     if (existing.exists() || existing.isSymLink()) {
         // Enter keeps the user's file: deleting it takes a deliberate はい.
-        const BoxAnswer answer = prompt.message(BoxKind::Warning, shownName + QStringLiteral(" が存在します。削除しますか？"),
-                                                BoxButtons::YesNoCancel, {}, BoxAnswer::No);
+        const BoxAnswer answer =
+            prompt.message(BoxKind::Warning, shownName + QStringLiteral(" が存在します。削除しますか？"),
+                           BoxButtons::YesNoCancel, {}, BoxAnswer::No);
         if (answer == BoxAnswer::Yes) {
             // Only the file Tidewire would save over goes; anything else keeps its place and
             // the name is asked again.

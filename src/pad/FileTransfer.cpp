@@ -202,9 +202,6 @@ TransferResult moveFileNoReplace(const QString& source, const QString& targetFol
     return copied;
 }
 
-int deleteFile(const QString& path)
-{
-    return ::unlink(encoded(path).constData()) == 0 ? 0 : errno;
-}
+int deleteFile(const QString& path) { return ::unlink(encoded(path).constData()) == 0 ? 0 : errno; }
 
 } // namespace qm

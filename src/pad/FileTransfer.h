@@ -15,7 +15,7 @@ enum class TransferOutcome {
 
 struct TransferResult {
     TransferOutcome outcome = TransferOutcome::Done;
-    int error = 0; // errno of the failure
+    int error = 0;  // errno of the failure
     QString target; // the file's path in the target folder
 };
 

@@ -51,7 +51,8 @@ void ReserveSelected(ReservationKind kind, const QList<SelectedItem>& selected, 
             setMark(item.row, kind == ReservationKind::Explanation ? ExplanationMark : DownloadMark);
         } else {
             prompt.message(BoxKind::Warning,
-                           QStringLiteral("「%1」のダウンロード予約できませんでした").arg(cp932::toUnicode(item.record->Name.view())),
+                           QStringLiteral("「%1」のダウンロード予約できませんでした")
+                               .arg(cp932::toUnicode(item.record->Name.view())),
                            BoxButtons::Ok);
         }
     }

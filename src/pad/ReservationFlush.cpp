@@ -31,10 +31,7 @@ std::vector<DataRecord*> pendingRecords(DataTable* table, HitList* hits)
     return pending;
 }
 
-QString failureText(const QString& text)
-{
-    return text + QStringLiteral("\n予約はそのまま残っています");
-}
+QString failureText(const QString& text) { return text + QStringLiteral("\n予約はそのまま残っています"); }
 
 // The script as it is now; a missing script reads as empty.
 QByteArray oldScript(const QString& path)

@@ -16,8 +16,8 @@ struct DataRecord;
 
 struct FlushResult {
     bool written = true;
-    int entries = 0;  // reservations written (0 after a failure)
-    QString failure;  // what went wrong, naming the script file and the reason
+    int entries = 0; // reservations written (0 after a failure)
+    QString failure; // what went wrong, naming the script file and the reason
 };
 
 // Adds the pending reservations of `table` and then of `hits` (either may be null) to the

@@ -9,9 +9,11 @@ namespace qm {
 
 ReservationMaker::ReservationMaker(std::function<QByteArray()> askScriptName, const settings::Settings& tidewire,
                                    Prompt& prompt, FileNameQuestion& fileNames)
-    : askScriptName_(std::move(askScriptName)), tidewire_(tidewire), prompt_(prompt), fileNames_(fileNames)
-{
-}
+    : askScriptName_(std::move(askScriptName)),
+      tidewire_(tidewire),
+      prompt_(prompt),
+      fileNames_(fileNames)
+{}
 
 bool ReservationMaker::scriptNamed(const QByteArray& scriptName) const
 {

@@ -21,8 +21,7 @@ Reservation DownloadScriptEntry(const DataRecord& record, qint32 number, QByteAr
                                 QByteArrayView forumTitle);
 
 // The explanation entry of data number `number`, in forum or file-find form as above.
-Reservation ExplanationScriptEntry(const DataRecord& record, qint32 number, bool fileFind,
-                                   QByteArrayView forumTitle);
+Reservation ExplanationScriptEntry(const DataRecord& record, qint32 number, bool fileFind, QByteArrayView forumTitle);
 
 // The lines as they are written to the script: each followed by CR LF.
 QByteArray ScriptEntryBytes(const Reservation& lines);

@@ -6,7 +6,8 @@
 namespace qm {
 
 BlockLineReader::BlockLineReader(const QString& path, qint64 limit, qsizetype blockSize)
-    : file_(path), buffer_(size_t(std::max<qsizetype>(blockSize, 16)))
+    : file_(path),
+      buffer_(size_t(std::max<qsizetype>(blockSize, 16)))
 {
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FileError::cannotOpen(path, fileErrorText(file_));

@@ -44,11 +44,11 @@ private:
     qint64 limit_ = 0;
     qint64 fileSize_ = 0;
     std::vector<char> buffer_;
-    qsizetype length_ = 0;   // bytes in buffer_
-    qsizetype pos_ = 0;      // next byte to consume: always the start of a line
-    qint64 bufferStart_ = 0; // file offset of buffer_[0]
-    qint64 readTo_ = 0;      // file offset after the last byte read
-    bool ended_ = false;     // nothing more to read
+    qsizetype length_ = 0;      // bytes in buffer_
+    qsizetype pos_ = 0;         // next byte to consume: always the start of a line
+    qint64 bufferStart_ = 0;    // file offset of buffer_[0]
+    qint64 readTo_ = 0;         // file offset after the last byte read
+    bool ended_ = false;        // nothing more to read
     bool lineEndBefore_ = true; // the byte before buffer_[0] ended a line (or there is none)
 };
 

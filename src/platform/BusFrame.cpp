@@ -7,8 +7,7 @@
 namespace qm::busframe {
 
 namespace {
-template <typename T>
-void put(QByteArray& out, T value)
+template <typename T> void put(QByteArray& out, T value)
 {
     char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);
@@ -19,8 +18,7 @@ void put(QByteArray& out, T value)
 class Reader {
 public:
     explicit Reader(QByteArrayView data) : data_(data) {}
-    template <typename T>
-    T get()
+    template <typename T> T get()
     {
         if (pos_ + qsizetype(sizeof(T)) > data_.size()) {
             ok_ = false;

@@ -141,8 +141,8 @@ QByteArray fromUnicode(QStringView text, bool* ok)
     Converter& conv = encoder();
     qsizetype pos = 0;
     auto replaceOne = [&] {
-        const bool pairedSurrogate = QChar::isHighSurrogate(in[pos]) && pos + 1 < n
-            && QChar::isLowSurrogate(in[pos + 1]);
+        const bool pairedSurrogate =
+            QChar::isHighSurrogate(in[pos]) && pos + 1 < n && QChar::isLowSurrogate(in[pos + 1]);
         out[outSize++] = '?';
         pos += pairedSurrogate ? 2 : 1;
         if (ok)

@@ -102,13 +102,9 @@ bool claim(const QString& path, const std::function<bool(const QString&)>& liste
         return false;
     switch (probe(path)) {
     case State::Live:
-    case State::Foreign:
-        return false;
-    case State::Stale:
-        QLocalServer::removeServer(path);
-        break;
-    case State::Absent:
-        break;
+    case State::Foreign: return false;
+    case State::Stale: QLocalServer::removeServer(path); break;
+    case State::Absent: break;
     }
     return listen(path);
 }

@@ -83,8 +83,7 @@ namespace {
 // every line's length) is compared with the wanted bytes.
 // The hit, or null with `p` where the whole blocks ended.
 template <typename Mask>
-inline const char* findStartAfterEnds(const char*& p, const char* end, const LineStartBytes& starts,
-                                      Mask mask)
+inline const char* findStartAfterEnds(const char*& p, const char* end, const LineStartBytes& starts, Mask mask)
 {
     for (; end - p >= 65; p += 64) {
         for (std::uint64_t ends = mask(p); ends != 0; ends &= ends - 1) {
@@ -131,8 +130,8 @@ const bool HasAvx2 = [] {
 
 } // namespace
 
-const char* findLineStartWith(const char* data, const char* from, const char* end,
-                              const LineStartBytes& starts, bool lineEndBefore)
+const char* findLineStartWith(const char* data, const char* from, const char* end, const LineStartBytes& starts,
+                              bool lineEndBefore)
 {
     const char* p = from;
     if (p == data && p != end) {
@@ -144,8 +143,8 @@ const char* findLineStartWith(const char* data, const char* from, const char* en
     // line ends from p − 1 on, and so at the line starts from p on.
     const char* q = p - 1;
 #if defined(__x86_64__)
-    const char* const hit = HasAvx2 ? findStartAfterEndsAvx2(q, end, starts)
-                                    : findStartAfterEnds(q, end, starts, lineEndMask);
+    const char* const hit =
+        HasAvx2 ? findStartAfterEndsAvx2(q, end, starts) : findStartAfterEnds(q, end, starts, lineEndMask);
 #else
     const char* const hit = findStartAfterEnds(q, end, starts, lineEndMask);
 #endif

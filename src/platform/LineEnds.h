@@ -21,7 +21,7 @@ struct LineStartBytes {
 // The first offset i in [from, end) whose byte is one of `starts` and which begins a line:
 // i == 0 with `lineEndBefore`, or data[i − 1] is CR or LF. `end` when there is none.
 // `lineEndBefore` says whether the byte before `data` ended a line.
-const char* findLineStartWith(const char* data, const char* from, const char* end,
-                              const LineStartBytes& starts, bool lineEndBefore);
+const char* findLineStartWith(const char* data, const char* from, const char* end, const LineStartBytes& starts,
+                              bool lineEndBefore);
 
 } // namespace qm

@@ -12,10 +12,7 @@ namespace {
 constexpr int Backlog = 16;
 
 // Mutexes share the endpoint folder with windows; the prefix keeps the two name spaces apart.
-QString socketOf(const QString& name)
-{
-    return endpointsocket::pathOf(QStringLiteral("mutex.") + name);
-}
+QString socketOf(const QString& name) { return endpointsocket::pathOf(QStringLiteral("mutex.") + name); }
 } // namespace
 
 struct NamedMutex::Impl {
@@ -26,10 +23,7 @@ struct NamedMutex::Impl {
 
 NamedMutex::NamedMutex() : d(std::make_unique<Impl>()) {}
 
-NamedMutex::~NamedMutex()
-{
-    close();
-}
+NamedMutex::~NamedMutex() { close(); }
 
 bool NamedMutex::exists(const QString& name)
 {
@@ -55,10 +49,7 @@ bool NamedMutex::create(const QString& name)
     });
 }
 
-bool NamedMutex::isHeld() const
-{
-    return d->fd >= 0;
-}
+bool NamedMutex::isHeld() const { return d->fd >= 0; }
 
 void NamedMutex::close()
 {

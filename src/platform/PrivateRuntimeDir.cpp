@@ -37,7 +37,8 @@ bool isPrivateFolder(const QString& path, QString* error)
         return false;
     }
     if ((st.st_mode & 07777) != 0700) {
-        setError(error, QStringLiteral("%1 has mode %2, not 0700").arg(path).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+        setError(error,
+                 QStringLiteral("%1 has mode %2, not 0700").arg(path).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
         return false;
     }
     return true;

@@ -80,8 +80,7 @@ public:
     virtual int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,
                        const QString& title = {}) = 0;
     // A modal one-line input; nothing when cancelled.
-    virtual std::optional<QString> inputText(const QString& title, const QString& label,
-                                             const QString& initial) = 0;
+    virtual std::optional<QString> inputText(const QString& title, const QString& label, const QString& initial) = 0;
     // The folder browser; nothing when cancelled.
     virtual std::optional<QString> browseFolder(const QString& title, const QString& start) = 0;
     // The save-file dialog, starting at `startPath` (a folder, or a file's path that names the
@@ -93,15 +92,14 @@ public:
     virtual std::optional<QFont> chooseFont(const QFont& initial) = 0;
 
     // The program's usual pattern: the beep of the kind, then the box.
-    BoxAnswer alert(BoxKind kind, const QString& text, BoxButtons buttons = BoxButtons::Ok,
-                    const QString& title = {})
+    BoxAnswer alert(BoxKind kind, const QString& text, BoxButtons buttons = BoxButtons::Ok, const QString& title = {})
     {
         beep(kind);
         return message(kind, text, buttons, title);
     }
     // The same with a beep that differs from the box kind (an exclamation beep before an error box).
-    BoxAnswer alert(BeepKind sound, BoxKind kind, const QString& text,
-                    BoxButtons buttons = BoxButtons::Ok, const QString& title = {})
+    BoxAnswer alert(BeepKind sound, BoxKind kind, const QString& text, BoxButtons buttons = BoxButtons::Ok,
+                    const QString& title = {})
     {
         beep(sound);
         return message(kind, text, buttons, title);

@@ -3,8 +3,7 @@
 namespace qm {
 
 namespace {
-template <typename T>
-std::optional<T> takeOrCancel(std::deque<std::optional<T>>& queue)
+template <typename T> std::optional<T> takeOrCancel(std::deque<std::optional<T>>& queue)
 {
     std::optional<T> answer;
     if (!queue.empty()) {
@@ -25,10 +24,7 @@ void RecordingPrompt::runWhileOpen()
     action();
 }
 
-void RecordingPrompt::beep(BeepKind kind)
-{
-    events_.push_back({.kind = EventKind::Beep, .beep = kind});
-}
+void RecordingPrompt::beep(BeepKind kind) { events_.push_back({.kind = EventKind::Beep, .beep = kind}); }
 
 BoxAnswer RecordingPrompt::message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title,
                                    std::optional<BoxAnswer> defaultButton)
@@ -79,8 +75,7 @@ int RecordingPrompt::choose(BoxKind kind, const QString& text, const QStringList
     return choice;
 }
 
-std::optional<QString> RecordingPrompt::inputText(const QString& title, const QString& label,
-                                                  const QString& initial)
+std::optional<QString> RecordingPrompt::inputText(const QString& title, const QString& label, const QString& initial)
 {
     events_.push_back({.kind = EventKind::InputText, .text = label, .title = title, .initial = initial});
     runWhileOpen();

@@ -22,26 +22,25 @@ public:
     // One call, in the order made. Fields that do not apply to the kind stay default.
     struct Event {
         EventKind kind = EventKind::Beep;
-        BeepKind beep = BeepKind::Default; // Beep
-        BoxKind box = BoxKind::Information; // Box, Choice
-        BoxButtons buttons = BoxButtons::Ok; // Box
+        BeepKind beep = BeepKind::Default;       // Beep
+        BoxKind box = BoxKind::Information;      // Box, Choice
+        BoxButtons buttons = BoxButtons::Ok;     // Box
         BoxAnswer defaultButton = BoxAnswer::Ok; // Box: the button Enter presses
-        QString text{}; // Box and Choice text, InputText label
-        QString title{}; // Box, Choice, InputText, BrowseFolder, SaveFile
-        QString initial{}; // InputText initial text, BrowseFolder and SaveFile start
-        QStringList captions{}; // Choice buttons
-        int choice = 0; // Choice: the index answered
-        QColor color{}; // ChooseColor initial
-        QFont font{}; // ChooseFont initial
-        BoxAnswer answer = BoxAnswer::Ok; // Box: what was answered
+        QString text{};                          // Box and Choice text, InputText label
+        QString title{};                         // Box, Choice, InputText, BrowseFolder, SaveFile
+        QString initial{};                       // InputText initial text, BrowseFolder and SaveFile start
+        QStringList captions{};                  // Choice buttons
+        int choice = 0;                          // Choice: the index answered
+        QColor color{};                          // ChooseColor initial
+        QFont font{};                            // ChooseFont initial
+        BoxAnswer answer = BoxAnswer::Ok;        // Box: what was answered
     };
 
     using Prompt::beep;
     void beep(BeepKind kind) override;
     BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title = {},
                       std::optional<BoxAnswer> defaultButton = std::nullopt) override;
-    std::optional<QString> inputText(const QString& title, const QString& label,
-                                     const QString& initial) override;
+    std::optional<QString> inputText(const QString& title, const QString& label, const QString& initial) override;
     int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,
                const QString& title = {}) override;
     std::optional<QString> browseFolder(const QString& title, const QString& start) override;

@@ -8,21 +8,14 @@ bool RecordingShell::record(Call call)
     return result_;
 }
 
-bool RecordingShell::openFile(const QString& path)
-{
-    return record({CallKind::OpenFile, path, {}, {}});
-}
+bool RecordingShell::openFile(const QString& path) { return record({CallKind::OpenFile, path, {}, {}}); }
 
-bool RecordingShell::startProgram(const QString& program, const QStringList& arguments,
-                                  const QString& workingFolder)
+bool RecordingShell::startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {
     return record({CallKind::StartProgram, program, arguments, workingFolder});
 }
 
-bool RecordingShell::showFolder(const QString& folder)
-{
-    return record({CallKind::ShowFolder, folder, {}, {}});
-}
+bool RecordingShell::showFolder(const QString& folder) { return record({CallKind::ShowFolder, folder, {}, {}}); }
 
 QIcon RecordingShell::fileIcon(const QString& path)
 {

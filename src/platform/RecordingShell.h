@@ -19,8 +19,7 @@ public:
     };
 
     bool openFile(const QString& path) override;
-    bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder = {}) override;
+    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder = {}) override;
     bool showFolder(const QString& folder) override;
     QIcon fileIcon(const QString& path) override;
 

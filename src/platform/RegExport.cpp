@@ -96,8 +96,8 @@ private:
     void reindex();
 
     RegExport& out_;
-    qsizetype current_ = -1;           // key the values go to; -1 none
-    bool skipping_ = false;            // values after a bad or deleting key line are dropped
+    qsizetype current_ = -1; // key the values go to; -1 none
+    bool skipping_ = false;  // values after a bad or deleting key line are dropped
 };
 
 void Parser::reindex()
@@ -262,7 +262,8 @@ void Parser::valueLine(const QStringList& lines, qsizetype& n)
         } else if (head.size() > 5 && head[3] == u'(' && head.endsWith(u')')) {
             const auto t = hexNumber(head.sliced(4, head.size() - 5), 8);
             if (!t) {
-                problem(line, QStringLiteral("'%1' names no registry type; the value is passed over").arg(head.toString()));
+                problem(line,
+                        QStringLiteral("'%1' names no registry type; the value is passed over").arg(head.toString()));
                 return;
             }
             v.type = *t;

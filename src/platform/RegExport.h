@@ -19,10 +19,10 @@ struct RegValue {
     // Registry types the files name.
     enum Type : quint32 { None = 0, String = 1, ExpandString = 2, Binary = 3, Dword = 4, MultiString = 7, Qword = 11 };
 
-    QString name;         // empty: the key's default value ("@")
+    QString name; // empty: the key's default value ("@")
     quint32 type = String;
-    QByteArray data;      // as the registry holds it: texts in UTF-16 LE with their final NUL
-    int line = 0;         // the file line it starts on
+    QByteArray data; // as the registry holds it: texts in UTF-16 LE with their final NUL
+    int line = 0;    // the file line it starts on
 
     // The text of a String or ExpandString (up to its first NUL), or of a MultiString (its
     // strings joined with '\n'); nothing for other types.
@@ -33,8 +33,8 @@ struct RegValue {
 };
 
 struct RegKey {
-    QString path;            // as written first, without the brackets or a trailing '\'
-    QList<RegValue> values;  // in file order; a later value of the same name replaces it
+    QString path;           // as written first, without the brackets or a trailing '\'
+    QList<RegValue> values; // in file order; a later value of the same name replaces it
 
     // The value of that name (letter case ignored, as the registry does); null when none.
     const RegValue* value(const QString& name) const;

@@ -150,8 +150,7 @@ void keepModificationTimeRising(const QString& path, std::optional<FileTime> bef
 
 // Runs `read` on the file under the access lock; `missing` when there is no file. A fresh
 // QSettings per call: its construction rereads the file if another process changed it.
-template<typename Result, typename Read>
-Result readSettings(const QString& path, Result missing, Read&& read)
+template <typename Result, typename Read> Result readSettings(const QString& path, Result missing, Read&& read)
 {
     if (!QFileInfo::exists(path))
         return missing;
@@ -163,12 +162,12 @@ Result readSettings(const QString& path, Result missing, Read&& read)
 // Runs `change` on the file under the access lock and writes it out before returning. A
 // change that reports it changed nothing leaves the file as it is, its time too: a start that
 // stores what is stored already costs no rewrite and no wait for the disk.
-template<typename Change>
-void modifySettings(const QString& path, Change&& change)
+template <typename Change> void modifySettings(const QString& path, Change&& change)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw FileError::cannotWrite(path, QStringLiteral("フォルダ「%1」を作れません").arg(QDir::toNativeSeparators(folder)));
+        throw FileError::cannotWrite(
+            path, QStringLiteral("フォルダ「%1」を作れません").arg(QDir::toNativeSeparators(folder)));
     const AccessLock lock(path);
     lock.require(path);
     const std::optional<FileTime> before = modificationTime(path);
@@ -216,8 +215,8 @@ std::optional<qint64> toNumber(const std::optional<QString>& text, qint64 min, q
 }
 
 // A stored decimal integer within [min, max]; nothing when missing or not such a number.
-std::optional<qint64> readNumber(const QString& path, const QString& subkey, const QString& name,
-                                 qint64 min, qint64 max)
+std::optional<qint64> readNumber(const QString& path, const QString& subkey, const QString& name, qint64 min,
+                                 qint64 max)
 {
     return toNumber(readValue(path, subkey, name), min, max);
 }
@@ -327,8 +326,8 @@ void Registry::writeBytes(const QString& subkey, const QString& name, const QByt
 
 qint32 Registry::readInteger(const QString& subkey, const QString& name, qint32 fallback) const
 {
-    const auto v = readNumber(filePath(), subkey, name, std::numeric_limits<qint32>::min(),
-                              std::numeric_limits<qint32>::max());
+    const auto v =
+        readNumber(filePath(), subkey, name, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     return v ? static_cast<qint32>(*v) : fallback;
 }
 
@@ -350,8 +349,8 @@ void Registry::writeBool(const QString& subkey, const QString& name, bool value)
 quint32 Registry::readColor(const QString& subkey, const QString& name, quint32 fallback) const
 {
     // Stored signed; an unsigned spelling of the same code is read as well.
-    const auto v = readNumber(filePath(), subkey, name, std::numeric_limits<qint32>::min(),
-                              std::numeric_limits<quint32>::max());
+    const auto v =
+        readNumber(filePath(), subkey, name, std::numeric_limits<qint32>::min(), std::numeric_limits<quint32>::max());
     return v ? static_cast<quint32>(*v) : fallback;
 }
 

@@ -22,10 +22,7 @@ constexpr QByteArrayView TailLetters("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop
 // Names tried before giving up; a clash is already unlikely at the first.
 constexpr int Attempts = 100;
 
-bool isTailLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isTailLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 QByteArray prefixOf(QByteArrayView targetName)
 {
@@ -35,10 +32,7 @@ QByteArray prefixOf(QByteArrayView targetName)
     return prefix;
 }
 
-int openFolder(const QByteArray& folder)
-{
-    return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
+int openFolder(const QByteArray& folder) { return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 // Removes `name` in `folder` when it is a regular file of this user that no writer holds and
 // still the file that was checked when it goes.

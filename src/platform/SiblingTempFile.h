@@ -10,8 +10,8 @@
 namespace qm::siblingtemp {
 
 struct Created {
-    int fd = -1;  // open for writing and locked; -1 on failure
-    QString path; // where it lies
+    int fd = -1;   // open for writing and locked; -1 on failure
+    QString path;  // where it lies
     int error = 0; // errno when fd is -1
 };
 

@@ -238,10 +238,7 @@ bool TextReader::readLineView(QByteArrayView& line)
     return true;
 }
 
-bool TextReader::atEnd()
-{
-    return bufferPos_ == buffer_.size() && !fill();
-}
+bool TextReader::atEnd() { return bufferPos_ == buffer_.size() && !fill(); }
 
 qint64 TextReader::TextPosition() const { return bufferStart_ + bufferPos_; }
 
@@ -250,8 +247,7 @@ void TextReader::SeekText(qint64 offset)
     if (!file_.isOpen())
         throw FileError::cannotRead(QString(), QStringLiteral("ファイルが開かれていません"));
     if (offset < 0 || !file_.seek(offset))
-        throw FileError::cannotRead(file_.fileName(),
-                                    QStringLiteral("位置 %1 に移動できません").arg(offset));
+        throw FileError::cannotRead(file_.fileName(), QStringLiteral("位置 %1 に移動できません").arg(offset));
     buffer_.resize(0);
     bufferPos_ = 0;
     bufferStart_ = offset;
@@ -274,8 +270,8 @@ void TextWriter::open(const QString& path, Mode mode)
 {
     close();
     file_.setFileName(path);
-    const QIODevice::OpenMode how = QIODevice::WriteOnly | QIODevice::Unbuffered
-        | (mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate);
+    const QIODevice::OpenMode how =
+        QIODevice::WriteOnly | QIODevice::Unbuffered | (mode == Mode::Append ? QIODevice::Append : QIODevice::Truncate);
     if (!file_.open(how))
         throw FileError::cannotOpen(path, fileErrorText(file_));
     buffer_.reset(mode == Mode::Append ? file_.size() : 0);
@@ -361,10 +357,7 @@ AtomicTextFile::AtomicTextFile(const QString& path) : path_(path), target_(follo
     buffer_.setPathShown(path_);
 }
 
-AtomicTextFile::~AtomicTextFile()
-{
-    discard();
-}
+AtomicTextFile::~AtomicTextFile() { discard(); }
 
 void AtomicTextFile::discard()
 {

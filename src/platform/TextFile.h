@@ -70,10 +70,10 @@ public:
     // True when the line the last read gave was longer than the line limit.
     bool lastLineTooLong() const { return tooLong_; }
 private:
-    bool fill(); // false at end of file
-    qsizetype findLineEnd(qsizetype from) const; // first CR or LF in buffer_ from `from`, or its size
-    bool lineEndIsWhole(qsizetype at) const; // the line end at `at` is known without another fill
-    qsizetype afterLineEnd(qsizetype at) const; // offset after the line end at `at`
+    bool fill();                                    // false at end of file
+    qsizetype findLineEnd(qsizetype from) const;    // first CR or LF in buffer_ from `from`, or its size
+    bool lineEndIsWhole(qsizetype at) const;        // the line end at `at` is known without another fill
+    qsizetype afterLineEnd(qsizetype at) const;     // offset after the line end at `at`
     void gather(const char* bytes, qsizetype size); // appends to spill_ unless over the limit
     QFile file_;
     std::function<qint64(qint64)> supply_;
@@ -133,8 +133,8 @@ private:
     QString path_;   // as given, for messages
     QString target_; // the file replaced: path_ with its links followed
     QString temp_;
-    int fd_ = -1;    // the temporary file, locked while open
-    QFile file_;     // writes through fd_
+    int fd_ = -1; // the temporary file, locked while open
+    QFile file_;  // writes through fd_
     detail::WriteBuffer buffer_;
 };
 

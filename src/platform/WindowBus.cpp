@@ -61,8 +61,7 @@ constexpr int SocketCheckMs = 1000;
 
 // One request and its answer on a connection of its own. Waits in a local event loop that
 // excludes user input, so endpoints of this thread keep serving while it waits.
-std::optional<busframe::Answer> exchange(const QString& windowClass, const busframe::Request& request,
-                                         int timeoutMs)
+std::optional<busframe::Answer> exchange(const QString& windowClass, const busframe::Request& request, int timeoutMs)
 {
     const QString path = endpointsocket::pathOf(windowClass);
     if (path.isEmpty() || !endpointsocket::isOurSocketFile(path))
@@ -183,8 +182,8 @@ BusAnswer WindowEndpoint::Impl::run(const BusMessage& message) const
             answer.text.clear();
         return answer;
     } catch (const std::exception& e) {
-        qWarning("WindowEndpoint %s: handler of message %u failed: %s", qPrintable(windowClass),
-                 message.number, e.what());
+        qWarning("WindowEndpoint %s: handler of message %u failed: %s", qPrintable(windowClass), message.number,
+                 e.what());
     } catch (...) {
         qWarning("WindowEndpoint %s: handler of message %u failed", qPrintable(windowClass), message.number);
     }
@@ -343,10 +342,13 @@ void WindowEndpoint::Impl::schedule(const ConnectionPtr& conn)
     if (conn->scheduled || conn->busy || !conn->socket)
         return;
     conn->scheduled = true;
-    QMetaObject::invokeMethod(q, [this, conn] {
-        conn->scheduled = false;
-        serve(conn);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        q,
+        [this, conn] {
+            conn->scheduled = false;
+            serve(conn);
+        },
+        Qt::QueuedConnection);
 }
 
 // Only what the next frame lacks is taken off the socket: a peer that sends faster than its
@@ -401,7 +403,8 @@ void WindowEndpoint::Impl::serve(ConnectionPtr conn)
             answer.result = qint64(handle);
         } else if (request->kind == RequestKind::Post) {
             answer.kind = AnswerKind::Received;
-            QMetaObject::invokeMethod(q, [this, message] { run(message); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                q, [this, message] { run(message); }, Qt::QueuedConnection);
         } else {
             conn->busy = true;
             const BusAnswer result = run(message);
@@ -422,16 +425,14 @@ void WindowEndpoint::Impl::serve(ConnectionPtr conn)
 }
 
 WindowEndpoint::WindowEndpoint(const QString& windowClass, QObject* parent)
-    : QObject(parent), d(std::make_unique<Impl>())
+    : QObject(parent),
+      d(std::make_unique<Impl>())
 {
     d->q = this;
     d->windowClass = windowClass;
 }
 
-WindowEndpoint::~WindowEndpoint()
-{
-    close();
-}
+WindowEndpoint::~WindowEndpoint() { close(); }
 
 bool WindowEndpoint::listen()
 {
@@ -493,10 +494,7 @@ qint64 WindowEndpoint::bufferedBytes() const
 
 namespace WindowBus {
 
-QString endpointFolder()
-{
-    return privateRuntimeDir();
-}
+QString endpointFolder() { return privateRuntimeDir(); }
 
 bool isValidClassName(const QString& windowClass)
 {
@@ -543,7 +541,8 @@ std::optional<BusAnswer> send(const WindowTarget& target, BusMessage message, in
 {
     if (!sendable(target, message))
         return std::nullopt;
-    const auto answer = exchange(target.windowClass, requestOf(RequestKind::Send, target, std::move(message)), timeoutMs);
+    const auto answer =
+        exchange(target.windowClass, requestOf(RequestKind::Send, target, std::move(message)), timeoutMs);
     if (!answer || answer->kind != AnswerKind::Answer)
         return std::nullopt;
     BusAnswer out;
@@ -557,7 +556,8 @@ bool post(const WindowTarget& target, BusMessage message, int timeoutMs)
 {
     if (!sendable(target, message))
         return false;
-    const auto answer = exchange(target.windowClass, requestOf(RequestKind::Post, target, std::move(message)), timeoutMs);
+    const auto answer =
+        exchange(target.windowClass, requestOf(RequestKind::Post, target, std::move(message)), timeoutMs);
     return answer && answer->kind == AnswerKind::Received;
 }
 

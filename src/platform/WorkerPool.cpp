@@ -131,8 +131,8 @@ struct WorkerPool::Impl {
                 throw std::system_error(errno, std::generic_category(), "cannot map a thread stack");
             mappings.push_back(mapping);
         }
-        char* const slot = static_cast<char*>(mappings[index / StacksPerMapping])
-            + slotSize() * (index % StacksPerMapping);
+        char* const slot =
+            static_cast<char*>(mappings[index / StacksPerMapping]) + slotSize() * (index % StacksPerMapping);
         if (mprotect(slot, pageSize(), PROT_NONE) != 0)
             throw std::system_error(errno, std::generic_category(), "cannot guard a thread stack");
 
@@ -215,16 +215,16 @@ struct WorkerPool::Impl {
         }
         if (first) {
             // Runs on the receiver's thread as it goes; its calls go with it.
-            const QMetaObject::Connection connection = QObject::connect(
-                receiver, &QObject::destroyed, [this, receiver] { drop(receiver); });
+            const QMetaObject::Connection connection =
+                QObject::connect(receiver, &QObject::destroyed, [this, receiver] { drop(receiver); });
             std::lock_guard lock(backMutex);
             if (auto it = watched.find(receiver); it != watched.end())
                 it->second = connection;
         }
         backArrived.notify_all();
         // Only a wake-up: the call itself is taken from the queue under the pool's lock.
-        QMetaObject::invokeMethod(receiver, [this, receiver] { runNext(receiver); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [this, receiver] { runNext(receiver); }, Qt::QueuedConnection);
     }
 
     // Takes the first call waiting for `receiver`; the caller holds backMutex.
@@ -294,10 +294,7 @@ WorkerPool::~WorkerPool() = default;
 
 WorkerJob WorkerPool::start(std::function<void()> job) { return d->start(std::move(job)); }
 
-void WorkerPool::handBack(QObject* receiver, std::function<void()> call)
-{
-    d->handBack(receiver, std::move(call));
-}
+void WorkerPool::handBack(QObject* receiver, std::function<void()> call) { d->handBack(receiver, std::move(call)); }
 
 void WorkerPool::serveHandBacks(QObject* receiver, const std::function<bool()>& until)
 {

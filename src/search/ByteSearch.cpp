@@ -43,8 +43,8 @@ qsizetype findScalar(const char* data, qsizetype size, QByteArrayView needle, bo
 // byte OR 0x20, which takes both of its cases (and nothing else) in one comparison; other
 // bytes compare as they are.
 struct EdgeBytes {
-    char first, last;         // the needle's bytes, lower-cased when they are letters
-    char firstOr, lastOr;     // 0x20 for a letter, else 0
+    char first, last;     // the needle's bytes, lower-cased when they are letters
+    char firstOr, lastOr; // 0x20 for a letter, else 0
 };
 
 EdgeBytes edgeBytes(QByteArrayView needle, bool fold)
@@ -62,8 +62,8 @@ EdgeBytes edgeBytes(QByteArrayView needle, bool fold)
 
 // The filter 32 positions at once; returns the offset of a match, or -1 with `i` at the first
 // position it did not look at.
-__attribute__((target("avx2"))) qsizetype findAvx2(const char* data, qsizetype size,
-                                                   QByteArrayView needle, bool fold, qsizetype& i)
+__attribute__((target("avx2"))) qsizetype findAvx2(const char* data, qsizetype size, QByteArrayView needle, bool fold,
+                                                   qsizetype& i)
 {
     const qsizetype k = needle.size();
     const EdgeBytes e = edgeBytes(needle, fold);
@@ -75,9 +75,10 @@ __attribute__((target("avx2"))) qsizetype findAvx2(const char* data, qsizetype s
     const qsizetype verifyFrom = fold ? 0 : 1;
     for (; i + k - 1 + 32 <= size; i += 32) {
         const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i)), firstOr);
-        const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + k - 1)), lastOr);
-        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        const __m256i b =
+            _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + k - 1)), lastOr);
+        auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
         while (mask) {
             const int bit = __builtin_ctz(mask);
             if (equalFrom(data + i + bit, needle, verifyFrom, fold))
@@ -123,8 +124,8 @@ qsizetype findNeedle(const char* data, qsizetype size, QByteArrayView needle, bo
     for (; i + k - 1 + 16 <= size; i += 16) {
         const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), firstOr);
         const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k - 1)), lastOr);
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
         while (mask) {
             const int bit = __builtin_ctz(mask);
             if (equalFrom(data + i + bit, needle, verifyFrom, foldBlock))

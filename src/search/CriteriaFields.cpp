@@ -46,7 +46,8 @@ CriteriaBuild BuildSearchCriteria(const CriteriaFields& fields)
     SearchCriteria c;
     // Cut on a character boundary: half a double-byte character would match nothing it should.
     c.Substring = cp932::prefixOnBoundary(cp932::fromUnicode(fields.substring), MaxSubstringBytes).toByteArray();
-    c.ExplanationText = cp932::prefixOnBoundary(cp932::fromUnicode(fields.explanation), MaxExplanationTextBytes).toByteArray();
+    c.ExplanationText =
+        cp932::prefixOnBoundary(cp932::fromUnicode(fields.explanation), MaxExplanationTextBytes).toByteArray();
     c.CaseSensitive = fields.caseSensitive;
     c.UseRegex = fields.useRegex;
     c.Fuzzy = fields.fuzzy;

@@ -19,7 +19,7 @@ struct CriteriaFields {
     QString day = QStringLiteral("31");
     bool dateBefore = false; // "この日より前"
     QString refCount = QStringLiteral("0");
-    bool refAtMost = false;  // "この参照数以下"
+    bool refAtMost = false; // "この参照数以下"
     QString fileSizeKb = QStringLiteral("0");
     bool sizeAtMost = false; // "このﾌｧｲﾙｻｲｽﾞ以下"
     bool narrow = false;

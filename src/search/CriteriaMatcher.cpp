@@ -26,10 +26,7 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-bool isRegexSyntax(unsigned char b)
-{
-    return std::strchr("\\^$.|?*+()[]{}", b) != nullptr && b != 0;
-}
+bool isRegexSyntax(unsigned char b) { return std::strchr("\\^$.|?*+()[]{}", b) != nullptr && b != 0; }
 
 bool isQuantifier(unsigned char b) { return b == '?' || b == '*' || b == '+' || b == '{'; }
 
@@ -148,13 +145,12 @@ bool CriteriaMatcher::dateTest(QByteArrayView date) const
     return criteria_.DateOnOrAfter ? c >= 0 : c <= 0;
 }
 
-bool CriteriaMatcher::matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date,
-                                  qint32 size, qint32 refCount)
+bool CriteriaMatcher::matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date, qint32 size,
+                                  qint32 refCount)
 {
     // Cheap tests first; the name test (possibly a regular expression) last.
     if (criteria_.RefCountLimit >= 1) {
-        if (criteria_.RefCountAtLeast ? refCount < criteria_.RefCountLimit
-                                      : refCount > criteria_.RefCountLimit)
+        if (criteria_.RefCountAtLeast ? refCount < criteria_.RefCountLimit : refCount > criteria_.RefCountLimit)
             return false;
     }
     if (criteria_.SizeLimit >= 1) {

@@ -53,8 +53,7 @@ private:
         return field.size() <= FixedText<8>::capacity() ? field
                                                         : cp932::prefixOnBoundary(field, FixedText<8>::capacity());
     }
-    bool matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date, qint32 size,
-                     qint32 refCount);
+    bool matchFields(QByteArrayView name, QByteArrayView uploaderID, QByteArrayView date, qint32 size, qint32 refCount);
     bool nameTest(QByteArrayView wholeName); // tests the name's NameKey
     bool dateTest(QByteArrayView date) const;
 

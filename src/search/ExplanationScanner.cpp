@@ -51,15 +51,11 @@ ExplanationScanner::ExplanationScanner(const SearchCriteria& criteria, RegexPatt
     : matcher_(criteria.ExplanationText, criteria, pattern),
       block_(std::make_unique_for_overwrite<char[]>(BlockSize)),
       firstOfNumber_(size_t(DataTable::LastSlot) + 1, -1)
-{
-}
+{}
 
 ExplanationScanner::~ExplanationScanner() = default;
 
-bool ExplanationScanner::done() const
-{
-    return remaining_ == 0 || stop_->load(std::memory_order_relaxed);
-}
+bool ExplanationScanner::done() const { return remaining_ == 0 || stop_->load(std::memory_order_relaxed); }
 
 ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath,
                                                 const std::vector<ExplanationCandidate>& candidates,
@@ -71,7 +67,8 @@ ExplanationScanOutcome ExplanationScanner::scan(const QString& listingPath,
         out.hasFile = QFileInfo(out.path).isFile();
         return out;
     }
-    ExplanationScanOutcome out = scan(listingPath, ExplanationCandidates([&]() -> const auto& { return candidates; }), stop);
+    ExplanationScanOutcome out =
+        scan(listingPath, ExplanationCandidates([&]() -> const auto& { return candidates; }), stop);
     out.found.resize(candidates.size()); // also when no line asked for them
     return out;
 }
@@ -268,8 +265,7 @@ void ExplanationScanner::applyLine(const char* begin, const char* end)
         if (!plain && isPrompt(line))
             state_.phase = Phase::Outside;
         break;
-    case Phase::Outside:
-        break;
+    case Phase::Outside: break;
     }
 }
 

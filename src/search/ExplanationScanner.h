@@ -82,7 +82,7 @@ private:
         Phase phase = Phase::Outside;
         QByteArray name;
         std::optional<qint32> number;
-        int link = -2; // -2: not looked up yet; -1: no candidate
+        int link = -2;      // -2: not looked up yet; -1: no candidate
         qint64 offset = -1; // of its header line
     };
 
@@ -104,16 +104,16 @@ private:
     const std::atomic<bool>* stop_ = nullptr;
     QString listingPath_;
     ExplanationScanOutcome* out_ = nullptr;
-    int remaining_ = 0;                       // candidates not found yet; -1 before they are known
-    bool indexed_ = false;                    // the two below are made when a block needs them
+    int remaining_ = 0;    // candidates not found yet; -1 before they are known
+    bool indexed_ = false; // the two below are made when a block needs them
     // Made in one pass without an allocation per item. A block whose name key has no bit here
     // links to no candidate (a bit set may still be another name's).
     std::bitset<KeyFilterBits> keyFilter_;
-    std::vector<int> firstOfNumber_; // slot → its first candidate, -1: none
-    std::vector<int> nextOfNumber_;  // candidate → the next one of its number, -1: none
+    std::vector<int> firstOfNumber_;            // slot → its first candidate, -1: none
+    std::vector<int> nextOfNumber_;             // candidate → the next one of its number, -1: none
     std::optional<ExplanationNameIndex> index_; // built when a block first needs it
     BlockState state_;
-    qint64 base_ = 0;                         // file offset of block_[0]
+    qint64 base_ = 0; // file offset of block_[0]
     ScanCounts* counts_ = nullptr;
 };
 

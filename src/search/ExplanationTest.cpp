@@ -18,7 +18,7 @@ std::vector<ExplanationCandidate> candidatesOf(const TakenLines& lines)
     candidates.reserve(size_t(lines.count));
     lines.forEach([&](QByteArrayView text) {
         ListingLine line;
-        parseListingLine(text, line); // taken lines are items
+        parseListingLine(text, line);                   // taken lines are items
         candidates.push_back({line.number, line.name}); // a view into `lines`, kept until the scan ends
         return true;
     });
@@ -26,7 +26,8 @@ std::vector<ExplanationCandidate> candidatesOf(const TakenLines& lines)
 }
 
 // Keeps the lines whose candidates `found` holds a match for.
-void keepFound(TakenLines& lines, const std::vector<std::shared_ptr<const ExplanationHit>>& found, ExplanationHits& hits)
+void keepFound(TakenLines& lines, const std::vector<std::shared_ptr<const ExplanationHit>>& found,
+               ExplanationHits& hits)
 {
     TakenLines kept;
     size_t i = 0;
@@ -70,16 +71,15 @@ ExplanationScanOutcome explainLog(ExplanationScanner& scanner, const QString& lo
     hits.clear();
     bool listed = false;
     std::vector<ExplanationCandidate> candidates;
-    ExplanationScanOutcome outcome = scanner.scan(
-        logPath,
-        ExplanationCandidates([&]() -> const std::vector<ExplanationCandidate>& {
-            listed = true;
-            readable = readLog();
-            if (readable)
-                candidates = candidatesOf(lines);
-            return candidates;
-        }),
-        stop);
+    ExplanationScanOutcome outcome =
+        scanner.scan(logPath, ExplanationCandidates([&]() -> const std::vector<ExplanationCandidate>& {
+                         listed = true;
+                         readable = readLog();
+                         if (readable)
+                             candidates = candidatesOf(lines);
+                         return candidates;
+                     }),
+                     stop);
     if (!listed) {
         lines = TakenLines();
         readable = logReadable(logPath, error);

@@ -91,10 +91,7 @@ unsigned short foldNext(QByteArrayView text, qsizetype& i)
     return b; // other single bytes, and a lead byte cut off at the end, stay
 }
 
-bool isAsciiAlnum(unsigned short code)
-{
-    return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z');
-}
+bool isAsciiAlnum(unsigned short code) { return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'); }
 
 } // namespace
 

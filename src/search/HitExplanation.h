@@ -15,8 +15,8 @@ namespace qm {
 class RegexPattern;
 
 struct HitExplanation {
-    QByteArray bytes;  // the block, exactly the file's bytes
-    int capture = 0;   // 1-based, among the blocks linked to the item, in file order
+    QByteArray bytes; // the block, exactly the file's bytes
+    int capture = 0;  // 1-based, among the blocks linked to the item, in file order
     int captures = 0;
     // Byte ranges [begin, end) of `bytes` to highlight, in order.
     std::vector<std::pair<qsizetype, qsizetype>> marks;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,8 +59,7 @@ ListingScanner::ListingScanner(CriteriaMatcher& matcher)
     : matcher_(matcher),
       block_(std::make_unique_for_overwrite<char[]>(BlockSize)),
       numberSeen_(NumberSlots)
-{
-}
+{}
 
 void ListingScanner::publish(const char* upTo)
 {
@@ -155,8 +154,8 @@ void ListingScanner::scanLines(const char* begin, const char* end)
         scanCandidateLines(begin, end, needle);
 }
 
-bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-                          TakenLines& out, QString* error)
+bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop, TakenLines& out,
+                          QString* error)
 {
     out_ = &out;
     out.whole = false;
@@ -179,8 +178,8 @@ bool ListingScanner::scan(const RangeEntry& entry, int limit, const std::atomic<
         ListingScanner* self;
         ~Flush() { self->publish(self->published_ + self->unpublished_); }
     } flush{this};
-    qsizetype kept = 0;      // the start of an unfinished line, carried over to the next read
-    bool passing = false;    // inside a line too long to read, until its end
+    qsizetype kept = 0;   // the start of an unfinished line, carried over to the next read
+    bool passing = false; // inside a line too long to read, until its end
     for (;;) {
         if (full())
             return true;

@@ -26,8 +26,7 @@ struct TakenLines {
     bool whole = false; // the log was read to its end (not cut by the limit or a stop)
 
     // Calls f(line) for each line in order until f returns false.
-    template <typename F>
-    void forEach(F f) const
+    template <typename F> void forEach(F f) const
     {
         qsizetype from = 0;
         for (int i = 0; i < count; ++i) {
@@ -66,8 +65,8 @@ public:
     // Stops early when `stop` becomes true. False when the log could not be opened or read
     // (the lines read before a read error are kept); `error`, when given, then receives the
     // system's reason.
-    bool scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop,
-              TakenLines& out, QString* error = nullptr);
+    bool scan(const RangeEntry& entry, int limit, const std::atomic<bool>& stop, TakenLines& out,
+              QString* error = nullptr);
 
 private:
     // The limit is reached or the scan is told to stop.
@@ -84,9 +83,9 @@ private:
     const std::atomic<bool>* stop_ = nullptr;
     TakenLines* out_ = nullptr;
     int limit_ = 0;
-    std::unique_ptr<char[]> block_;         // BlockSize bytes, kept from log to log
-    std::vector<bool> numberSeen_;          // per file: numbers 0..9999 already taken
-    std::unordered_set<qint32> otherSeen_;  // per file: other numbers already taken
+    std::unique_ptr<char[]> block_;        // BlockSize bytes, kept from log to log
+    std::vector<bool> numberSeen_;         // per file: numbers 0..9999 already taken
+    std::unordered_set<qint32> otherSeen_; // per file: other numbers already taken
     ScanCounts* counts_ = nullptr;
     const char* published_ = nullptr; // in the block: the bytes before it are counted
     qsizetype unpublished_ = 0;       // bytes of the last read not counted yet

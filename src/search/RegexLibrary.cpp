@@ -31,12 +31,10 @@ constexpr int OnigNormal = 0;
 constexpr int OnigMaxErrorMessageLen = 90;
 
 using InitializeFn = int (*)(OnigEncoding encodings[], int count);
-using NewFn = int (*)(OnigRegex*, const OnigUChar* pattern, const OnigUChar* patternEnd,
-                      OnigOptionType option, OnigEncoding enc, OnigSyntaxType* syntax,
-                      OnigErrorInfo* einfo);
-using SearchFn = int (*)(OnigRegex, const OnigUChar* str, const OnigUChar* end,
-                         const OnigUChar* start, const OnigUChar* range, OnigRegion* region,
-                         OnigOptionType option);
+using NewFn = int (*)(OnigRegex*, const OnigUChar* pattern, const OnigUChar* patternEnd, OnigOptionType option,
+                      OnigEncoding enc, OnigSyntaxType* syntax, OnigErrorInfo* einfo);
+using SearchFn = int (*)(OnigRegex, const OnigUChar* str, const OnigUChar* end, const OnigUChar* start,
+                         const OnigUChar* range, OnigRegion* region, OnigOptionType option);
 using FreeFn = void (*)(OnigRegex);
 using VersionFn = const char* (*)();
 using ErrorTextFn = int (*)(OnigUChar* buffer, int code, ...);
@@ -86,8 +84,7 @@ bool RegexLibrary::LoadRegexLibrary()
     // Data symbols: the encoding and the syntax are objects whose addresses the API takes.
     api->sjis = static_cast<OnigEncoding>(sym("OnigEncodingSJIS"));
     api->ruby = static_cast<OnigSyntaxType*>(sym("OnigSyntaxRuby"));
-    if (!api->initialize || !api->create || !api->search || !api->free || !api->version
-        || !api->sjis || !api->ruby)
+    if (!api->initialize || !api->create || !api->search || !api->free || !api->version || !api->sjis || !api->ruby)
         return false; // an entry point is missing: the library counts as absent
     OnigEncoding encodings[] = {api->sjis};
     if (api->initialize(encodings, 1) != OnigNormal)
@@ -119,13 +116,11 @@ bool RegexLibrary::CompilePattern(QByteArrayView pattern, bool fuzzy)
     return current_ && current_->isValid();
 }
 
-bool RegexLibrary::MatchPattern(QByteArrayView text)
-{
-    return current_ && current_->matches(text);
-}
+bool RegexLibrary::MatchPattern(QByteArrayView text) { return current_ && current_->matches(text); }
 
 RegexPattern::RegexPattern(const RegexLibrary& library, QByteArrayView pattern, bool fuzzy)
-    : library_(library), fuzzy_(fuzzy)
+    : library_(library),
+      fuzzy_(fuzzy)
 {
     const RegexLibrary::Api& api = *library.api_;
     // The fuzzy pattern compares folded text: its literals are folded the same way as the
@@ -134,9 +129,8 @@ RegexPattern::RegexPattern(const RegexLibrary& library, QByteArrayView pattern, 
     const auto* begin = reinterpret_cast<const OnigUChar*>(source.constData());
     OnigErrorInfo info{};
     OnigRegex regex = nullptr;
-    const int rc = api.create(&regex, begin, begin + source.size(),
-                              fuzzy ? OnigOptionIgnoreCase : OnigOptionNone, api.sjis, api.ruby,
-                              &info);
+    const int rc = api.create(&regex, begin, begin + source.size(), fuzzy ? OnigOptionIgnoreCase : OnigOptionNone,
+                              api.sjis, api.ruby, &info);
     if (rc == OnigNormal) {
         regex_ = regex;
         return;
@@ -173,9 +167,7 @@ bool RegexPattern::matches(QByteArrayView text)
         static const OnigUChar empty = 0;
         begin = end = &empty;
     }
-    return library_.api_->search(static_cast<OnigRegex>(regex_), begin, end, begin, end, nullptr,
-                                 OnigOptionNone)
-        >= 0;
+    return library_.api_->search(static_cast<OnigRegex>(regex_), begin, end, begin, end, nullptr, OnigOptionNone) >= 0;
 }
 
 } // namespace qm

@@ -7,8 +7,8 @@
 namespace qm {
 
 struct RangeEntry {
-    QString logPath;   // a library listing log that existed when the range was built
-    QByteArray goWord; // the forum's GO word (CP932); hits take its first 10 bytes
+    QString logPath;      // a library listing log that existed when the range was built
+    QByteArray goWord;    // the forum's GO word (CP932); hits take its first 10 bytes
     qint32 libraryNo = 0; // hits take its low 16 bits
 };
 

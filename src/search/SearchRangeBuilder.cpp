@@ -64,7 +64,8 @@ SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const E
             continue;
         // A library may be reached again only through links that form a cycle.
         QSet<const InspectorObject*> yielded;
-        for (InspectorObject* library = item->Kind == ObjectKind::Library ? item : NextLibraryObject(item, item, expand);
+        for (InspectorObject* library = item->Kind == ObjectKind::Library ? item
+                                                                          : NextLibraryObject(item, item, expand);
              library && !yielded.contains(library); library = NextLibraryObject(item, library, expand)) {
             yielded.insert(library);
             const QByteArray query = LibraryQuery(library->Go.view(), library->LibraryNo.view());
@@ -84,7 +85,8 @@ SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const E
             }
             if (!path || !QFileInfo(*path).isFile())
                 continue;
-            range.push_back(RangeEntry{*path, library->Go.toByteArray(), parseDecimal(library->LibraryNo.view()).value_or(0)});
+            range.push_back(
+                RangeEntry{*path, library->Go.toByteArray(), parseDecimal(library->LibraryNo.view()).value_or(0)});
         }
     }
     return range;

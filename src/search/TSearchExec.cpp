@@ -12,8 +12,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -23,9 +23,8 @@
 
 namespace qm {
 
-TSearchExec::TSearchExec(WorkerPool& workers, const SearchCriteria& criteria,
-                         const SearchRange& range, HitList& hits, RegexLibrary* regex,
-                         SearchingDialogHost* host, SearchTuning tuning, QObject* parent)
+TSearchExec::TSearchExec(WorkerPool& workers, const SearchCriteria& criteria, const SearchRange& range, HitList& hits,
+                         RegexLibrary* regex, SearchingDialogHost* host, SearchTuning tuning, QObject* parent)
     : QObject(parent),
       criteria_(criteria),
       range_(range),
@@ -35,8 +34,7 @@ TSearchExec::TSearchExec(WorkerPool& workers, const SearchCriteria& criteria,
       tuning_(tuning),
       scanned_(std::make_unique<ScanCounts[]>(MaxReaders)),
       workers_(workers)
-{
-}
+{}
 
 TSearchExec::~TSearchExec() = default; // job_ waits for a running search
 
@@ -70,8 +68,7 @@ void TSearchExec::wait() { job_.join(); }
 bool TSearchExec::MatchCriteria(const DataRecord& record)
 {
     if (!matcher_)
-        matcher_ = std::make_unique<CriteriaMatcher>(
-            criteria_, regex_ ? regex_->currentPattern() : nullptr);
+        matcher_ = std::make_unique<CriteriaMatcher>(criteria_, regex_ ? regex_->currentPattern() : nullptr);
     return matcher_->MatchCriteria(record);
 }
 
@@ -99,10 +96,7 @@ SearchProgress TSearchExec::progress() const
     return p;
 }
 
-int TSearchExec::linesTaken() const
-{
-    return testsExplanation() ? linesExplained_.load() : linesScanned();
-}
+int TSearchExec::linesTaken() const { return testsExplanation() ? linesExplained_.load() : linesScanned(); }
 
 qint64 TSearchExec::bytesScanned() const
 {
@@ -147,12 +141,12 @@ void TSearchExec::Execute()
     }
     bytesTotal_.store(0);
     halt_.store(stopRequested_.load()); // a stop asked before the start still counts
-    seen_ = SeenTable(); // each search starts with nothing seen
+    seen_ = SeenTable();                // each search starts with nothing seen
     if (host_)
         host_->ShowSearchingDialog();
     if (criteria_.UseRegex && regex_)
         regex_->CompilePattern(criteria_.Substring, criteria_.Fuzzy); // a bad pattern matches nothing
-    matcher_.reset(); // takes the pattern just compiled
+    matcher_.reset();                                                 // takes the pattern just compiled
     explanation_.reset();
     explanationPattern_.reset();
     if (testsExplanation()) {
@@ -265,12 +259,12 @@ void TSearchExec::narrowFromSource()
 
 std::vector<bool> TSearchExec::explain(const std::vector<const DataRecord*>& records, ExplanationHits* hits)
 {
-    const ExplanationHits found = explainRecords(*explanation_, records, halt_,
-                                                 [this](const ExplanationScanOutcome& o) {
-                                                     noteExplanation(o);
-                                                     if (o.read)
-                                                         explanationsRead_.fetch_add(1, std::memory_order_relaxed);
-                                                 });
+    const ExplanationHits found =
+        explainRecords(*explanation_, records, halt_, [this](const ExplanationScanOutcome& o) {
+            noteExplanation(o);
+            if (o.read)
+                explanationsRead_.fetch_add(1, std::memory_order_relaxed);
+        });
     std::vector<bool> pass(records.size());
     for (size_t i = 0; i < records.size(); ++i)
         pass[i] = found[i] != nullptr;
@@ -384,7 +378,7 @@ struct alignas(64) LogResult {
     ExplanationHits explained; // with an explanation text: the matching line of each line
     ExplanationScanOutcome explanation;
     bool readable = true;
-    QString error; // why it could not be read
+    QString error;                 // why it could not be read
     std::atomic<bool> done{false}; // lines and readable are set: the merge may take them
 };
 
@@ -394,10 +388,7 @@ struct alignas(64) SharedCount {
 };
 
 // One per core: every core reads and searches its share of the page cache.
-int defaultReaderThreads()
-{
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
-}
+int defaultReaderThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16); }
 
 } // namespace
 
@@ -421,13 +412,13 @@ void TSearchExec::searchFast()
     threads = std::clamp(threads, 1, std::min(count, MaxReaders));
 
     const std::unique_ptr<LogResult[]> results = std::make_unique<LogResult[]>(count);
-    SharedCount nextLog;  // the next log to hand out
-    SharedCount pending;  // lines of finished logs not merged yet
-    std::atomic<bool>& stop = halt_;   // the hits are full, a thread failed or a stop was asked
-    std::atomic<bool> merging{false};  // a thread is merging
-    int mergedUpTo = 0;                // logs merged so far; only the merging thread uses it
-    std::atomic<int> hitCount{0};      // hits so far (written by the merging thread)
-    std::mutex waitMutex;              // for the readers waiting for the merge
+    SharedCount nextLog;              // the next log to hand out
+    SharedCount pending;              // lines of finished logs not merged yet
+    std::atomic<bool>& stop = halt_;  // the hits are full, a thread failed or a stop was asked
+    std::atomic<bool> merging{false}; // a thread is merging
+    int mergedUpTo = 0;               // logs merged so far; only the merging thread uses it
+    std::atomic<int> hitCount{0};     // hits so far (written by the merging thread)
+    std::mutex waitMutex;             // for the readers waiting for the merge
     std::condition_variable mergeMoved;
     std::atomic<int> waiting{0};
     std::exception_ptr failure; // the first thing a thread threw, thrown again at the end
@@ -436,7 +427,9 @@ void TSearchExec::searchFast()
     const auto wakeWaiting = [&] {
         if (waiting.load() == 0)
             return;
-        { std::lock_guard lock(waitMutex); } // a waiter is either before its test or asleep
+        {
+            std::lock_guard lock(waitMutex);
+        } // a waiter is either before its test or asleep
         mergeMoved.notify_all();
     };
     const auto waitForMerge = [&] {
@@ -444,8 +437,7 @@ void TSearchExec::searchFast()
         waiting.fetch_add(1);
         // A stop asked from outside notifies no one: look again now and then.
         const auto moved = [&] { return stop.load() || !farAhead() || nextLog.value.load() >= count; };
-        while (!mergeMoved.wait_for(lock, std::chrono::milliseconds(20), moved)) {
-        }
+        while (!mergeMoved.wait_for(lock, std::chrono::milliseconds(20), moved)) {}
         waiting.fetch_sub(1);
     };
 
@@ -535,9 +527,9 @@ void TSearchExec::searchFast()
                     return readable;
                 };
                 if (readers[t]->explanation) {
-                    result.explanation = explainLog(*readers[t]->explanation, range_[log].logPath, readLog,
-                                                    result.lines, result.explained, result.readable,
-                                                    result.error, stop);
+                    result.explanation =
+                        explainLog(*readers[t]->explanation, range_[log].logPath, readLog, result.lines,
+                                   result.explained, result.readable, result.error, stop);
                     if (result.explanation.read)
                         explanationsRead_.fetch_add(1, std::memory_order_relaxed);
                     linesExplained_.fetch_add(result.lines.count);
@@ -577,7 +569,7 @@ void TSearchExec::searchFast()
         work(0);
         for (WorkerJob& helper : helpers)
             helper.join(); // work() throws nothing: it keeps the first failure
-    } // every helper has returned: what they wrote is visible here
+    }                      // every helper has returned: what they wrote is visible here
     if (failure)
         std::rethrow_exception(failure);
     mergeFinished();

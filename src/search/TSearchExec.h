@@ -36,12 +36,12 @@ struct UnreadableLog {
 
 // How far a running search has come; any thread may ask.
 struct SearchProgress {
-    int logsRead = 0;  // logs of the range read to their end or found unreadable, by any reader
-    int logsTotal = 0; // logs of the range
-    int hitsFound = 0; // hits so far, also those of logs whose turn in the range has not come
+    int logsRead = 0;         // logs of the range read to their end or found unreadable, by any reader
+    int logsTotal = 0;        // logs of the range
+    int hitsFound = 0;        // hits so far, also those of logs whose turn in the range has not come
     int explanationsRead = 0; // explanation files read for the explanation test
-    qint64 bytesRead = 0;  // bytes of the range's logs read so far
-    qint64 bytesTotal = 0; // the sizes of the range's logs when the search began
+    qint64 bytesRead = 0;     // bytes of the range's logs read so far
+    qint64 bytesTotal = 0;    // the sizes of the range's logs when the search began
 };
 
 // How the worker reads the range. The results are the same for every setting.
@@ -56,9 +56,8 @@ public:
     // `workers` runs the worker and the log readers and must outlive the search. `regex` may be
     // null or not loaded (a regular-expression name test then fails); `host` may be null (no
     // searching dialog).
-    TSearchExec(WorkerPool& workers, const SearchCriteria& criteria, const SearchRange& range,
-                HitList& hits, RegexLibrary* regex, SearchingDialogHost* host,
-                SearchTuning tuning = {}, QObject* parent = nullptr);
+    TSearchExec(WorkerPool& workers, const SearchCriteria& criteria, const SearchRange& range, HitList& hits,
+                RegexLibrary* regex, SearchingDialogHost* host, SearchTuning tuning = {}, QObject* parent = nullptr);
     // Waits for a search that start() began.
     ~TSearchExec() override;
 
@@ -152,15 +151,15 @@ private:
     std::atomic<bool> halt_{false};          // the readers stop: asked, full or failed
     std::atomic<bool> stoppedEarly_{false};
     std::atomic<int> logsRead_{0};
-    std::atomic<int> hitsFound_{0};   // hits in the list
+    std::atomic<int> hitsFound_{0}; // hits in the list
     // Sums over the readers' counts.
     qint64 bytesScanned() const;
     int linesScanned() const;
 
     static constexpr int MaxReaders = 64;
     std::unique_ptr<ScanCounts[]> scanned_; // per reader: bytes read, lines taken
-    std::atomic<int> linesExplained_{0};  // with an explanation text: lines that passed it too
-    std::atomic<int> linesMerged_{0};     // of those lines, the ones the merge has seen
+    std::atomic<int> linesExplained_{0};    // with an explanation text: lines that passed it too
+    std::atomic<int> linesMerged_{0};       // of those lines, the ones the merge has seen
     std::atomic<qint64> bytesTotal_{0};
     // Per log of the range: its size, with an explanation text also its explanation file's,
     // as the search began. A log done counts as that many bytes read, though the listing

@@ -15,7 +15,8 @@ CommandGate::Scope::~Scope()
     // From the event loop, not here: the command that ends may still be unwinding the caller's
     // stack (a handler of the window, a box's slot).
     gate_.runQueued_ = true;
-    QMetaObject::invokeMethod(&gate_, [gate = &gate_] { gate->runWaiting(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &gate_, [gate = &gate_] { gate->runWaiting(); }, Qt::QueuedConnection);
 }
 
 void CommandGate::runOrDefer(int key, std::function<void()> work)

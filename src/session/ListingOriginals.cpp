@@ -47,7 +47,8 @@ constexpr char CaptureAttribute[] = "user.quillmap.capture";
 QByteArray captureKeptIn(const QString& kept)
 {
     QByteArray value(4096, Qt::Uninitialized);
-    const ssize_t n = ::getxattr(QFile::encodeName(kept).constData(), CaptureAttribute, value.data(), size_t(value.size()));
+    const ssize_t n =
+        ::getxattr(QFile::encodeName(kept).constData(), CaptureAttribute, value.data(), size_t(value.size()));
     return n > 0 ? value.left(n) : QByteArray();
 }
 
@@ -142,7 +143,9 @@ std::optional<QString> keepOriginalListing(const QString& logFile, QByteArrayVie
     if (bytes == written)
         return std::nullopt;
     struct stat info {};
-    struct timespec modified {0, UTIME_NOW};
+    struct timespec modified {
+        0, UTIME_NOW
+    };
     if (::fstat(capture.handle(), &info) == 0)
         modified = info.st_mtim;
     makePrivateFolder(folder);

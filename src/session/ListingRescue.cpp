@@ -24,8 +24,9 @@ QString logName(const QString& logFile)
 
 QString boxText(const QString& headline, const QString& failure)
 {
-    return headline + u'\n' + failure + QStringLiteral("\n\n別の場所に保存するか、保存せずに終了するかを選んでください。"
-                                                       "ｷｬﾝｾﾙを選ぶと終了しません。");
+    return headline + u'\n' + failure
+        + QStringLiteral("\n\n別の場所に保存するか、保存せずに終了するかを選んでください。"
+                         "ｷｬﾝｾﾙを選ぶと終了しません。");
 }
 
 } // namespace
@@ -82,9 +83,8 @@ UnwrittenListingChoice askAboutUnwrittenListing(Prompt& prompt, const QString& f
 QString recoveryFolder()
 {
     const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = !state.isEmpty() && QDir::isAbsolutePath(state)
-        ? state
-        : QDir::homePath() + QStringLiteral("/.local/state");
+    const QString base =
+        !state.isEmpty() && QDir::isAbsolutePath(state) ? state : QDir::homePath() + QStringLiteral("/.local/state");
     return QDir::cleanPath(base + QStringLiteral("/quillmap"));
 }
 

@@ -43,9 +43,12 @@ bool sameListing(const ListingContext& a, const ListingContext& b)
 } // namespace
 
 ListingSession::ListingSession(WorkerPool& workers, SessionView& view, Prompt& prompt, QObject* parent)
-    : QObject(parent), workers_(workers), view_(view), prompt_(prompt), search_(workers)
-{
-}
+    : QObject(parent),
+      workers_(workers),
+      view_(view),
+      prompt_(prompt),
+      search_(workers)
+{}
 
 ListingSession::~ListingSession()
 {
@@ -135,9 +138,9 @@ bool ListingSession::writeBackAtExit()
         failure = failureText(e);
     }
     if (!terminationRequested_) {
-        const auto choice = askAboutUnwrittenListing(prompt_, failure, context_.CurrentLogFile, table_,
-                                                     context_.IsFileFindContext,
-                                                     [this] { return terminationRequested_; });
+        const auto choice =
+            askAboutUnwrittenListing(prompt_, failure, context_.CurrentLogFile, table_, context_.IsFileFindContext,
+                                     [this] { return terminationRequested_; });
         // A termination that came while the box was open takes the recovery file below.
         if (choice != UnwrittenListingChoice::Stay)
             return true;
@@ -235,11 +238,8 @@ BusAnswer ListingSession::receive(const BusMessage& message)
 {
     // Every message that closes, writes back or reopens the listing goes through the gate.
     switch (message.number) {
-    case comms::ActivateMessage:
-        takeActivation();
-        return {1, {}};
-    default:
-        return {};
+    case comms::ActivateMessage: takeActivation(); return {1, {}};
+    default: return {};
     }
 }
 

@@ -26,8 +26,7 @@ ResultPage ResultPaging::move(PageMove mode, int hitCount)
             pageStart_ -= pageSize_;
         pageStart_ = std::max(pageStart_, 1);
         break;
-    case PageMove::Current:
-        break;
+    case PageMove::Current: break;
     case PageMove::All:
         pageStart_ = 1;
         allMode_ = true;
@@ -72,7 +71,7 @@ QString ResultPaging::resultTitle(const SearchOutcome& outcome)
     if (outcome.narrowing)
         return title + QStringLiteral("(中止: 絞り込みの途中)");
     return title + QStringLiteral("(中止: ﾛｸﾞ ") + QString::number(outcome.logsRead) + QLatin1Char('/')
-           + QString::number(outcome.logsTotal) + QLatin1Char(')');
+        + QString::number(outcome.logsTotal) + QLatin1Char(')');
 }
 
 QString ResultPaging::tabTitle(const SearchOutcome& outcome)

@@ -11,14 +11,14 @@ enum class PageMove { Reset, Next, Previous, Current, All };
 
 // What one page shows and how the page bar stands.
 struct ResultPage {
-    int first = 1;             // HitList position of the first hit shown
-    int last = 0;              // of the last; first - 1 when the page is empty
-    bool barVisible = false;   // the page bar is shown
+    int first = 1;           // HitList position of the first hit shown
+    int last = 0;            // of the last; first - 1 when the page is empty
+    bool barVisible = false; // the page bar is shown
     bool prevEnabled = false;
     bool nextEnabled = false;
-    bool allEnabled = false;   // "すべて表示(&A)"
-    int pageNumber = 1;        // the page shown, 1-based
-    int pageCount = 1;         // at least 1
+    bool allEnabled = false; // "すべて表示(&A)"
+    int pageNumber = 1;      // the page shown, 1-based
+    int pageCount = 1;       // at least 1
     // "ﾍﾟｰｼﾞ a/b".
     QString label() const;
     int count() const { return last - first + 1; }

@@ -5,9 +5,10 @@
 namespace qm {
 
 SearchSession::SearchSession(WorkerPool& workers, QObject* parent)
-    : QObject(parent), workers_(workers), hits_(std::make_unique<HitList>())
-{
-}
+    : QObject(parent),
+      workers_(workers),
+      hits_(std::make_unique<HitList>())
+{}
 
 SearchSession::~SearchSession()
 {
@@ -42,10 +43,7 @@ void SearchSession::requestStop()
         running_->exec->requestStop();
 }
 
-SearchProgress SearchSession::progress() const
-{
-    return running_ ? running_->exec->progress() : SearchProgress{};
-}
+SearchProgress SearchSession::progress() const { return running_ ? running_->exec->progress() : SearchProgress{}; }
 
 void SearchSession::workerEnded()
 {

@@ -14,8 +14,7 @@ void call(const std::function<void()>& f)
         f();
 }
 
-template <class T>
-void call(const std::function<void(T)>& f, T value)
+template <class T> void call(const std::function<void(T)>& f, T value)
 {
     if (f)
         f(value);
@@ -29,8 +28,7 @@ EnvChoices readEnvChoices(const Settings& own, const EnvSetHooks& window)
     c.fullChange = own.read(FullChange);
     c.pageSize = within(PageOffset, window.pageSize ? window.pageSize() : PageOffset.fallback);
     c.inspectorDisp = own.read(InspectorDisp);
-    c.archTrayWidth =
-        within(ArchTrayWidth, window.archTrayExtent ? window.archTrayExtent() : ArchTrayWidth.fallback);
+    c.archTrayWidth = within(ArchTrayWidth, window.archTrayExtent ? window.archTrayExtent() : ArchTrayWidth.fallback);
     c.win98UI = own.read(Win98UIInDialog);
     return c;
 }

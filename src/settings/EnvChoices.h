@@ -24,7 +24,7 @@ struct EnvSetHooks {
     std::function<void(bool)> setFullChangeMode;
     std::function<void(qint32)> setPageSize; // the page size and the paging buttons' captions
     std::function<void(qint32)> setArchTrayExtent;
-    std::function<void()> applyStyles;      // the slot styles onto the four windows
+    std::function<void()> applyStyles; // the slot styles onto the four windows
 };
 
 // The dialog's values when it opens: the stored flags (Win98UI with the dialog's own default),

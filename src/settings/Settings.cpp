@@ -33,10 +33,7 @@ Settings::Settings(Registry& registry) : registry_(registry) {}
 
 bool Settings::keyExists() const { return registry_.keyExists(); }
 
-bool Settings::read(const FlagSetting& s) const
-{
-    return registry_.readBool(EnvKey.toString(), s.name, s.fallback);
-}
+bool Settings::read(const FlagSetting& s) const { return registry_.readBool(EnvKey.toString(), s.name, s.fallback); }
 
 qint32 Settings::read(const IntegerSetting& s) const
 {
@@ -56,8 +53,7 @@ quint32 Settings::read(const ColorSetting& s) const
     return registry_.readColor(EnvKey.toString(), s.name, s.fallback);
 }
 
-template <class Write>
-void Settings::store(Write&& write)
+template <class Write> void Settings::store(Write&& write)
 {
     if (editor_)
         write(*editor_);

@@ -148,8 +148,7 @@ public:
     void edit(const std::function<void(Settings&)>& writes);
 
 private:
-    template <class Write>
-    void store(Write&& write);
+    template <class Write> void store(Write&& write);
 
     Registry& registry_;
     Registry::Editor* editor_ = nullptr; // set while edit() records

@@ -10,8 +10,7 @@ namespace qm::settings {
 
 // Deletes every subkey below `key` (empty: the product key itself), depth first: the subkeys
 // of each subkey go before it. `Store` offers subkeys(key) and deleteKey(key) as Registry does.
-template <class Store>
-void deleteRegistryTree(Store& store, const QString& key)
+template <class Store> void deleteRegistryTree(Store& store, const QString& key)
 {
     const QStringList names = store.subkeys(key);
     for (const QString& name : names) {

@@ -85,14 +85,14 @@ SlotFont slotFromFont(const QFont& font, quint32 color)
 
 void registerFontSubstitutions()
 {
-    const QStringList gothic{QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"),
-                             QStringLiteral("VL Gothic"), QStringLiteral("Noto Sans CJK JP")};
+    const QStringList gothic{QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"), QStringLiteral("VL Gothic"),
+                             QStringLiteral("Noto Sans CJK JP")};
     const QStringList pgothic{QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")};
     const QStringList mincho{QStringLiteral("IPAMincho"), QStringLiteral("IPA明朝")};
     for (const QString& name : {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic")})
         QFont::insertSubstitutions(name, gothic);
-    for (const QString& name : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                                QStringLiteral("MS UI Gothic")})
+    for (const QString& name :
+         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("MS UI Gothic")})
         QFont::insertSubstitutions(name, pgothic);
     for (const QString& name : {QStringLiteral("ＭＳ 明朝"), QStringLiteral("MS Mincho")})
         QFont::insertSubstitutions(name, mincho);

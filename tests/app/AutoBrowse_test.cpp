@@ -82,8 +82,8 @@ TEST(AutoBrowse, ACloseWhileBrowsingHidesTellsTidewireWhenAskedAndStartsTheWatch
 {
     struct Case {
         const char* name;
-        qint64 notify;          // Tidewire's answer to "notice at close?"
-        bool tidewireAtClose;   // its window still there when the window closes
+        qint64 notify;        // Tidewire's answer to "notice at close?"
+        bool tidewireAtClose; // its window still there when the window closes
         bool noticed;
     };
     const Case cases[] = {

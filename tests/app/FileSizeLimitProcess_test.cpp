@@ -32,13 +32,15 @@ TEST(QuillmapFileSizeLimit, TheCloseReportsAFileTooLargeAndKeepsTheListing)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_STATE_HOME"), sandboxDir() + QStringLiteral("/state-limited"));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -f 16 && exec \"$0\" \"$@\""),
-                                              programPath(QStringLiteral("quillmap")), path});
+    program.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 16 && exec \"$0\" \"$@\""),
+                   programPath(QStringLiteral("quillmap")), path});
     ASSERT_TRUE(program.waitForStarted(StartTimeoutMs));
     const auto windowRuns = [] { return WindowBus::findWindow(comms::QuillmapWindowClass).has_value(); };
     ASSERT_TRUE(waitFor(windowRuns, StartTimeoutMs)) << "the window never answered";
-    ASSERT_TRUE(waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
-                        StartTimeoutMs));
+    ASSERT_TRUE(waitFor(
+        [] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
+        StartTimeoutMs));
     program.terminate(); // SIGTERM: the close path, with no one to ask
     const bool ended = program.waitForFinished(StartTimeoutMs);
     if (!ended) {
@@ -51,7 +53,8 @@ TEST(QuillmapFileSizeLimit, TheCloseReportsAFileTooLargeAndKeepsTheListing)
     EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("ファイルが大きすぎます"))) << errors.toStdString();
     EXPECT_EQ(readAll(path), original);
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("LIB01.LOG")});
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("LIB01.LOG")});
 }
 
 } // namespace

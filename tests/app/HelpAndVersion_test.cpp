@@ -50,7 +50,8 @@ TEST(HelpWindow, OpensAtTheDialogsTopicsAndAtTheContents)
         EXPECT_EQ(help->currentPage().fragment(), QString::fromLatin1(c.topic));
         auto* browser = help->findChild<QTextBrowser*>(QStringLiteral("HelpBrowser"));
         ASSERT_NE(browser, nullptr);
-        EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8(c.heading))) << browser->toPlainText().left(200).toStdString();
+        EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8(c.heading)))
+            << browser->toPlainText().left(200).toStdString();
     }
     // One window serves every request.
     EXPECT_EQ(w->findChildren<HelpWindow*>().size(), 1);
@@ -102,7 +103,8 @@ TEST(HelpPages, EveryLinkLeadsToAPageAndAnchorThatExist)
             ASSERT_TRUE(QFile::exists(QStringLiteral(":/help/") + target)) << target.toStdString();
             const QString anchor = match.captured(2);
             if (!anchor.isEmpty()) {
-                EXPECT_TRUE(pageText(QStringLiteral(":/help/") + target).contains(QStringLiteral("name=\"%1\"").arg(anchor)))
+                EXPECT_TRUE(
+                    pageText(QStringLiteral(":/help/") + target).contains(QStringLiteral("name=\"%1\"").arg(anchor)))
                     << target.toStdString() << "#" << anchor.toStdString();
             }
         }
@@ -232,8 +234,8 @@ TEST(HelpWindow, OpensWholeOverTheWindowThatAskedAndEscClosesIt)
     });
     dialog.exec();
     ASSERT_FALSE(helpFrame.isEmpty()) << "no help window";
-    EXPECT_TRUE(room.contains(helpFrame)) << helpFrame.x() << "," << helpFrame.y() << " " << helpFrame.width() << "x"
-                                          << helpFrame.height();
+    EXPECT_TRUE(room.contains(helpFrame))
+        << helpFrame.x() << "," << helpFrame.y() << " " << helpFrame.width() << "x" << helpFrame.height();
     EXPECT_TRUE(helpFrame.contains(dialogFrame.center()));
     EXPECT_FALSE(visibleAfterEsc);
 }

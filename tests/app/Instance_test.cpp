@@ -24,8 +24,8 @@ constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
 // write-back shows.
 QString unusualListing(const QString& name)
 {
-    return writeListing(name, {cp932::fromUnicode(u"＞") + listingLine(2, "TWO.LZH"), "",
-                               listingLine(1, QStringLiteral("ワン.LZH"))});
+    return writeListing(
+        name, {cp932::fromUnicode(u"＞") + listingLine(2, "TWO.LZH"), "", listingLine(1, QStringLiteral("ワン.LZH"))});
 }
 
 QByteArray canonical()
@@ -85,8 +85,11 @@ bool waitForFirstShow()
 {
     if (!waitFor(windowRuns, StartTimeoutMs))
         return false;
-    if (!waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
-                 StartTimeoutMs))
+    if (!waitFor(
+            [] {
+                return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver"));
+            },
+            StartTimeoutMs))
         return false;
     QTest::qWait(500);
     return true;
@@ -97,7 +100,7 @@ TEST(QuillmapProcess, TerminationSignalClosesThroughTheClosePath)
     const QString path = unusualListing(QStringLiteral("logs/term.log"));
     Program program({path});
     ASSERT_TRUE(waitForFirstShow()); // the listing is open once the first show has run
-    program.process.terminate(); // SIGTERM
+    program.process.terminate();     // SIGTERM
     ASSERT_TRUE(program.process.waitForFinished(StartTimeoutMs));
     EXPECT_EQ(program.process.exitCode(), 0);
     EXPECT_EQ(readAll(path), canonical());

@@ -18,8 +18,9 @@ constexpr int StartTimeoutMs = 60000; // sanitizer builds start slowly
 TEST(QuillmapOriginals, TheCloseKeepsTheCaptureAndNamesItOnStandardError)
 {
     // A quoted line and a blank line, which the write-back does not keep.
-    const QString path = writeListing(QStringLiteral("captures/LIB09.LOG"),
-                                      {cp932::fromUnicode(u"＞") + listingLine(2, "TWO.LZH"), "", listingLine(1, "ONE.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("captures/LIB09.LOG"),
+                     {cp932::fromUnicode(u"＞") + listingLine(2, "TWO.LZH"), "", listingLine(1, "ONE.LZH")});
     const QByteArray captured = readAll(path);
     const QString state = sandboxDir() + QStringLiteral("/state-originals");
 
@@ -30,8 +31,9 @@ TEST(QuillmapOriginals, TheCloseKeepsTheCaptureAndNamesItOnStandardError)
     program.start(programPath(QStringLiteral("quillmap")), {path});
     ASSERT_TRUE(program.waitForStarted(StartTimeoutMs));
     ASSERT_TRUE(waitFor([] { return WindowBus::findWindow(comms::QuillmapWindowClass).has_value(); }, StartTimeoutMs));
-    ASSERT_TRUE(waitFor([] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
-                        StartTimeoutMs));
+    ASSERT_TRUE(waitFor(
+        [] { return Registry(QStringLiteral("Quillmap")).valueExists(QStringLiteral("Env"), QStringLiteral("Ver")); },
+        StartTimeoutMs));
     program.terminate(); // SIGTERM: the close path
     const bool ended = program.waitForFinished(StartTimeoutMs);
     if (!ended) {

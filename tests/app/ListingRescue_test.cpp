@@ -3,9 +3,9 @@
 #include "AppTestSupport.h"
 #include "support/ScopedEnv.h"
 
-#include "session/ListingRescue.h"
 #include "core/ListingFile.h"
 #include "platform/Errors.h"
+#include "session/ListingRescue.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -28,7 +28,8 @@ TEST(ListingRescue, TheRecoveryFolderHonoursAnAbsoluteXdgStateHome)
         {"set with a trailing slash", QByteArray("/var/tmp/qm-state/"), QStringLiteral("/var/tmp/qm-state/quillmap")},
         {"unset", std::nullopt, home + QStringLiteral("/.local/state/quillmap")},
         {"empty", QByteArray(""), home + QStringLiteral("/.local/state/quillmap")},
-        {"relative, which the convention ignores", QByteArray("state"), home + QStringLiteral("/.local/state/quillmap")},
+        {"relative, which the convention ignores", QByteArray("state"),
+         home + QStringLiteral("/.local/state/quillmap")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,15 +56,16 @@ TEST(ListingRescue, WritingTheRecoveryFileMakesAPrivateFolderAndWritesTheListing
 {
     const QString state = sandboxDir() + QStringLiteral("/fresh/state");
     const ScopedEnv stateHome("XDG_STATE_HOME", state.toLocal8Bit());
-    const QString log = writeListing(QStringLiteral("rescue/LIB03.LOG"), {listingLine(3, "THREE.LZH"), "",
-                                                                          listingLine(1, QStringLiteral("ワン.LZH"))});
+    const QString log = writeListing(QStringLiteral("rescue/LIB03.LOG"),
+                                     {listingLine(3, "THREE.LZH"), "", listingLine(1, QStringLiteral("ワン.LZH"))});
     DataTable table;
     ASSERT_FALSE(ReadListing(log, table, {}).formatError);
     ASSERT_EQ(table.MaxDataNo(), 3);
 
     const QString kept = writeRecoveryFile(log, table, false, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
     EXPECT_EQ(kept, state + QStringLiteral("/quillmap/LIB03.LOG.20260102-030405.recovered"));
-    EXPECT_EQ(readAll(kept), listingLine(3, "THREE.LZH") + "\r\n" + listingLine(1, QStringLiteral("ワン.LZH")) + "\r\n");
+    EXPECT_EQ(readAll(kept),
+              listingLine(3, "THREE.LZH") + "\r\n" + listingLine(1, QStringLiteral("ワン.LZH")) + "\r\n");
     for (const QString& folder : {state, state + QStringLiteral("/quillmap")}) {
         SCOPED_TRACE(folder.toStdString());
         struct stat st = {};

@@ -1,19 +1,19 @@
 // The display toggles and the first show's layout over plain widgets arranged as the main
 // window arranges its own.
 #include "AppTestSupport.h"
-#include "support/StandinProcess.h"
 #include "app/PaneToggles.h"
 #include "core/ui/ExplanationViewer.h"
 #include "platform/RecordingPrompt.h"
 #include "platform/Registry.h"
 #include "settings/Settings.h"
 #include "support/Printers.h"
+#include "support/StandinProcess.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
-#include <QScrollBar>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
@@ -110,10 +110,10 @@ struct PaneWindow {
             f();
         };
         hooks.scrollSelectionIntoView = [this] { ++scrollCalls; };
-        toggles = std::make_unique<PaneToggles>(
-            PaneWidgets{&window, mainSplitter, pane, tree, filePanel, fileSplitter, list, viewer, toolbar,
-                        inspectorItem, viewerItem, toolbarItem},
-            std::move(hooks), settings, prompt);
+        toggles =
+            std::make_unique<PaneToggles>(PaneWidgets{&window, mainSplitter, pane, tree, filePanel, fileSplitter, list,
+                                                      viewer, toolbar, inspectorItem, viewerItem, toolbarItem},
+                                          std::move(hooks), settings, prompt);
     }
     QAction* checkable()
     {
@@ -479,8 +479,8 @@ using namespace qm::test;
 
 TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
 {
-    const QString path = writeListing(QStringLiteral("logs/read.log"),
-                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/read.log"), {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
     const QByteArray answer = cp932::fromUnicode(QStringLiteral("：2")) + "\r\n";
     const QByteArray file = explanationBlock(QStringLiteral("ONE.LZH"), 1, 3) + answer
         + explanationBlock(QStringLiteral("TWO.LZH"), 2, 300) + answer;
@@ -553,8 +553,9 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
 
 TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheFullSwitchViewer)
 {
-    const QString path = writeListing(QStringLiteral("logs/full.log"),
-                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH"), listingLine(3, "THREE.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/full.log"),
+                     {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH"), listingLine(3, "THREE.LZH")});
     const QByteArray answer = cp932::fromUnicode(QStringLiteral("：2")) + "\r\n";
     const QByteArray file = explanationBlock(QStringLiteral("ONE.LZH"), 1, 3) + answer
         + explanationBlock(QStringLiteral("TWO.LZH"), 2, 300) + answer

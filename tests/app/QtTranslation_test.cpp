@@ -31,8 +31,12 @@ TEST(QtTranslation, StandardDialogsAndKeyNamesReadJapanese)
         const char* english;
     };
     const Case cases[] = {
-        {"QColorDialog", "Select Color"}, {"QColorDialog", "&Basic colors"}, {"QFontDialog", "Font st&yle"},
-        {"QFileDialog", "Look in:"},      {"QFileDialog", "&Choose"},        {"QShortcut", "Delete"},
+        {"QColorDialog", "Select Color"},
+        {"QColorDialog", "&Basic colors"},
+        {"QFontDialog", "Font st&yle"},
+        {"QFileDialog", "Look in:"},
+        {"QFileDialog", "&Choose"},
+        {"QShortcut", "Delete"},
         {"QShortcut", "Back"},
     };
     InstalledTranslation t;

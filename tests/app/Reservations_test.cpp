@@ -77,10 +77,11 @@ TEST(Reservations, CommandsMarkTheRowsAndTheFlushWritesTheirEntries)
     EXPECT_FALSE(QFileInfo::exists(folders.script));
 
     w.command(Command::FlushReservations)->trigger();
-    EXPECT_EQ(readAll(folders.script), QByteArray("/===    1K ONE.LZH first                            ===\r\n"
-                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n1\r\nONE.LZH \r\n\r\n"
-                                                  "/===    3K THREE.LZH third                          ===\r\n"
-                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 3\r\n"));
+    EXPECT_EQ(readAll(folders.script),
+              QByteArray("/===    1K ONE.LZH first                            ===\r\n"
+                         "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n1\r\nONE.LZH \r\n\r\n"
+                         "/===    3K THREE.LZH third                          ===\r\n"
+                         "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 3\r\n"));
     EXPECT_EQ(overlay(w, 0), NoMark);
     EXPECT_EQ(overlay(w, 2), NoMark);
     for (int row = 0; row < 3; ++row)
@@ -162,8 +163,9 @@ TEST(Reservations, ANewListingFlushesTheOldOnesReservationsFirst)
     selectOnly(w.tray(), {1});
     w.command(Command::ReserveExplanation, CommandPlace::FileTrayPopup)->trigger();
     w.session().CloseListing();
-    EXPECT_EQ(readAll(folders.script), QByteArray("/===    2K TWO.LZH second                           ===\r\n"
-                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 2\r\n"));
+    EXPECT_EQ(readAll(folders.script),
+              QByteArray("/===    2K TWO.LZH second                           ===\r\n"
+                         "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 2\r\n"));
 }
 
 TEST(Reservations, AScriptThatCannotBeWrittenIsNamedAndTheReservationsStay)
@@ -210,7 +212,8 @@ TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
 {
     TestWindow w;
     QAction* button = w.command(Command::ReserveForumDownload, CommandPlace::Toolbar);
-    const QList<QAction*> items{w.command(Command::ReserveForumDownload), w.command(Command::ReserveForumDownload, CommandPlace::FileTrayPopup),
+    const QList<QAction*> items{w.command(Command::ReserveForumDownload),
+                                w.command(Command::ReserveForumDownload, CommandPlace::FileTrayPopup),
                                 w.command(Command::ReserveForumDownload, CommandPlace::ViewerPopup)};
     // At start: the button is off, the menu items are there.
     EXPECT_FALSE(button->isEnabled());
@@ -219,8 +222,8 @@ TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
     }
 
-    const QString path = writeListing(QStringLiteral("logs/find.log"),
-                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/find.log"), {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
     w.session().context().IsFileFindContext = true;
     w.session().context().CurrentLogFile = path;
     w.session().OpenListing();
@@ -260,7 +263,8 @@ TEST(Reservations, AHitReservedOnTheResultTabIsFlushedAfterTheListingInItsForumF
     selectOnly(w.tray(), {1});
     w.command(Command::ReserveDownload, CommandPlace::Toolbar)->trigger();
 
-    const QString hitLog = writeListing(QStringLiteral("logs/FOTHER/lib7.log"), {listingLine(5, "HIT.LZH found", 1024)});
+    const QString hitLog =
+        writeListing(QStringLiteral("logs/FOTHER/lib7.log"), {listingLine(5, "HIT.LZH found", 1024)});
     w->StartSearch({}, {{hitLog, "FOTHER", 7}});
     ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 20000));
     ASSERT_EQ(w.tray().rowCount(), 1);
@@ -269,10 +273,11 @@ TEST(Reservations, AHitReservedOnTheResultTabIsFlushedAfterTheListingInItsForumF
     EXPECT_EQ(overlay(w, 0), DownloadMark);
 
     w.command(Command::FlushReservations)->trigger();
-    EXPECT_EQ(readAll(folders.script), QByteArray("/===    2K TWO.LZH second                           ===\r\n"
-                                                  "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n2\r\nTWO.LZH \r\n\r\n"
-                                                  "/===    1K HIT.LZH found                            ===\r\n"
-                                                  "*GO FOTHER\r\n*LIB 7\r\n*DOWN PROT:BPL\r\n5\r\nHIT.LZH \r\n\r\n"));
+    EXPECT_EQ(readAll(folders.script),
+              QByteArray("/===    2K TWO.LZH second                           ===\r\n"
+                         "*GO FSAMPLE\r\n*LIB 4\r\n*DOWN PROT:BPL\r\n2\r\nTWO.LZH \r\n\r\n"
+                         "/===    1K HIT.LZH found                            ===\r\n"
+                         "*GO FOTHER\r\n*LIB 7\r\n*DOWN PROT:BPL\r\n5\r\nHIT.LZH \r\n\r\n"));
     EXPECT_EQ(overlay(w, 0), NoMark);
     EXPECT_FALSE(w.session().hitList().at(1)->reservation);
     EXPECT_TRUE(w.prompt.events().empty());

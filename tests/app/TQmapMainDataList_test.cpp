@@ -2,14 +2,14 @@
 #include "AppTestSupport.h"
 #include "support/StandinProcess.h"
 
-#include <QAction>
 #include "platform/Errors.h"
+#include <QAction>
 
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QTextEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace qm;
@@ -51,8 +51,8 @@ TEST(TQmapMainDataList, MissingListingGivesTheWarningBox)
 
 TEST(TQmapMainDataList, NotAListingGivesTheFormatErrorBox)
 {
-    const QString path = writeListing(QStringLiteral("logs/bad.log"),
-                                      {listingLine(2, "TWO.LZH"), "this is not a listing line"});
+    const QString path =
+        writeListing(QStringLiteral("logs/bad.log"), {listingLine(2, "TWO.LZH"), "this is not a listing line"});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w.prompt.boxes().size(), 1u);
@@ -120,9 +120,9 @@ TEST(TQmapMainDataList, ShiftF10OpensTheListsPopupMenu)
 
 TEST(TQmapMainDataList, StatusPanelTwoNamesTheDownloadFileOfTheSelectedRow)
 {
-    const QString path = writeListing(QStringLiteral("logs/names.log"),
-                                      {listingLine(3, "LHA255.EXE LHA Ver2.55"), listingLine(2, "C:TOOL.LZH"),
-                                       listingLine(1, "圧縮／解凍ツール")});
+    const QString path = writeListing(
+        QStringLiteral("logs/names.log"),
+        {listingLine(3, "LHA255.EXE LHA Ver2.55"), listingLine(2, "C:TOOL.LZH"), listingLine(1, "圧縮／解凍ツール")});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
     FileTray& tray = w.tray();
@@ -147,12 +147,14 @@ TEST(TQmapMainDataList, AStatusTitleTooLongForItsPanelShowsWholeInTheTip)
     const QString path = sampleListing();
     TestWindow w;
     ASSERT_TRUE(w.showAndSettle());
-    w.session().context().CurrentForumTitle = cp932::fromUnicode(u"パソコン通信とオンラインソフトウェアの総合フォーラム");
+    w.session().context().CurrentForumTitle =
+        cp932::fromUnicode(u"パソコン通信とオンラインソフトウェアの総合フォーラム");
     w.session().context().CurrentLibraryTitle = cp932::fromUnicode(u"ユーティリティ・ツール・その他いろいろ");
     w.session().context().CurrentLibraryNo = 12;
     w.session().context().CurrentLogFile = path;
     w.session().OpenListing();
-    const QString whole = QStringLiteral("パソコン通信とオンラインソフトウェアの総合フォーラム LIB 12 ユーティリティ・ツール・その他いろいろ");
+    const QString whole = QStringLiteral(
+        "パソコン通信とオンラインソフトウェアの総合フォーラム LIB 12 ユーティリティ・ツール・その他いろいろ");
     auto* panel = w->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->text(), whole);
@@ -261,8 +263,8 @@ TEST(TQmapMainDataList, SpacePagesTheOpenViewerFirst)
 
 TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessRefreshed)
 {
-    const QString path = writeListing(QStringLiteral("logs/find.log"),
-                                      {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/find.log"), {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
     TestWindow w;
     w.session().context().IsFileFindContext = true;
     w.session().context().CurrentLogFile = path;
@@ -349,14 +351,14 @@ TEST(TQmapMainDataList, AnUnhandledErrorIsReportedAndTheProgramGoesOn)
 
 TEST(TQmapMainDataList, TheExplanationReaderMarksTheRowsItFinds)
 {
-    const QString path = writeListing(QStringLiteral("logs/expl.log"),
-                                      {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/expl.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     QFile lfd(sandboxDir() + QStringLiteral("/logs/expl.lfd"));
     ASSERT_TRUE(lfd.open(QIODevice::WriteOnly));
-    for (const QString& line : {QStringLiteral("データ名：ONE.LZH"), QStringLiteral("1"),
-                                QStringLiteral("  フォーラム名：FGAME"), QStringLiteral("ライブラリ番号：3"),
-                                QStringLiteral("    データ番号：123"), QStringLiteral("説明文です。"),
-                                QStringLiteral("処理 (1:ダウンロード  E:終了)")})
+    for (const QString& line :
+         {QStringLiteral("データ名：ONE.LZH"), QStringLiteral("1"), QStringLiteral("  フォーラム名：FGAME"),
+          QStringLiteral("ライブラリ番号：3"), QStringLiteral("    データ番号：123"), QStringLiteral("説明文です。"),
+          QStringLiteral("処理 (1:ダウンロード  E:終了)")})
         lfd.write(cp932::fromUnicode(line) + "\r\n");
     lfd.close();
 
@@ -402,7 +404,8 @@ TEST(TQmapMainDataList, FilesThatAreNotListingsGiveTheErrorBoxAndNothingElse)
         {"empty file", QByteArray(), 0},
     };
     for (const Case& c : cases) {
-        const QString path = writeSandboxFile(QStringLiteral("logs/bad-%1.log").arg(QString::fromLatin1(c.label)), c.bytes);
+        const QString path =
+            writeSandboxFile(QStringLiteral("logs/bad-%1.log").arg(QString::fromLatin1(c.label)), c.bytes);
         TestWindow w;
         w.session().context().CurrentLogFile = path;
         w.session().runCommand([&] { w.session().OpenListing(); });

@@ -153,7 +153,8 @@ TEST_F(MainFind, AWholeTreeSearchFindsWhatTheCommandLineToolFinds)
     const QString rangePath = writeSandboxFile(QStringLiteral("range.tsv"), rangeFile);
     ASSERT_EQ(runProgram(QStringLiteral("quillmap-find"),
                          {QStringLiteral("--count"), QStringLiteral("--name"), QStringLiteral("lzh"),
-                          QStringLiteral("--range-file"), rangePath}, &out),
+                          QStringLiteral("--range-file"), rangePath},
+                         &out),
               0);
     const int expected = out.trimmed().toInt();
     EXPECT_GT(expected, 0);
@@ -171,10 +172,12 @@ TEST_F(MainFind, AWholeTreeSearchFindsWhatTheCommandLineToolFinds)
     EXPECT_TRUE(offered);
     ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
     out.clear();
-    ASSERT_EQ(runProgram(QStringLiteral("quillmap-find"),
-                         {QStringLiteral("--count"), QStringLiteral("--name"), QStringLiteral("lzh"), QStringLiteral("--size-kb"),
-                          QStringLiteral("100"), QStringLiteral("--range-file"), rangePath}, &out),
-              0);
+    ASSERT_EQ(
+        runProgram(QStringLiteral("quillmap-find"),
+                   {QStringLiteral("--count"), QStringLiteral("--name"), QStringLiteral("lzh"),
+                    QStringLiteral("--size-kb"), QStringLiteral("100"), QStringLiteral("--range-file"), rangePath},
+                   &out),
+        0);
     const int narrowed = out.trimmed().toInt();
     EXPECT_GT(narrowed, 0);
     EXPECT_LT(narrowed, expected);
@@ -223,8 +226,9 @@ TEST_F(MainFind, AnExplanationTextFindsItsHitsAndTheViewerMarksItInTheCaptureTha
         rangeFile += e.goWord + '\t' + QByteArray::number(e.libraryNo) + '\t' + e.logPath.toUtf8() + '\n';
     QByteArray out;
     ASSERT_EQ(runProgram(QStringLiteral("quillmap-find"),
-                         {QStringLiteral("--count"), QStringLiteral("-x"), QStringLiteral("lha"), QStringLiteral("--range-file"),
-                          writeSandboxFile(QStringLiteral("range.tsv"), rangeFile)}, &out),
+                         {QStringLiteral("--count"), QStringLiteral("-x"), QStringLiteral("lha"),
+                          QStringLiteral("--range-file"), writeSandboxFile(QStringLiteral("range.tsv"), rangeFile)},
+                         &out),
               0);
     const int expected = out.trimmed().toInt();
     ASSERT_GT(expected, 0);

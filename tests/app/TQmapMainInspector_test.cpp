@@ -73,7 +73,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openWindow());
     }
 
-    void waitForReader() { ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().readerRunning(); }, 20000)); }
+    void waitForReader()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->session().readerRunning(); }, 20000));
+    }
 
     NIFTYInspector& view() { return w->inspector(); }
     QAction& inspectorItem() { return *w->command(Command::ToggleInspector); }

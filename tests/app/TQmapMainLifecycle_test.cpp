@@ -2,23 +2,23 @@
 #include "AppTestSupport.h"
 #include "support/ScopedEnv.h"
 
-#include "session/ListingRescue.h"
 #include "app/WindowPlace.h"
 #include "comms/CommsMessages.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowBus.h"
-#include "support/Printers.h"
+#include "session/ListingRescue.h"
 #include "settings/Settings.h"
+#include "support/Printers.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QMenu>
-#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -138,10 +138,10 @@ TEST(TQmapMainLifecycle, SplitModeWithoutStoredViewerStateOpensTheViewer)
 TEST(TQmapMainLifecycle, ClosingWritesTheListingBackAndStoresSettings)
 {
     // A quoted line, a blank line and a short uploader ID: the write-back is the canonical form.
-    const QString path = writeListing(QStringLiteral("logs/close.log"),
-                                      {cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH", 300, 3, false, "ABC00003", "97/01/03"), "",
-                                       "   2  ABC 97/01/02     200    2 B TWO.LZH",
-                                       listingLine(1, QStringLiteral("ワン.LZH"), 100, 1, true)});
+    const QString path = writeListing(
+        QStringLiteral("logs/close.log"),
+        {cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH", 300, 3, false, "ABC00003", "97/01/03"), "",
+         "   2  ABC 97/01/02     200    2 B TWO.LZH", listingLine(1, QStringLiteral("ワン.LZH"), 100, 1, true)});
     const QByteArray before = readAll(path);
     {
         TestWindow w({path});
@@ -153,9 +153,10 @@ TEST(TQmapMainLifecycle, ClosingWritesTheListingBackAndStoresSettings)
     }
     const QByteArray after = readAll(path);
     EXPECT_NE(after, before);
-    EXPECT_EQ(after, listingLine(3, "THREE.LZH", 300, 3, false, "ABC00003", "97/01/03") + "\r\n"
-                         + listingLine(2, "TWO.LZH", 200, 2, false, "ABC", "97/01/02") + "\r\n"
-                         + listingLine(1, QStringLiteral("ワン.LZH"), 100, 1, true) + "\r\n");
+    EXPECT_EQ(after,
+              listingLine(3, "THREE.LZH", 300, 3, false, "ABC00003", "97/01/03") + "\r\n"
+                  + listingLine(2, "TWO.LZH", 200, 2, false, "ABC", "97/01/02") + "\r\n"
+                  + listingLine(1, QStringLiteral("ワン.LZH"), 100, 1, true) + "\r\n");
     const Registry own(QStringLiteral("Quillmap"));
     EXPECT_EQ(env(own, "Width"), "500");
 }
@@ -182,8 +183,8 @@ TEST(TQmapMainLifecycle, AFailedWriteBackAtCloseAsksWhereTheListingGoes)
     using Choice = std::vector<int>;
     struct Case {
         const char* name;
-        Choice choices;             // the answers of the box, in order
-        QStringList saveAnswers;    // the save dialog's answers ("" cancels)
+        Choice choices;          // the answers of the box, in order
+        QStringList saveAnswers; // the save dialog's answers ("" cancels)
         bool closes;
         bool savedElsewhere;
         int boxes;
@@ -223,8 +224,9 @@ TEST(TQmapMainLifecycle, AFailedWriteBackAtCloseAsksWhereTheListingGoes)
         EXPECT_TRUE(first.text.startsWith("ﾗｲﾌﾞﾗﾘﾘｽﾄを書き戻せませんでした。\n")) << first.text.toStdString();
         EXPECT_TRUE(first.text.contains(QDir::toNativeSeparators(path))) << first.text.toStdString();
         if (!c.saveAnswers.isEmpty()) {
-            const auto dialogs = std::count_if(w.prompt.events().begin(), w.prompt.events().end(),
-                                               [](const auto& e) { return e.kind == RecordingPrompt::EventKind::SaveFile; });
+            const auto dialogs = std::count_if(w.prompt.events().begin(), w.prompt.events().end(), [](const auto& e) {
+                return e.kind == RecordingPrompt::EventKind::SaveFile;
+            });
             EXPECT_EQ(dialogs, 1);
             for (const auto& e : w.prompt.events()) {
                 if (e.kind == RecordingPrompt::EventKind::SaveFile) {
@@ -234,7 +236,8 @@ TEST(TQmapMainLifecycle, AFailedWriteBackAtCloseAsksWhereTheListingGoes)
         }
         if (c.choices.size() > 1 && !c.saveAnswers.front().isEmpty()) {
             const auto& again = w.prompt.events().back();
-            EXPECT_TRUE(again.text.startsWith("ﾗｲﾌﾞﾗﾘﾘｽﾄを別の場所に保存できませんでした。\n")) << again.text.toStdString();
+            EXPECT_TRUE(again.text.startsWith("ﾗｲﾌﾞﾗﾘﾘｽﾄを別の場所に保存できませんでした。\n"))
+                << again.text.toStdString();
             EXPECT_TRUE(again.text.contains(QDir::toNativeSeparators(noFolder))) << again.text.toStdString();
         }
         // Staying keeps the listing open, so nothing is lost; leaving releases it.
@@ -285,34 +288,33 @@ TEST(TQmapMainLifecycle, TheMenusPopupsAndToolbarShowEachCommandWhereTheUserLook
         bar << m->menu()->objectName() + u' ' + m->text();
         menus.push_back(shownItems(m->menu()->actions()));
     }
-    EXPECT_EQ(bar, (QStringList{"File1 ﾌｧｲﾙ(&F)", "Edit1 編集(&E)", "Disp1 表示(&D)", "Setting1 設定(&S)",
-                                "Help1 ﾍﾙﾌﾟ(&H)"}));
+    EXPECT_EQ(
+        bar,
+        (QStringList{"File1 ﾌｧｲﾙ(&F)", "Edit1 編集(&E)", "Disp1 表示(&D)", "Setting1 設定(&S)", "Help1 ﾍﾙﾌﾟ(&H)"}));
     ASSERT_EQ(menus.size(), 5u);
-    EXPECT_EQ(menus[0], (QStringList{"OrganizeLFDMenuItem 説明文ﾌｧｲﾙの整理(&E) off", "-",
-                                     "CloseMenuItem ｸｲﾙﾏｯﾌﾟの終了(&X)"}));
-    EXPECT_EQ(menus[1], (QStringList{"DownPADMakeMenuItem ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P) Ctrl+D kind 0",
-                                     "PADF1 ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F) Ctrl+G kind 2",
-                                     "ExplDownPADMenuItem 説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E) Ctrl+Shift+D kind 1",
-                                     "ClearPADMenuItem PAD予約のｸﾘｱ(&R) Del",
-                                     "-",
-                                     "KPADX1 PAD吐き出し(&X) Ctrl+P",
-                                     "KPADD1 PAD編集(&D) Ctrl+E",
-                                     "-",
-                                     "MakeIntroductionMenuItem 紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C) Ctrl+C",
-                                     "-",
-                                     "Find1 検索(&S) Ctrl+F"}));
-    EXPECT_EQ(menus[2], (QStringList{"NIFInspDispMenuItem NIFTYｲﾝｽﾍﾟｸﾀ(&N) I", "ExplEditDispMenuItem 説明文ﾋﾞｭｰﾜ(&E) V",
-                                     "ToolBarDispMenuItem ﾂｰﾙﾊﾞｰ(&T)"}));
+    EXPECT_EQ(menus[0],
+              (QStringList{"OrganizeLFDMenuItem 説明文ﾌｧｲﾙの整理(&E) off", "-", "CloseMenuItem ｸｲﾙﾏｯﾌﾟの終了(&X)"}));
+    EXPECT_EQ(
+        menus[1],
+        (QStringList{"DownPADMakeMenuItem ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&P) Ctrl+D kind 0",
+                     "PADF1 ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F) Ctrl+G kind 2",
+                     "ExplDownPADMenuItem 説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&E) Ctrl+Shift+D kind 1",
+                     "ClearPADMenuItem PAD予約のｸﾘｱ(&R) Del", "-", "KPADX1 PAD吐き出し(&X) Ctrl+P",
+                     "KPADD1 PAD編集(&D) Ctrl+E", "-", "MakeIntroductionMenuItem 紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C) Ctrl+C",
+                     "-", "Find1 検索(&S) Ctrl+F"}));
+    EXPECT_EQ(menus[2],
+              (QStringList{"NIFInspDispMenuItem NIFTYｲﾝｽﾍﾟｸﾀ(&N) I", "ExplEditDispMenuItem 説明文ﾋﾞｭｰﾜ(&E) V",
+                           "ToolBarDispMenuItem ﾂｰﾙﾊﾞｰ(&T)"}));
     EXPECT_EQ(menus[3], (QStringList{"KE1 環境設定(&E)...", "U1 ｱﾝｲﾝｽﾄｰﾙ(&U)"}));
     EXPECT_EQ(menus[4], (QStringList{"Help2 ﾍﾙﾌﾟ(&H)", "About1 ﾊﾞｰｼﾞｮﾝ情報(&A)..."}));
 
     auto* trayMenu = w->findChild<QMenu*>(QStringLiteral("FileTrayPopupMenu"));
     ASSERT_NE(trayMenu, nullptr);
-    EXPECT_EQ(shownItems(trayMenu->actions()),
-              (QStringList{"Open1 開く Return", "KPADP1 ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P) kind 0",
-                           "PADF2 ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F) kind 2", "KPADE1 説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E) kind 1",
-                           "KPADR1 PAD予約のｸﾘｱ(&R)", "KPADX2 PAD吐き出し(&X)", "-",
-                           "KC2 紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"}));
+    EXPECT_EQ(
+        shownItems(trayMenu->actions()),
+        (QStringList{"Open1 開く Return", "KPADP1 ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&P) kind 0",
+                     "PADF2 ﾌｫｰﾗﾑからﾀﾞｳﾝﾛｰﾄﾞPAD作成予約(&F) kind 2", "KPADE1 説明文ﾀﾞｳﾝﾛｰﾄﾞPAD作成(&E) kind 1",
+                     "KPADR1 PAD予約のｸﾘｱ(&R)", "KPADX2 PAD吐き出し(&X)", "-", "KC2 紹介文をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"}));
     EXPECT_EQ(trayMenu->defaultAction()->objectName(), QStringLiteral("Open1"));
     EXPECT_EQ(w.command(Command::OpenExplanation)->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}));
@@ -381,8 +383,8 @@ TEST(TQmapMainLifecycle, DuringAutomaticBrowsingCloseHidesTheWindow)
 {
     NamedMutex browsing;
     ASSERT_TRUE(browsing.create(QStringLiteral("hTDWAutoBrowse")));
-    const QString path = writeListing(QStringLiteral("logs/browse.log"),
-                                      {cp932::fromUnicode(u"＞") + listingLine(1, "ONE.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/browse.log"), {cp932::fromUnicode(u"＞") + listingLine(1, "ONE.LZH")});
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());
     QAction* close = w.command(Command::Quit);
@@ -579,7 +581,8 @@ TEST(TQmapMainLifecycle, ATerminationKeepsAListingThatCannotBeWrittenBackInAReco
     EXPECT_TRUE(w.prompt.events().empty()) << "nobody is there to answer";
     const QStringList files = recoveredFiles(state);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^LIB01\\.LOG\\.\\d{8}-\\d{6}\\.recovered$")).match(files[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^LIB01\\.LOG\\.\\d{8}-\\d{6}\\.recovered$")).match(files[0]).hasMatch())
         << files[0].toStdString();
     EXPECT_EQ(readAll(state + QStringLiteral("/quillmap/") + files[0]), listingLine(1, "ONE.LZH") + "\r\n");
     EXPECT_EQ(modeOf(state + QStringLiteral("/quillmap")), 0700);

@@ -162,7 +162,8 @@ TEST(TQmapMainSearch, AllShowsEveryHitAndTheDataListAndBackReturnsToPageOne)
         own.writeColor(QStringLiteral("Env"), QStringLiteral("Color1"), 0x000000FF); // red
         own.writeColor(QStringLiteral("Env"), QStringLiteral("Color2"), 0x0000FF00); // green
     }
-    const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    const QString listing =
+        writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     TestWindow w({listing});
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w.tray().rowCount(), 2);
@@ -207,7 +208,8 @@ TEST(TQmapMainSearch, AllShowsEveryHitAndTheDataListAndBackReturnsToPageOne)
 TEST(TQmapMainSearch, CtrlTabTogglesTheTabsOnlyWhenThereAreTwo)
 {
     freshOwnSettings();
-    const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    const QString listing =
+        writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     TestWindow w({listing});
     ASSERT_TRUE(w.showAndSettle());
     w->activateWindow();
@@ -322,10 +324,12 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     // The keys go to the active window: the searching dialog takes them when it comes, and the
     // window has them only once its activation has come back (both arrive later, under load
     // much later). The user clicks back into the window while the dialog is up.
-    ASSERT_TRUE(waitFor([&] {
-        auto* dialog = w->findChild<TSearchDlg*>();
-        return dialog && QApplication::activeWindow() == dialog;
-    }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto* dialog = w->findChild<TSearchDlg*>();
+            return dialog && QApplication::activeWindow() == dialog;
+        },
+        10000));
     ASSERT_TRUE(w.takeKeys());
     w.setStatusText(0, {});
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
@@ -334,9 +338,7 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     // The reader may not have opened the pipe yet: it must find a writer there.
     w.session().search().requestStop();
     pipe.write(QByteArray("-- no item here --\r\n").repeated(1000));
-    ASSERT_TRUE(waitFor([&] {
-        return !w->searchRunning() && w->findChild<TSearchDlg*>() == nullptr;
-    }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !w->searchRunning() && w->findChild<TSearchDlg*>() == nullptr; }, 20000));
     ASSERT_TRUE(w.waitForKeys());
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 0);
@@ -387,7 +389,8 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("検索しています..."));
     auto* hits = dialog->findChild<QLabel*>(QStringLiteral("HitsLabel"));
     // The first library is found while the pipe's log keeps the search waiting.
-    ASSERT_TRUE(waitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 3個"); }, 10000)) << hits->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return hits->text() == QStringLiteral("見つかったﾃﾞｰﾀ: 3個"); }, 10000))
+        << hits->text().toStdString();
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StopButton")), Qt::LeftButton);
     pipe.write(QByteArray("-- no item here --\r\n").repeated(1000)); // wakes the waiting reader
 
@@ -416,11 +419,13 @@ TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
 {
     freshOwnSettings();
     const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(1, QStringLiteral("ONE.LZH"))});
-    const QString log = writeListing(QStringLiteral("log/FA/LIB1.LOG"), {listingLine(2, QStringLiteral("SOFT.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
+    const QString log =
+        writeListing(QStringLiteral("log/FA/LIB1.LOG"),
+                     {listingLine(2, QStringLiteral("SOFT.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
     QByteArray lfd;
     for (const char* text : {"first", "second capture", "third"})
         lfd += sj(u"データ名：SOFT.LZH\r\n") + listingLine(2, QStringLiteral("SOFT.LZH")) + "\r\n" + text + "\r\n"
-               + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
+            + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
     writeSandboxFile(QStringLiteral("log/FA/LIB1.lfd"), lfd);
     TestWindow w({listing});
     ASSERT_TRUE(w.showAndSettle());
@@ -442,7 +447,8 @@ TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
 TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)
 {
     freshOwnSettings();
-    const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    const QString listing =
+        writeListing(QStringLiteral("logs/open.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     TestWindow w({listing});
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w.statusText(2), QStringLiteral("TWO.LZH"));

@@ -23,8 +23,7 @@ const QString Env = QStringLiteral("Env");
 
 QString env(const QString& name) { return Registry(QStringLiteral("Quillmap")).readString(Env, name); }
 
-template <class T>
-T* child(QWidget& parent, const char* name)
+template <class T> T* child(QWidget& parent, const char* name)
 {
     T* w = parent.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
@@ -160,9 +159,8 @@ TEST(TQmapMainSettings, StoredPageSizeOfZeroStartsAtTheDefault)
     TestWindow w;
     EXPECT_EQ(w.pageSize(), 100);
     EXPECT_EQ(child<QPushButton>(*w, "NextButton")->text(), "次の100を表示(&N)");
-    withSettingsDialog(w, [](TEnvSetForm& form) {
-        EXPECT_EQ(child<QLineEdit>(form, "PageOffsetEdit")->text(), "100");
-    });
+    withSettingsDialog(w,
+                       [](TEnvSetForm& form) { EXPECT_EQ(child<QLineEdit>(form, "PageOffsetEdit")->text(), "100"); });
 }
 
 TEST(TQmapMainSettings, OkStylesTheDataListAfterTheActiveTab)
@@ -268,8 +266,8 @@ TEST(TQmapMainUninstall, EitherCancelLeavesTheSettingsAndTheProgram)
         EXPECT_TRUE(w->isVisible()) << "cancel at " << cancelAt;
         const QStringList asked = cancelAt == 1 ? QStringList{Confirm1} : QStringList{Confirm1, Confirm2};
         EXPECT_EQ(w.prompt.boxTexts(), asked);
-        const std::vector<BeepKind> beeps = cancelAt == 1 ? std::vector{BeepKind::Warning}
-                                                          : std::vector{BeepKind::Warning, BeepKind::Question};
+        const std::vector<BeepKind> beeps =
+            cancelAt == 1 ? std::vector{BeepKind::Warning} : std::vector{BeepKind::Warning, BeepKind::Question};
         EXPECT_EQ(w.prompt.beeps(), beeps);
         EXPECT_EQ(w.pageSize(), 40);
         w.window.reset();

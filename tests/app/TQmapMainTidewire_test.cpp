@@ -39,8 +39,8 @@ TEST(TQmapMainTidewire, FirstShowOpensTidewiresListingRatherThanTheArgument)
 {
     const QString tidewiresLog = writeListing(QStringLiteral("logs/tidewire.log"), {listingLine(7, "SEVEN.LZH")});
     freshOwnSettings();
-    const QString argument = writeListing(QStringLiteral("logs/argument.log"),
-                                          {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    const QString argument =
+        writeListing(QStringLiteral("logs/argument.log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     FakeTidewire tidewire;
     tidewire.setNumber(comms::ProcessCheck, QCoreApplication::applicationPid());
     tidewire.setText(comms::ContextKind, "4");
@@ -64,8 +64,9 @@ TEST(TQmapMainTidewire, FirstShowOpensTidewiresListingRatherThanTheArgument)
 
 TEST(TQmapMainTidewire, AnActivationWithoutTidewireEmptiesTheListAndItsStatusTexts)
 {
-    const QString path = writeListing(QStringLiteral("logs/left.log"),
-                                      {listingLine(3, "THREE.LZH"), listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/left.log"),
+                     {listingLine(3, "THREE.LZH"), listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     freshOwnSettings();
     TestWindow w({path});
     ASSERT_TRUE(w.showAndSettle());

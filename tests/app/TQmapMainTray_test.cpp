@@ -118,10 +118,11 @@ TEST(TQmapMainTray, WithTheViewerOffOnlyTheRowThatStays200msShowsItsFile)
     QTest::qWait(250); // no late lookup of the rows passed over
     EXPECT_EQ(w.archTray().item(0)->text(), QStringLiteral("Bravo.lzh"));
     EXPECT_FALSE(w.archTray().isHidden());
-    EXPECT_FALSE(w.dockedRight()); // below the list
+    EXPECT_FALSE(w.dockedRight());         // below the list
     EXPECT_LE(w.archTray().height(), 309); // as much of it as leaves the list room (below)
     ASSERT_EQ(w.shell.calls(RecordingShell::CallKind::FileIcon).size(), 1u);
-    EXPECT_EQ(w.shell.calls(RecordingShell::CallKind::FileIcon)[0].path, downloadFolder() + QStringLiteral("Bravo.lzh"));
+    EXPECT_EQ(w.shell.calls(RecordingShell::CallKind::FileIcon)[0].path,
+              downloadFolder() + QStringLiteral("Bravo.lzh"));
 
     // Two rows selected: no lookup.
     w.tray().selectRow(2);
@@ -156,8 +157,8 @@ TEST(TQmapMainTray, BelowTheListTheTrayLeavesTheListRoomForSeveralRows)
         w->applyArchTrayWidth(c.trayHeight);
         const auto settled = [&] {
             const int shared = list.height() + w.archTray().height();
-            return list.isVisible() && list.viewport()->height() >= 4 * row
-                && w.archTray().height() <= shared / 3 + 1 && (!c.fits || w.archTray().height() == c.trayHeight);
+            return list.isVisible() && list.viewport()->height() >= 4 * row && w.archTray().height() <= shared / 3 + 1
+                && (!c.fits || w.archTray().height() == c.trayHeight);
         };
         EXPECT_TRUE(waitFor(settled, 2000)) << "list " << list.height() << " (rows area " << list.viewport()->height()
                                             << "), tray " << w.archTray().height();
@@ -272,7 +273,8 @@ TEST(TQmapMainTray, IntroductionOfTheSelectedRowsGoesToTheClipboard)
     // The list's pop-up, the toolbar button and the viewer's item run the same command.
     QAction* viewerItem = w.command(Command::CopyIntroduction, CommandPlace::ViewerPopup);
     ASSERT_NE(viewerItem, nullptr);
-    for (QAction* item : {w.command(Command::CopyIntroduction, CommandPlace::FileTrayPopup), w.command(Command::CopyIntroduction, CommandPlace::Toolbar), viewerItem}) {
+    for (QAction* item : {w.command(Command::CopyIntroduction, CommandPlace::FileTrayPopup),
+                          w.command(Command::CopyIntroduction, CommandPlace::Toolbar), viewerItem}) {
         QGuiApplication::clipboard()->clear();
         item->trigger();
         ASSERT_NE(QGuiApplication::clipboard()->mimeData(), nullptr) << item->objectName().toStdString();
@@ -400,8 +402,9 @@ TEST(TQmapMainOrganize, RewritesTheFileFoundInAnyCaseAndTheViewerShowsTheSameTex
 
     w.organizer()->trigger();
     const QByteArray once = readAll(w.lfd);
-    EXPECT_EQ(once, explanationBlock(QStringLiteral("charlie.lzh"), 3, 2) + sj(QStringLiteral("：2\r\n\r\n"))
-                        + explanationBlock(QStringLiteral("alpha.lzh"), 1, 3) + sj(QStringLiteral("：1\r\n\r\n")));
+    EXPECT_EQ(once,
+              explanationBlock(QStringLiteral("charlie.lzh"), 3, 2) + sj(QStringLiteral("：2\r\n\r\n"))
+                  + explanationBlock(QStringLiteral("alpha.lzh"), 1, 3) + sj(QStringLiteral("：1\r\n\r\n")));
     EXPECT_EQ(w.explEdit().toPlainText(), before);
     EXPECT_TRUE(w.prompt.boxes().empty());
     // Four blocks (alpha twice, one of an item not listed) became two: the status bar says so.

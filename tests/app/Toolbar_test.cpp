@@ -119,9 +119,9 @@ TEST(ToolbarPlacement, ValuesAreStoredUnderTheirNames)
     ToolbarPlacement::write(r.registry, Subkey, p);
 
     const std::pair<const char*, const char*> stored[] = {
-        {"Visible", "0"},       {"DockedTo", "nil"},   {"DockRow", "2"},
-        {"DockPos", "17"},      {"FloatLeft", "100"},  {"FloatTop", "120"},
-        {"FloatRight", "350"},  {"FloatBottom", "150"}, {"FloatRightX", "350"},
+        {"Visible", "0"},      {"DockedTo", "nil"},    {"DockRow", "2"},
+        {"DockPos", "17"},     {"FloatLeft", "100"},   {"FloatTop", "120"},
+        {"FloatRight", "350"}, {"FloatBottom", "150"}, {"FloatRightX", "350"},
     };
     for (const auto& [name, value] : stored)
         EXPECT_EQ(r.registry.readString(Subkey, QString::fromLatin1(name)), QString::fromLatin1(value)) << name;

@@ -76,8 +76,9 @@ void expectSameValues(const ListingContext& a, const ListingContext& b)
     EXPECT_EQ(a.NotifyCommsOnClose, b.NotifyCommsOnClose);
 }
 
-const QList<quint32> FullFetch{Message::ContextKind, Message::ForumTitle, Message::LibraryTitle, Message::LibraryNumber,
-                               Message::ForumGo, Message::LogFilePath, Message::CloseNoticeWanted};
+const QList<quint32> FullFetch{Message::ContextKind,      Message::ForumTitle, Message::LibraryTitle,
+                               Message::LibraryNumber,    Message::ForumGo,    Message::LogFilePath,
+                               Message::CloseNoticeWanted};
 
 TEST(FetchCommsContext, ForumLibraryContext)
 {
@@ -200,7 +201,8 @@ TEST(LocateCommsWindow, OnlyATidewireThatNamesThisProcess)
     EXPECT_EQ(LocateCommsWindow(), 0u);
     ASSERT_TRUE(standin.control(QStringLiteral("processCheck=%1").arg(QCoreApplication::applicationPid())));
     EXPECT_EQ(LocateCommsWindow(), found);
-    EXPECT_EQ(standin.received(), (QList<quint32>{Message::ProcessCheck, Message::ProcessCheck, Message::ProcessCheck}));
+    EXPECT_EQ(standin.received(),
+              (QList<quint32>{Message::ProcessCheck, Message::ProcessCheck, Message::ProcessCheck}));
 }
 
 TEST(CommsLink, AnswersAndTheirAbsence)
@@ -290,9 +292,10 @@ TEST(ActivateMessageHandler, TakesTidewiresNewContext)
     RecordingHost host;
     host.open = true;
     ActivateMessageHandler(host);
-    EXPECT_EQ(host.calls, (QStringList{QStringLiteral("close"), QStringLiteral("closeViewer"),
-                                       QStringLiteral("open /logs/FGAL/FGAL12.LOG"), QStringLiteral("repaint"),
-                                       QStringLiteral("show+activate")}));
+    EXPECT_EQ(host.calls,
+              (QStringList{QStringLiteral("close"), QStringLiteral("closeViewer"),
+                           QStringLiteral("open /logs/FGAL/FGAL12.LOG"), QStringLiteral("repaint"),
+                           QStringLiteral("show+activate")}));
 
     // Tidewire moves on while Quillmap runs: the next activation takes the new context.
     ASSERT_TRUE(standin.control(QStringLiteral("context=filefind")));

@@ -47,10 +47,10 @@ TEST_F(ExpandForum, LibrariesWithAnExistingLogBecomeChildren)
     const QString lib1 = write(QStringLiteral("FGAL/L1.LOG"), "x");
     const QString lib5 = write(QStringLiteral("FGAL/L5.LOG"), "x");
     write(QStringLiteral("FGAL/FGAL#"),
-          "\x83\x89\x83\x43\x83\x75\x83\x89\x83\x8a\r\n"   // a heading line
+          "\x83\x89\x83\x43\x83\x75\x83\x89\x83\x8a\r\n" // a heading line
           "* 1 96/01/02 Title one\r\n"
-          "2 a/b Title two\r\n"                           // Tidewire knows no log
-          "3 x/y Missing log\r\n"                         // log path does not exist
+          "2 a/b Title two\r\n"   // Tidewire knows no log
+          "3 x/y Missing log\r\n" // log path does not exist
           "not a library line\r\n"
           "5 zz/Five\r\n");
     Standin standin(manifest("FGAL,1 = " + lib1.toUtf8() + "\nFGAL,3 = " + logFolder.toUtf8()

@@ -31,28 +31,36 @@ TEST_P(LibraryListLineTest, Parses)
 }
 
 // "\x83\x89\x83\x43\x83\x75" is ライブ in CP932; its trail bytes are never '/' or ' '.
-INSTANTIATE_TEST_SUITE_P(Lines, LibraryListLineTest, testing::Values(
-    LineCase{"star_number_field_title", "* 12 96/01/02 \x83\x89\x83\x43\x83\x75", lib(12, "\x83\x89\x83\x43\x83\x75")},
-    LineCase{"no_space_after_slash_keeps_rest", "3 abc/def", lib(3, "def")},
-    LineCase{"word_not_a_number", "abc 1/2 x", std::nullopt},
-    LineCase{"no_slash", "12 no slash here", std::nullopt},
-    LineCase{"no_space_at_all", "12", std::nullopt},
-    LineCase{"empty_line", "", std::nullopt},
-    LineCase{"leading_blanks_and_controls", QByteArray(" \t\x01\x1f 7 x/y title"), lib(7, "title")},
-    LineCase{"star_without_blank", "*12 a/b c", lib(12, "c")},
-    LineCase{"second_star_is_not_removed", "** 12 a/b c", std::nullopt},
-    LineCase{"number_too_large", "99999999999 a/b c", std::nullopt},
-    LineCase{"largest_number", "2147483647 a/b c", lib(2147483647, "c")},
-    LineCase{"negative_number", "-3 a/b c", lib(-3, "c")},
-    LineCase{"digits_then_letters", "12a a/b c", std::nullopt},
-    LineCase{"title_keeps_later_spaces", "12 a/b  two  spaces", lib(12, " two  spaces")},
-    LineCase{"slash_starts_field", "12 /title", lib(12, "title")},
-    LineCase{"empty_title", "12 a/b ", lib(12, "")},
-    LineCase{"two_spaces_after_number", "12  a/b c", lib(12, "c")},
-    LineCase{"slash_in_title_after_first", "5 x/y a/b", lib(5, "a/b")},
-    LineCase{"binary_before_number", QByteArray("\x00\xff 5 x/y z", 10), std::nullopt},
-    LineCase{"nul_inside_title", QByteArray("5 x/y a\x00" "b", 9), lib(5, QByteArray("a\x00" "b", 3))},
-    LineCase{"only_star", "*", std::nullopt}),
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LibraryListLineTest,
+    testing::Values(LineCase{"star_number_field_title", "* 12 96/01/02 \x83\x89\x83\x43\x83\x75",
+                             lib(12, "\x83\x89\x83\x43\x83\x75")},
+                    LineCase{"no_space_after_slash_keeps_rest", "3 abc/def", lib(3, "def")},
+                    LineCase{"word_not_a_number", "abc 1/2 x", std::nullopt},
+                    LineCase{"no_slash", "12 no slash here", std::nullopt},
+                    LineCase{"no_space_at_all", "12", std::nullopt}, LineCase{"empty_line", "", std::nullopt},
+                    LineCase{"leading_blanks_and_controls", QByteArray(" \t\x01\x1f 7 x/y title"), lib(7, "title")},
+                    LineCase{"star_without_blank", "*12 a/b c", lib(12, "c")},
+                    LineCase{"second_star_is_not_removed", "** 12 a/b c", std::nullopt},
+                    LineCase{"number_too_large", "99999999999 a/b c", std::nullopt},
+                    LineCase{"largest_number", "2147483647 a/b c", lib(2147483647, "c")},
+                    LineCase{"negative_number", "-3 a/b c", lib(-3, "c")},
+                    LineCase{"digits_then_letters", "12a a/b c", std::nullopt},
+                    LineCase{"title_keeps_later_spaces", "12 a/b  two  spaces", lib(12, " two  spaces")},
+                    LineCase{"slash_starts_field", "12 /title", lib(12, "title")},
+                    LineCase{"empty_title", "12 a/b ", lib(12, "")},
+                    LineCase{"two_spaces_after_number", "12  a/b c", lib(12, "c")},
+                    LineCase{"slash_in_title_after_first", "5 x/y a/b", lib(5, "a/b")},
+                    LineCase{"binary_before_number", QByteArray("\x00\xff 5 x/y z", 10), std::nullopt},
+                    LineCase{"nul_inside_title",
+                             QByteArray("5 x/y a\x00"
+                                        "b",
+                                        9),
+                             lib(5,
+                                 QByteArray("a\x00"
+                                            "b",
+                                            3))},
+                    LineCase{"only_star", "*", std::nullopt}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(LibraryLabel, NumberInParenthesesThenTitle)
@@ -89,10 +97,21 @@ struct DecimalCase {
 TEST(ParseDecimal, Cases)
 {
     const DecimalCase cases[] = {
-        {"12", 12}, {"0", 0}, {"-5", -5}, {"+5", 5}, {"2147483647", 2147483647},
-        {"-2147483648", std::numeric_limits<qint32>::min()}, {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"LIB", std::nullopt},
-        {" 12", std::nullopt}, {"12 ", std::nullopt}, {"1e3", std::nullopt}, {"0x10", std::nullopt},
+        {"12", 12},
+        {"0", 0},
+        {"-5", -5},
+        {"+5", 5},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<qint32>::min()},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"LIB", std::nullopt},
+        {" 12", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
         {"00000000000000000000012", 12},
     };
     for (const auto& c : cases)

@@ -12,12 +12,13 @@ using test::writeTree;
 
 TEST(ObjectTree, ReadsEntriesAndResolvesLinks)
 {
-    writeTree("Tree", {
-        {"NIFTY", "", 0x0B, "", -1, 1},
-        {"Group", "", 11, "", 0, 2},
-        {"Forum A", "FA", 0, "FA", 1, -1, -1, 3},
-        {"Forum B", "FB", 0, "FB", 1, -1, 2, -1},
-    });
+    writeTree("Tree",
+              {
+                  {"NIFTY", "", 0x0B, "", -1, 1},
+                  {"Group", "", 11, "", 0, 2},
+                  {"Forum A", "FA", 0, "FA", 1, -1, -1, 3},
+                  {"Forum B", "FB", 0, "FB", 1, -1, 2, -1},
+              });
     ObjectTree tree;
     tree.ReadObjectTree("Tree");
     ASSERT_EQ(tree.size(), 4);
@@ -55,10 +56,11 @@ TEST(ObjectTree, TextsAreCutToTheirCapacityAndKindToItsLowByte)
 
 TEST(ObjectTree, LinksToMissingEntriesGiveNone)
 {
-    writeTree("T", {
-        {"root", "", 11, "", -1, 99, -7, 2},
-        {"orphan", "", 0, "", -5, 10000, 2, 1},
-    });
+    writeTree("T",
+              {
+                  {"root", "", 11, "", -1, 99, -7, 2},
+                  {"orphan", "", 0, "", -5, 10000, 2, 1},
+              });
     ObjectTree tree;
     tree.ReadObjectTree("T");
     ASSERT_EQ(tree.size(), 2);
@@ -138,12 +140,13 @@ TEST(ObjectTree, ReadingAgainReplacesTheTree)
 // child and sibling. Built, searched and freed once each (the sanitizers watch the release).
 TEST(ObjectTree, CyclesAndSelfLinksAreSearchedAndFreedOnce)
 {
-    writeTree("T", {
-        {"root", "", 11, "", -1, 1, -1, 0},
-        {"g", "", 11, "", 0, 2, -1, 3},
-        {"f", "FF", 0, "", 1, 0, -1, 1},
-        {"self", "SS", 0, "", 3, 3, 3, 3},
-    });
+    writeTree("T",
+              {
+                  {"root", "", 11, "", -1, 1, -1, 0},
+                  {"g", "", 11, "", 0, 2, -1, 3},
+                  {"f", "FF", 0, "", 1, 0, -1, 1},
+                  {"self", "SS", 0, "", 3, 3, 3, 3},
+              });
     ObjectTree tree;
     tree.ReadObjectTree("T");
     ASSERT_EQ(tree.size(), 4);
@@ -159,13 +162,14 @@ TEST(FindObject, DepthFirstFromStartIncludingLaterSiblings)
     //  root
     //   ├ g1 ─ f1 (GO "X")
     //   └ f2 (GO "X"), f3 (GO "Y")
-    writeTree("T", {
-        {"root", "", 11, "", -1, 1},
-        {"g1", "", 11, "", 0, 2, -1, 3},
-        {"f1", "X", 0, "", 1},
-        {"f2", "X", 0, "", 0, -1, 1, 4},
-        {"f3", "Y", 0, "", 0, -1, 3},
-    });
+    writeTree("T",
+              {
+                  {"root", "", 11, "", -1, 1},
+                  {"g1", "", 11, "", 0, 2, -1, 3},
+                  {"f1", "X", 0, "", 1},
+                  {"f2", "X", 0, "", 0, -1, 1, 4},
+                  {"f3", "Y", 0, "", 0, -1, 3},
+              });
     ObjectTree tree;
     tree.ReadObjectTree("T");
     InspectorObject* root = tree.ObjectTreeRoot;

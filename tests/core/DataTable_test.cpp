@@ -18,9 +18,8 @@ TEST(StateIcon, GivesImageAndOverlayForEveryState)
         StateIconPair icon;
     };
     const Case cases[] = {
-        {1, {4, -1}}, {2, {5, -1}}, {3, {6, -1}}, {4, {3, -1}},
-        {5, {4, 2}},  {7, {5, 2}},  {8, {6, 2}},  {9, {3, 2}},
-        {0, {4, -1}}, {6, {4, 2}}, // not set by anyone; 6 counts as base 1
+        {1, {4, -1}}, {2, {5, -1}}, {3, {6, -1}}, {4, {3, -1}}, {5, {4, 2}},
+        {7, {5, 2}},  {8, {6, 2}},  {9, {3, 2}},  {0, {4, -1}}, {6, {4, 2}}, // not set by anyone; 6 counts as base 1
     };
     for (const Case& c : cases) {
         const StateIconPair got = StateIcon(c.state);

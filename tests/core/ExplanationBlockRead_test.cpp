@@ -46,16 +46,16 @@ struct Scan {
     ExplanationScanResult result;
 };
 
-template <typename Reader>
-Scan scan(Reader& in, const DataTable& table, qint64 total, qint64 limit)
+template <typename Reader> Scan scan(Reader& in, const DataTable& table, qint64 total, qint64 limit)
 {
     Scan s;
     ExplanationScanOptions options;
     options.total = total;
     options.offsetLimit = limit;
     int percent = -1;
-    s.result = scanExplanations(in, ExplanationNameIndex(table), options, [&](int p) { percent = p; },
-                                [&](const ExplanationBlock& b) { s.blocks.push_back(seen(b, percent)); });
+    s.result = scanExplanations(
+        in, ExplanationNameIndex(table), options, [&](int p) { percent = p; },
+        [&](const ExplanationBlock& b) { s.blocks.push_back(seen(b, percent)); });
     return s;
 }
 
@@ -85,8 +85,8 @@ std::vector<RecordFields> fields(const DataTable& table)
     std::vector<RecordFields> out;
     for (int i = DataTable::FirstSlot; i <= table.MaxDataNo(); ++i) {
         if (const DataRecord* r = table.at(i))
-            out.emplace_back(r->ExplStart, r->ExplEnd, int(r->State), r->ForumName.toByteArray(),
-                             int(r->LibraryNo), r->Number);
+            out.emplace_back(r->ExplStart, r->ExplEnd, int(r->State), r->ForumName.toByteArray(), int(r->LibraryNo),
+                             r->Number);
     }
     return out;
 }
@@ -118,9 +118,8 @@ TEST(ExplanationBlockRead, SampleArchiveReadsAsLineByLine)
         ASSERT_FALSE(ReadListing(log, expected, ListingReadOptions{}).formatError);
         {
             TextReader in(lfd);
-            scanExplanations(in, ExplanationNameIndex(expected), {}, {}, [&](const ExplanationBlock& b) {
-                applyExplanationBlock(*expected.at(b.slot), b);
-            });
+            scanExplanations(in, ExplanationNameIndex(expected), {}, {},
+                             [&](const ExplanationBlock& b) { applyExplanationBlock(*expected.at(b.slot), b); });
         }
         ExplanationReadResult result;
         TReadLfd reader(workers, table, lfd, {{}, {}, [&](const ExplanationReadResult& r) { result = r; }});
@@ -140,12 +139,30 @@ QByteArray awkwardFile(int seed)
 {
     QRandomGenerator gen{quint32(seed)};
     const QList<QByteArray> lines = {
-        sj(u"データ名：A.LZH"), sj(u"データ名：B.LZH  "), sj(u"データ名：C.LZH"), sj(u"データ名："),
-        "    1", "    2", " x", "",
-        sj(u"  フォーラム名：FX"), sj(u"ライブラリ番号：12"), sj(u"    データ番号：33"), sj(u"補足説明："),
-        sj(PromptDownload), sj(PromptOkNg), sj(PromptNext), sj(PromptDownload) + " ",
-        sj(u"：1"), sj(u"：2"), sj(u"：1   "),
-        sj(u"データ"), sj(u"処理"), sj(u"項目 (1:OK"), sj(u"　本文の行です。"), "plain text",
+        sj(u"データ名：A.LZH"),
+        sj(u"データ名：B.LZH  "),
+        sj(u"データ名：C.LZH"),
+        sj(u"データ名："),
+        "    1",
+        "    2",
+        " x",
+        "",
+        sj(u"  フォーラム名：FX"),
+        sj(u"ライブラリ番号：12"),
+        sj(u"    データ番号：33"),
+        sj(u"補足説明："),
+        sj(PromptDownload),
+        sj(PromptOkNg),
+        sj(PromptNext),
+        sj(PromptDownload) + " ",
+        sj(u"：1"),
+        sj(u"：2"),
+        sj(u"：1   "),
+        sj(u"データ"),
+        sj(u"処理"),
+        sj(u"項目 (1:OK"),
+        sj(u"　本文の行です。"),
+        "plain text",
     };
     const QList<QByteArray> ends = {"\r\n", "\n", "\r"};
     QByteArray out;

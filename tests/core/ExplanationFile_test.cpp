@@ -70,8 +70,8 @@ TEST_F(ExplanationLoadTest, GivesExactlyTheRecordsBytes)
 {
     // Bytes that do not survive a round trip through Unicode (NEC-selected IBM extensions)
     // and a lone CR come back untouched.
-    const QByteArray block = sj(u"データ名：A.LZH\r\n1\r\n") + QByteArray("\xED\x40\xEE\xFC\xFA\x40 \r x\r\n")
-                             + sj(PromptDownload) + "\r\n";
+    const QByteArray block =
+        sj(u"データ名：A.LZH\r\n1\r\n") + QByteArray("\xED\x40\xEE\xFC\xFA\x40 \r x\r\n") + sj(PromptDownload) + "\r\n";
     const QByteArray file = "before\r\n" + block + sj(u"：1\r\n") + "after";
     writeFile(lfd(), file);
     DataRecord r;
@@ -112,14 +112,14 @@ TEST_P(ExplanationRanges, ReadWhatIsThere)
     EXPECT_EQ(t.bytes, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExplanationRanges,
-    ::testing::Values(RangeCase{"none", -1, -1, ""}, RangeCase{"empty", 4, 4, ""},
-                      RangeCase{"reversed", 6, 3, ""}, RangeCase{"negative_start", -5, 3, ""},
-                      RangeCase{"whole", 0, 10, "0123456789"}, RangeCase{"middle", 2, 5, "234"},
-                      RangeCase{"past_the_end", 7, 500, "789"}, RangeCase{"beyond_the_end", 20, 30, ""},
-                      RangeCase{"largest_offsets", INT32_MAX - 1, INT32_MAX, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Table, ExplanationRanges,
+                         ::testing::Values(RangeCase{"none", -1, -1, ""}, RangeCase{"empty", 4, 4, ""},
+                                           RangeCase{"reversed", 6, 3, ""}, RangeCase{"negative_start", -5, 3, ""},
+                                           RangeCase{"whole", 0, 10, "0123456789"}, RangeCase{"middle", 2, 5, "234"},
+                                           RangeCase{"past_the_end", 7, 500, "789"},
+                                           RangeCase{"beyond_the_end", 20, 30, ""},
+                                           RangeCase{"largest_offsets", INT32_MAX - 1, INT32_MAX, ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExplanationLoadTest, MissingFileLeavesTheViewerAlone)
 {

@@ -16,9 +16,9 @@ bool anyFixedKind(QByteArrayView line)
     std::optional<quint16> library;
     std::optional<qint32> number;
     return isExplanationHeaderLine(line) || explanationForumLine(line).has_value()
-           || explanationLibraryLine(line, library) || explanationDataNumberLine(line, number)
-           || isExplanationNoteLine(line) || isExplanationPromptLine(line)
-           || explanationAnswerLine(line) != ExplanationAnswer::Missing;
+        || explanationLibraryLine(line, library) || explanationDataNumberLine(line, number)
+        || isExplanationNoteLine(line) || isExplanationPromptLine(line)
+        || explanationAnswerLine(line) != ExplanationAnswer::Missing;
 }
 
 } // namespace
@@ -42,8 +42,12 @@ TEST(ExplanationLine, QuickTestKeepsEveryFixedLineAndPassesOverText)
         EXPECT_TRUE(mayBeExplanationFixedLine(line)) << line.toHex().constData();
     }
     const QByteArray text[] = {
-        sj(u"　このソフトは表示を速くします。"), sj(u"ABC 0123"), QByteArray(), QByteArray("\x81"),
-        sj(u"ﾗｲﾌﾞﾗﾘ 7 の ﾃﾞｰﾀ一覧"), sj(u"説明文の一行です。"),
+        sj(u"　このソフトは表示を速くします。"),
+        sj(u"ABC 0123"),
+        QByteArray(),
+        QByteArray("\x81"),
+        sj(u"ﾗｲﾌﾞﾗﾘ 7 の ﾃﾞｰﾀ一覧"),
+        sj(u"説明文の一行です。"),
     };
     for (const QByteArray& line : text)
         EXPECT_FALSE(mayBeExplanationFixedLine(line)) << line.toHex().constData();
@@ -54,10 +58,19 @@ TEST(ExplanationLine, QuickTestKeepsEveryFixedLineAndPassesOverText)
 TEST(ExplanationLine, QuickTestNeverHidesAFixedLine)
 {
     const QByteArray pieces[] = {
-        sj(u"データ名："), sj(u"  フォーラム名："), sj(u"ライブラリ番号："), sj(u"    データ番号："),
-        sj(u"補足説明："), sj(u"："), sj(u"項目 (1:OK  2:NG  E:終了)"),
-        sj(u"処理 (1:ダウンロード  E:終了)"), sj(u"処理 (1:ダウンロード  S:次データ  E:終了)"),
-        QByteArray("1"), QByteArray("  "), QByteArray("\x83"), QByteArray("\x81\x46"),
+        sj(u"データ名："),
+        sj(u"  フォーラム名："),
+        sj(u"ライブラリ番号："),
+        sj(u"    データ番号："),
+        sj(u"補足説明："),
+        sj(u"："),
+        sj(u"項目 (1:OK  2:NG  E:終了)"),
+        sj(u"処理 (1:ダウンロード  E:終了)"),
+        sj(u"処理 (1:ダウンロード  S:次データ  E:終了)"),
+        QByteArray("1"),
+        QByteArray("  "),
+        QByteArray("\x83"),
+        QByteArray("\x81\x46"),
     };
     QRandomGenerator rng(1414);
     int fixedSeen = 0;

@@ -35,7 +35,8 @@ protected:
 };
 
 // One block with its answer line, as the organized file holds it.
-QByteArray organizedBlock(const QString& name, int slot, const QString& text, const QString& answer = QStringLiteral("：1"))
+QByteArray organizedBlock(const QString& name, int slot, const QString& text,
+                          const QString& answer = QStringLiteral("：1"))
 {
     LfdBuilder b;
     b.block(name, QString::number(slot), {QStringLiteral("    データ番号：%1").arg(slot), text, PromptDownload});
@@ -65,16 +66,20 @@ TEST_F(ExplanationOrganizerTest, KeepsOnlyTheLinkedCaptureOfEachItemInDescending
     LfdBuilder b;
     b.line(QStringLiteral("Tidewire の記録 開始"));
     for (const QString& text : {QStringLiteral("一回目"), QStringLiteral("二回目")}) {
-        b.block(QStringLiteral("TWO.LZH"), QStringLiteral("2"), {QStringLiteral("    データ番号：2"), text, PromptDownload});
+        b.block(QStringLiteral("TWO.LZH"), QStringLiteral("2"),
+                {QStringLiteral("    データ番号：2"), text, PromptDownload});
         b.line(QStringLiteral("：2"));
         b.line(QStringLiteral("ほかの取り込み行"));
     }
-    b.block(QStringLiteral("ONE.LZH"), QStringLiteral("1"), {QStringLiteral("    データ番号：1"), QStringLiteral("一の説明"), PromptDownload});
+    b.block(QStringLiteral("ONE.LZH"), QStringLiteral("1"),
+            {QStringLiteral("    データ番号：1"), QStringLiteral("一の説明"), PromptDownload});
     b.line(QStringLiteral("：1"));
     // An item the listing does not hold.
-    b.block(QStringLiteral("GONE.LZH"), QStringLiteral("7"), {QStringLiteral("    データ番号：7"), QStringLiteral("消える"), PromptDownload});
+    b.block(QStringLiteral("GONE.LZH"), QStringLiteral("7"),
+            {QStringLiteral("    データ番号：7"), QStringLiteral("消える"), PromptDownload});
     b.line(QStringLiteral("：1"));
-    b.block(QStringLiteral("TWO.LZH"), QStringLiteral("2"), {QStringLiteral("    データ番号：2"), QStringLiteral("三回目"), PromptDownload});
+    b.block(QStringLiteral("TWO.LZH"), QStringLiteral("2"),
+            {QStringLiteral("    データ番号：2"), QStringLiteral("三回目"), PromptDownload});
     b.line(QStringLiteral("：1"));
     b.line(QStringLiteral("E"));
     writeFile(QStringLiteral("LIB01.lfd"), b.bytes());
@@ -90,8 +95,9 @@ TEST_F(ExplanationOrganizerTest, KeepsOnlyTheLinkedCaptureOfEachItemInDescending
         + organizedBlock(QStringLiteral("ONE.LZH"), 1, QStringLiteral("一の説明"));
     EXPECT_EQ(readFile(lfd()), expected);
     // Each range covers the block through its prompt, as the reader would set it.
-    EXPECT_EQ(shown(table, 2), cp932::toUnicode(organizedBlock(QStringLiteral("TWO.LZH"), 2, QStringLiteral("三回目")))
-                                   .chopped(QStringLiteral("：1\r\n\r\n").size()));
+    EXPECT_EQ(shown(table, 2),
+              cp932::toUnicode(organizedBlock(QStringLiteral("TWO.LZH"), 2, QStringLiteral("三回目")))
+                  .chopped(QStringLiteral("：1\r\n\r\n").size()));
     EXPECT_EQ(table.at(3)->ExplStart, -1);
 
     // Opening the listing again finds the same ranges.
@@ -139,7 +145,8 @@ TEST_F(ExplanationOrganizerTest, ASecondRunGivesTheSameFileAndTheSameExplanation
     b.capture(QStringLiteral("B.LZH"), QStringLiteral("2"));
     b.line(QStringLiteral("ここは答えではない"));
     b.block(QStringLiteral("C.LZH"), QStringLiteral("3"), {QStringLiteral("途中で切れた取り込み")});
-    b.block(QStringLiteral("D.LZH"), QStringLiteral("4"), {QStringLiteral("    データ番号：4"), QStringLiteral("最後")});
+    b.block(QStringLiteral("D.LZH"), QStringLiteral("4"),
+            {QStringLiteral("    データ番号：4"), QStringLiteral("最後")});
     b.bytes().chop(b.bytes().endsWith("\r\n") ? 2 : 1);
     writeFile(QStringLiteral("LIB01.lfd"), b.bytes());
 

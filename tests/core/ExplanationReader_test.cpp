@@ -29,10 +29,7 @@ protected:
         const DataRecord* r = table.at(slot);
         return readExplanationRange(file(), r->ExplStart, r->ExplEnd).bytes;
     }
-    QByteArray bytesOf(const LfdBuilder& lfd, LfdRange r) const
-    {
-        return lfd.bytes().mid(r.start, r.end - r.start);
-    }
+    QByteArray bytesOf(const LfdBuilder& lfd, LfdRange r) const { return lfd.bytes().mid(r.start, r.end - r.start); }
     QTemporaryDir dir;
     DataTable table;
 };
@@ -48,8 +45,7 @@ struct AnswerCase {
 };
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.label; }
 
-class ExplanationAnswers : public ExplanationReaderTest,
-                           public ::testing::WithParamInterface<AnswerCase> {};
+class ExplanationAnswers : public ExplanationReaderTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(ExplanationAnswers, SetState)
 {
@@ -69,32 +65,31 @@ TEST_P(ExplanationAnswers, SetState)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExplanationAnswers,
-    ::testing::Values(
-        AnswerCase{"yes_listed", PromptDownload, QStringLiteral("：1"), 1, 3},
-        AnswerCase{"yes_marked", PromptDownload, QStringLiteral("：1"), 5, 8},
-        AnswerCase{"yes_trailing_blanks", PromptDownload, QStringLiteral("：1   "), 1, 3},
-        AnswerCase{"yes_trailing_blanks_marked", PromptOkNg, QStringLiteral("：1  "), 5, 8},
-        AnswerCase{"no_listed", PromptOkNg, QStringLiteral("：2"), 1, 2},
-        AnswerCase{"no_marked", PromptOkNg, QStringLiteral("：2"), 5, 7},
-        AnswerCase{"end_marked", PromptNext, QStringLiteral("：E"), 5, 7},
-        AnswerCase{"next_data", PromptNext, QStringLiteral("：S"), 1, 2},
-        AnswerCase{"one_then_more", PromptDownload, QStringLiteral("：12"), 1, 2},
-        AnswerCase{"blank_before_one", PromptDownload, QStringLiteral("： 1"), 1, 2},
-        AnswerCase{"empty_answer", PromptDownload, QStringLiteral("："), 5, 7},
-        AnswerCase{"out_of_order_yes", PromptDownload, QStringLiteral("：1"), 4, 3},
-        AnswerCase{"out_of_order_marked_yes", PromptDownload, QStringLiteral("：1"), 9, 3},
-        AnswerCase{"answer_without_colon", PromptDownload, QStringLiteral("1"), 5, 2},
-        AnswerCase{"half_width_colon", PromptDownload, QStringLiteral(":1"), 1, 2},
-        AnswerCase{"prompt_last_line", PromptDownload, QString(), 1, 2},
-        AnswerCase{"prompt_last_line_marked", PromptDownload, QString(), 5, 2}),
+    ::testing::Values(AnswerCase{"yes_listed", PromptDownload, QStringLiteral("：1"), 1, 3},
+                      AnswerCase{"yes_marked", PromptDownload, QStringLiteral("：1"), 5, 8},
+                      AnswerCase{"yes_trailing_blanks", PromptDownload, QStringLiteral("：1   "), 1, 3},
+                      AnswerCase{"yes_trailing_blanks_marked", PromptOkNg, QStringLiteral("：1  "), 5, 8},
+                      AnswerCase{"no_listed", PromptOkNg, QStringLiteral("：2"), 1, 2},
+                      AnswerCase{"no_marked", PromptOkNg, QStringLiteral("：2"), 5, 7},
+                      AnswerCase{"end_marked", PromptNext, QStringLiteral("：E"), 5, 7},
+                      AnswerCase{"next_data", PromptNext, QStringLiteral("：S"), 1, 2},
+                      AnswerCase{"one_then_more", PromptDownload, QStringLiteral("：12"), 1, 2},
+                      AnswerCase{"blank_before_one", PromptDownload, QStringLiteral("： 1"), 1, 2},
+                      AnswerCase{"empty_answer", PromptDownload, QStringLiteral("："), 5, 7},
+                      AnswerCase{"out_of_order_yes", PromptDownload, QStringLiteral("：1"), 4, 3},
+                      AnswerCase{"out_of_order_marked_yes", PromptDownload, QStringLiteral("：1"), 9, 3},
+                      AnswerCase{"answer_without_colon", PromptDownload, QStringLiteral("1"), 5, 2},
+                      AnswerCase{"half_width_colon", PromptDownload, QStringLiteral(":1"), 1, 2},
+                      AnswerCase{"prompt_last_line", PromptDownload, QString(), 1, 2},
+                      AnswerCase{"prompt_last_line_marked", PromptDownload, QString(), 5, 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExplanationReaderTest, PromptAtVeryEndWithoutLineEnd)
 {
     addRecord(table, 1, QStringLiteral("A.LZH"), State::Marked);
     LfdBuilder lfd;
-    const LfdRange r = lfd.block(QStringLiteral("A.LZH"), QStringLiteral("1"),
-                                 {QStringLiteral("補足説明：なし"), PromptDownload});
+    const LfdRange r =
+        lfd.block(QStringLiteral("A.LZH"), QStringLiteral("1"), {QStringLiteral("補足説明：なし"), PromptDownload});
     lfd.bytes().chop(2); // the file ends inside the prompt line's line end
     read(lfd);
     EXPECT_EQ(table.at(1)->State, State::ExplOther);
@@ -110,8 +105,7 @@ struct LineEndCase {
 };
 void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.label; }
 
-class ExplanationLineEnds : public ExplanationReaderTest,
-                            public ::testing::WithParamInterface<LineEndCase> {};
+class ExplanationLineEnds : public ExplanationReaderTest, public ::testing::WithParamInterface<LineEndCase> {};
 
 TEST_P(ExplanationLineEnds, GiveTheSameBlocks)
 {
@@ -141,11 +135,11 @@ TEST_P(ExplanationLineEnds, GiveTheSameBlocks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ExplanationLineEnds,
-    ::testing::Values(LineEndCase{"crlf", {"\r\n"}}, LineEndCase{"lf", {"\n"}}, LineEndCase{"cr", {"\r"}},
-                      LineEndCase{"mixed", {"\r", "\r\n", "\r", "\n", "\r\n"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Kinds, ExplanationLineEnds,
+                         ::testing::Values(LineEndCase{"crlf", {"\r\n"}}, LineEndCase{"lf", {"\n"}},
+                                           LineEndCase{"cr", {"\r"}},
+                                           LineEndCase{"mixed", {"\r", "\r\n", "\r", "\n", "\r\n"}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExplanationReaderTest, NonPromptLineNeedsExactText)
 {
@@ -313,28 +307,27 @@ TEST_F(ExplanationReaderTest, FileFindRecordTakesForumLibraryAndNumber)
     DataRecord& rec = addRecord(table, 17, QStringLiteral("FOUND.LZH"));
     rec.Number = 17; // a file-find listing: its own running number, no forum yet
     LfdBuilder lfd;
-    lfd.capture(QStringLiteral("FOUND.LZH"), QStringLiteral("17"), QStringLiteral("  FPCUPRO  "),
-                QStringLiteral("12"), QStringLiteral(" 4567 "));
+    lfd.capture(QStringLiteral("FOUND.LZH"), QStringLiteral("17"), QStringLiteral("  FPCUPRO  "), QStringLiteral("12"),
+                QStringLiteral(" 4567 "));
     lfd.line(QStringLiteral("：1"));
     read(lfd);
     EXPECT_EQ(rec.ForumName.toByteArray(), QByteArray("FPCUPRO"));
     EXPECT_EQ(rec.LibraryNo, 12);
-    EXPECT_EQ(rec.Number, 4567);          // the data number changes
-    EXPECT_EQ(table.at(17), &rec);        // the slot does not
+    EXPECT_EQ(rec.Number, 4567);   // the data number changes
+    EXPECT_EQ(table.at(17), &rec); // the slot does not
     EXPECT_EQ(table.MaxDataNo(), 17);
 }
 
 struct FieldCase {
     const char* label;
-    QStringList lines;     // between the number line and the text
-    QByteArray forum;      // expected after reading; the record starts with "OLD"/7/700
+    QStringList lines; // between the number line and the text
+    QByteArray forum;  // expected after reading; the record starts with "OLD"/7/700
     quint16 library;
     qint32 number;
 };
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.label; }
 
-class ExplanationFields : public ExplanationReaderTest,
-                          public ::testing::WithParamInterface<FieldCase> {};
+class ExplanationFields : public ExplanationReaderTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(ExplanationFields, ApplyWhatIsANumber)
 {
@@ -360,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FieldCase{"none", {QStringLiteral("補足説明：")}, "OLD", 7, 700},
         FieldCase{"library_not_a_number",
-                  {QStringLiteral("ライブラリ番号：三"), QStringLiteral("    データ番号：x12")}, "OLD", 7, 700},
+                  {QStringLiteral("ライブラリ番号：三"), QStringLiteral("    データ番号：x12")},
+                  "OLD",
+                  7,
+                  700},
         FieldCase{"library_low_16_bits", {QStringLiteral("ライブラリ番号：70000")}, "OLD", 4464, 700},
         FieldCase{"library_negative", {QStringLiteral("ライブラリ番号：-1")}, "OLD", 65535, 700},
         FieldCase{"number_beyond_32_bits", {QStringLiteral("    データ番号：99999999999")}, "OLD", 7, 700},
@@ -369,11 +365,20 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"forum_empty", {QStringLiteral("  フォーラム名：   ")}, "", 7, 700},
         FieldCase{"later_valid_line_wins",
                   {QStringLiteral("ライブラリ番号：4"), QStringLiteral("ライブラリ番号：bad"),
-                   QStringLiteral("ライブラリ番号：5"), QStringLiteral("ライブラリ番号：?")}, "OLD", 5, 700},
+                   QStringLiteral("ライブラリ番号：5"), QStringLiteral("ライブラリ番号：?")},
+                  "OLD",
+                  5,
+                  700},
         FieldCase{"data_number_ends_fields",
-                  {QStringLiteral("    データ番号：88"), QStringLiteral("ライブラリ番号：9")}, "OLD", 7, 88},
+                  {QStringLiteral("    データ番号：88"), QStringLiteral("ライブラリ番号：9")},
+                  "OLD",
+                  7,
+                  88},
         FieldCase{"note_ends_fields",
-                  {QStringLiteral("補足説明：あり"), QStringLiteral("  フォーラム名：LATE")}, "OLD", 7, 700},
+                  {QStringLiteral("補足説明：あり"), QStringLiteral("  フォーラム名：LATE")},
+                  "OLD",
+                  7,
+                  700},
         FieldCase{"forum_prefix_needs_two_blanks", {QStringLiteral(" フォーラム名：ONE")}, "OLD", 7, 700}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -385,8 +390,8 @@ TEST_F(ExplanationReaderTest, InterruptedCaptureKeepsNextCapturesFields)
     addRecord(table, 2, QStringLiteral("NEXT.LZH"));
     LfdBuilder lfd;
     lfd.block(QStringLiteral("CUT.LZH"), QStringLiteral("1"), {QStringLiteral("  フォーラム名：FCUT")});
-    const LfdRange next = lfd.capture(QStringLiteral("NEXT.LZH"), QStringLiteral("2"),
-                                      QStringLiteral("FNEXT"), QStringLiteral("8"), QStringLiteral("55"));
+    const LfdRange next = lfd.capture(QStringLiteral("NEXT.LZH"), QStringLiteral("2"), QStringLiteral("FNEXT"),
+                                      QStringLiteral("8"), QStringLiteral("55"));
     lfd.line(QStringLiteral("：1"));
     read(lfd);
     EXPECT_EQ(table.at(1)->ForumName.toByteArray(), QByteArray("FCUT"));
@@ -403,8 +408,8 @@ TEST_F(ExplanationReaderTest, PromptAmongFieldLinesEndsTheBlock)
     addRecord(table, 1, QStringLiteral("SHORT.LZH"));
     addRecord(table, 2, QStringLiteral("NEXT.LZH"));
     LfdBuilder lfd;
-    const LfdRange shortBlock = lfd.block(QStringLiteral("SHORT.LZH"), QStringLiteral("1"),
-                                          {QStringLiteral("短い説明"), PromptOkNg});
+    const LfdRange shortBlock =
+        lfd.block(QStringLiteral("SHORT.LZH"), QStringLiteral("1"), {QStringLiteral("短い説明"), PromptOkNg});
     lfd.line(QStringLiteral("：1"));
     lfd.capture(QStringLiteral("NEXT.LZH"), QStringLiteral("2"), QStringLiteral("FNEXT"));
     lfd.line(QStringLiteral("：2"));
@@ -440,8 +445,7 @@ struct BadInputCase {
 };
 void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.label; }
 
-class ExplanationBadInput : public ExplanationReaderTest,
-                            public ::testing::WithParamInterface<BadInputCase> {};
+class ExplanationBadInput : public ExplanationReaderTest, public ::testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(ExplanationBadInput, ReadsWithoutHarm)
 {
@@ -477,41 +481,36 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ExplanationBadInput,
     ::testing::Values(
         BadInputCase{"empty", [] { return QByteArray(); }, State::Marked},
-        BadInputCase{"no_header_line",
-                     [] { return sj(u"A.LZH\r\nデータ名 A.LZH\r\n：1\r\n") + sj(PromptDownload); },
+        BadInputCase{"no_header_line", [] { return sj(u"A.LZH\r\nデータ名 A.LZH\r\n：1\r\n") + sj(PromptDownload); },
                      State::Marked},
         BadInputCase{"binary", [] { return randomBytes(300000, 7); }, State::Marked},
         BadInputCase{"binary_around_a_block",
                      [] {
-                         return randomBytes(50000, 8) + "\r\n" + sj(u"データ名：A.LZH\r\n1\r\n")
-                                + randomBytes(50000, 9) + "\n" + sj(PromptDownload) + "\r\n"
-                                + sj(u"：1\r\n") + randomBytes(1000, 10);
+                         return randomBytes(50000, 8) + "\r\n" + sj(u"データ名：A.LZH\r\n1\r\n") + randomBytes(50000, 9)
+                             + "\n" + sj(PromptDownload) + "\r\n" + sj(u"：1\r\n") + randomBytes(1000, 10);
                      },
                      State::MarkedExplYes},
         BadInputCase{"nul_bytes_and_lone_cr",
                      [] {
                          return QByteArray("\0\0\r\r\n", 5) + sj(u"データ名：A.LZH\r\n\r1\r\n")
-                                + QByteArray("\0text\r", 6) + "\r\n" + sj(PromptDownload) + "\r\n"
-                                + sj(u"：2");
+                             + QByteArray("\0text\r", 6) + "\r\n" + sj(PromptDownload) + "\r\n" + sj(u"：2");
                      },
                      State::MarkedExplOther},
         BadInputCase{"megabyte_lines",
                      [] {
                          return QByteArray(3 << 20, 'x') + "\r\n" + sj(u"データ名：A.LZH\r\n1\r\n")
-                                + QByteArray(2 << 20, ' ') + "\r\n" + sj(PromptDownload) + "\r\n"
-                                + sj(u"：1") + QByteArray(1 << 20, ' ');
+                             + QByteArray(2 << 20, ' ') + "\r\n" + sj(PromptDownload) + "\r\n" + sj(u"：1")
+                             + QByteArray(1 << 20, ' ');
                      },
                      State::MarkedExplYes},
-        BadInputCase{"megabyte_name",
-                     [] { return sj(u"データ名：") + QByteArray(2 << 20, 'A') + "\r\n1\r\n"; },
+        BadInputCase{"megabyte_name", [] { return sj(u"データ名：") + QByteArray(2 << 20, 'A') + "\r\n1\r\n"; },
                      State::Marked},
         BadInputCase{"ends_after_header", [] { return sj(u"データ名：A.LZH"); }, State::ExplOther},
         BadInputCase{"ends_after_number", [] { return sj(u"データ名：A.LZH\r\n1\r\n"); }, State::ExplOther},
         BadInputCase{"ends_in_field_lines",
                      [] { return sj(u"データ名：A.LZH\r\n1\r\nライブラリ番号：１２\r\n  フォーラム名："); },
                      State::ExplOther},
-        BadInputCase{"ends_in_text",
-                     [] { return sj(u"データ名：A.LZH\r\n1\r\n補足説明：\r\n本文の途中"); },
+        BadInputCase{"ends_in_text", [] { return sj(u"データ名：A.LZH\r\n1\r\n補足説明：\r\n本文の途中"); },
                      State::ExplOther},
         BadInputCase{"lf_only_line_ends",
                      [] { return sj(u"データ名：A.LZH\n1\n補足説明：\n") + sj(PromptOkNg) + sj(u"\n：1\n"); },
@@ -519,8 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"number_line_garbage",
                      [] { return sj(u"データ名：A.LZH\r\n") + "\xff\xfe\x81\r\n" + sj(PromptOkNg) + "\r\n"; },
                      State::ExplOther},
-        BadInputCase{"header_with_half_character",
-                     [] { return sj(u"データ名：A.LZH") + "\x81"; }, State::Marked}),
+        BadInputCase{"header_with_half_character", [] { return sj(u"データ名：A.LZH") + "\x81"; }, State::Marked}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExplanationReaderTest, NoHeaderLineLeavesEveryRecord)
@@ -576,9 +574,9 @@ TEST_F(ExplanationReaderTest, ProgressIsStartOverTotal)
     options.total = in.size();
     std::vector<int> percents;
     std::vector<int> slotsSeen;
-    scanExplanations(in, ExplanationNameIndex(table), options,
-                     [&](int p) { percents.push_back(p); },
-                     [&](const ExplanationBlock& blk) { slotsSeen.push_back(blk.slot); });
+    scanExplanations(
+        in, ExplanationNameIndex(table), options, [&](int p) { percents.push_back(p); },
+        [&](const ExplanationBlock& blk) { slotsSeen.push_back(blk.slot); });
     const qint64 total = lfd.bytes().size();
     EXPECT_EQ(percents, (std::vector<int>{int(a.start * 100 / total), int(b.start * 100 / total)}));
     EXPECT_EQ(slotsSeen, (std::vector<int>{1, 2}));

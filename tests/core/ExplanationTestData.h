@@ -48,14 +48,11 @@ public:
     }
     // The usual capture: fields, a data number line, one line of text and a prompt.
     LfdRange capture(const QString& name, const QString& number, const QString& forum = QStringLiteral("FGAME"),
-                     const QString& library = QStringLiteral("3"),
-                     const QString& dataNumber = QStringLiteral("123"))
+                     const QString& library = QStringLiteral("3"), const QString& dataNumber = QStringLiteral("123"))
     {
         return block(name, number,
-                     {QStringLiteral("  フォーラム名：") + forum,
-                      QStringLiteral("ライブラリ番号：") + library,
-                      QStringLiteral("    データ番号：") + dataNumber,
-                      QStringLiteral("説明文です。"), PromptDownload});
+                     {QStringLiteral("  フォーラム名：") + forum, QStringLiteral("ライブラリ番号：") + library,
+                      QStringLiteral("    データ番号：") + dataNumber, QStringLiteral("説明文です。"), PromptDownload});
     }
     qint32 pos() const { return static_cast<qint32>(bytes_.size()); }
     const QByteArray& bytes() const { return bytes_; }
@@ -74,8 +71,7 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // A record as the listing reader leaves it.
-inline DataRecord& addRecord(DataTable& table, int slot, const QString& name,
-                             DataState state = State::Listed)
+inline DataRecord& addRecord(DataTable& table, int slot, const QString& name, DataState state = State::Listed)
 {
     DataRecord& r = table.create(slot);
     r.Number = slot;

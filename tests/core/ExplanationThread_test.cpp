@@ -53,23 +53,24 @@ protected:
 
     std::unique_ptr<TReadLfd> makeReader()
     {
-        auto reader = std::make_unique<TReadLfd>(workers, table, lfdPath(), ExplanationReaderHooks{
-            [this](int slot) {
-                updates.push_back(slot);
-                if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                    offMainThread = true;
-            },
-            [this](int percent) {
-                progress.push_back(percent);
-                if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                    offMainThread = true;
-            },
-            [this](const ExplanationReadResult& r) {
-                ++finished;
-                result = r;
-                if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                    offMainThread = true;
-            }});
+        auto reader = std::make_unique<TReadLfd>(
+            workers, table, lfdPath(),
+            ExplanationReaderHooks{[this](int slot) {
+                                       updates.push_back(slot);
+                                       if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                                           offMainThread = true;
+                                   },
+                                   [this](int percent) {
+                                       progress.push_back(percent);
+                                       if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                                           offMainThread = true;
+                                   },
+                                   [this](const ExplanationReadResult& r) {
+                                       ++finished;
+                                       result = r;
+                                       if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                                           offMainThread = true;
+                                   }});
         return reader;
     }
 
@@ -377,8 +378,8 @@ TEST_F(ExplanationThreadTest, FileGrowingWhileReadIsReadUpToItsSizeAtStart)
         QFile f(lfdPath());
         if (!f.open(QIODevice::Append))
             return;
-        const QByteArray more = sj(u"データ名：F0002.LZH\r\n2\r\n補足説明：\r\n") + sj(PromptDownload)
-                                + sj(u"\r\n：1\r\n");
+        const QByteArray more =
+            sj(u"データ名：F0002.LZH\r\n2\r\n補足説明：\r\n") + sj(PromptDownload) + sj(u"\r\n：1\r\n");
         while (!done) {
             f.write(more);
             f.flush();
@@ -421,12 +422,12 @@ TEST_F(ExplanationThreadTest, CompletionSeesTheFlagClearedAndMayReleaseTheReader
     makeListing(20);
     TReadLfd* reader = nullptr;
     bool runningInCompletion = true;
-    reader = new TReadLfd(workers, table, lfdPath(), ExplanationReaderHooks{
-        {}, {}, [&](const ExplanationReadResult&) {
-            runningInCompletion = reader->ReaderRunning();
-            ++finished;
-            reader->deleteLater();
-        }});
+    reader = new TReadLfd(workers, table, lfdPath(), ExplanationReaderHooks{{}, {}, [&](const ExplanationReadResult&) {
+                                                                                runningInCompletion =
+                                                                                    reader->ReaderRunning();
+                                                                                ++finished;
+                                                                                reader->deleteLater();
+                                                                            }});
     const QPointer<TReadLfd> watch(reader);
     reader->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 10000));

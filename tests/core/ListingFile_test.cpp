@@ -87,16 +87,12 @@ TEST_P(ListingOrder, MarksStates)
 INSTANTIATE_TEST_SUITE_P(
     Listings, ListingOrder,
     ::testing::Values(
-        OrderCase{"forum_rise_marks_rest", false, {"30", "25", "27", "20"},
-                  {{30, 1}, {25, 1}, {27, 4}, {20, 4}}},
-        OrderCase{"forum_rise_with_star", false, {"30", "25", "27*", "20"},
-                  {{30, 1}, {25, 1}, {27, 9}, {20, 4}}},
-        OrderCase{"forum_stars_before_rise", false, {"30*", "25", "27", "20*"},
-                  {{30, 5}, {25, 1}, {27, 4}, {20, 9}}},
-        OrderCase{"forum_equal_numbers_do_not_rise", false, {"30", "30", "29"},
-                  {{30, 1}, {29, 1}}},
-        OrderCase{"file_find_never_out_of_order", true, {"30", "25", "27*", "20"},
-                  {{30, 1}, {25, 1}, {27, 5}, {20, 1}}},
+        OrderCase{"forum_rise_marks_rest", false, {"30", "25", "27", "20"}, {{30, 1}, {25, 1}, {27, 4}, {20, 4}}},
+        OrderCase{"forum_rise_with_star", false, {"30", "25", "27*", "20"}, {{30, 1}, {25, 1}, {27, 9}, {20, 4}}},
+        OrderCase{"forum_stars_before_rise", false, {"30*", "25", "27", "20*"}, {{30, 5}, {25, 1}, {27, 4}, {20, 9}}},
+        OrderCase{"forum_equal_numbers_do_not_rise", false, {"30", "30", "29"}, {{30, 1}, {29, 1}}},
+        OrderCase{
+            "file_find_never_out_of_order", true, {"30", "25", "27*", "20"}, {{30, 1}, {25, 1}, {27, 5}, {20, 1}}},
         OrderCase{"file_find_ascending", true, {"1*", "2", "3"}, {{1, 5}, {2, 1}, {3, 1}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -175,10 +171,9 @@ TEST_F(ListingFileTest, NamesAreTrimmedAndKeptWhole)
     // "表" at bytes 40 and 41, where a 40-byte cut would leave its lead byte alone.
     const QByteArray straddling = QByteArray(39, 'S') + "\x95\x5C" + SjisName;
     const QByteArray huge = QByteArray(3 << 20, 'H') + SjisName;
-    const QByteArray original = crlf({"   4  ABC12345 97/09/02     100    3 T " + name38,
-                                      "   3  ABC12345 97/09/02     100    3 T " + name45,
-                                      "   2  ABC12345 97/09/02     100    3 T " + straddling,
-                                      "   1  ABC12345 97/09/02     100    3 T " + huge});
+    const QByteArray original = crlf(
+        {"   4  ABC12345 97/09/02     100    3 T " + name38, "   3  ABC12345 97/09/02     100    3 T " + name45,
+         "   2  ABC12345 97/09/02     100    3 T " + straddling, "   1  ABC12345 97/09/02     100    3 T " + huge});
     QByteArray withBlanks = original;
     withBlanks.replace(name38, name38 + "      ").replace(name45, name45 + " \t ");
     ASSERT_FALSE(read(withBlanks).formatError);
@@ -265,14 +260,14 @@ TEST_P(ListingLineEnds, KeepEveryRecord)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ListingLineEnds,
     ::testing::Values(LineEndCase{"crlf", {"\r\n"}}, LineEndCase{"lf", {"\n"}}, LineEndCase{"cr", {"\r"}},
-                      LineEndCase{"cr_without_last", {"\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", ""}},
+                      LineEndCase{"cr_without_last",
+                                  {"\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", "\r", ""}},
                       LineEndCase{"mixed", {"\r\n", "\r", "\n", "\r", "\r\n"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ListingFileTest, LaterDuplicateReplacesTheSlot)
 {
-    ASSERT_FALSE(read(crlf({"9 FIRST000 97/09/02     100    3 T A",
-                            "8 OTHER000 97/09/02     100    3 T B",
+    ASSERT_FALSE(read(crlf({"9 FIRST000 97/09/02     100    3 T A", "8 OTHER000 97/09/02     100    3 T B",
                             "9 LATER000 97/09/02     200    4 T C"}))
                      .formatError);
     EXPECT_EQ(table.count(), 2);
@@ -320,19 +315,23 @@ TEST_P(ListingErrors, FailTheWholeRead)
 
 INSTANTIATE_TEST_SUITE_P(
     NotListings, ListingErrors,
-    ::testing::Values(
-        ErrorCase{"no_blank_after_number", "5" + Rest + "\r\n1234\r\n", 2},
-        ErrorCase{"non_numeric_size", "5" + Rest + "\r\n4 ABC12345 97/09/02     1O0    3 T X\r\n", 2},
-        ErrorCase{"non_numeric_refcount", "5" + Rest + "\r\n4 ABC12345 97/09/02     100   -- T X\r\n", 2},
-        ErrorCase{"too_short", "5" + Rest + "\r\n\r\n4 ABC12345 97/09/02\r\n", 3},
-        ErrorCase{"number_zero", "5" + Rest + "\r\n0" + Rest + "\r\n", 2},
-        ErrorCase{"number_negative", "5" + Rest + "\r\n-1" + Rest + "\r\n", 2},
-        ErrorCase{"number_10000", "5" + Rest + "\r\n10000*" + Rest + "\r\n", 2},
-        ErrorCase{"number_beyond_32_bits", "5" + Rest + "\r\n99999999999" + Rest + "\r\n", 2},
-        // Bytes 0-9 end at the LF and 11-12 at the CR (blank lines); 14 on is no listing line.
-        ErrorCase{"binary", "5" + Rest + "\r\n" + allBytes(), 4},
-        ErrorCase{"utf8_with_bom", "5" + Rest + "\r\n\xef\xbb\xbf" "4" + Rest + "\r\n", 2},
-        ErrorCase{"huge_line", "5" + Rest + "\r\n4" + QByteArray(3'000'000, 'x') + "\r\n", 2}),
+    ::testing::Values(ErrorCase{"no_blank_after_number", "5" + Rest + "\r\n1234\r\n", 2},
+                      ErrorCase{"non_numeric_size", "5" + Rest + "\r\n4 ABC12345 97/09/02     1O0    3 T X\r\n", 2},
+                      ErrorCase{"non_numeric_refcount", "5" + Rest + "\r\n4 ABC12345 97/09/02     100   -- T X\r\n", 2},
+                      ErrorCase{"too_short", "5" + Rest + "\r\n\r\n4 ABC12345 97/09/02\r\n", 3},
+                      ErrorCase{"number_zero", "5" + Rest + "\r\n0" + Rest + "\r\n", 2},
+                      ErrorCase{"number_negative", "5" + Rest + "\r\n-1" + Rest + "\r\n", 2},
+                      ErrorCase{"number_10000", "5" + Rest + "\r\n10000*" + Rest + "\r\n", 2},
+                      ErrorCase{"number_beyond_32_bits", "5" + Rest + "\r\n99999999999" + Rest + "\r\n", 2},
+                      // Bytes 0-9 end at the LF and 11-12 at the CR (blank lines); 14 on is no listing line.
+                      ErrorCase{"binary", "5" + Rest + "\r\n" + allBytes(), 4},
+                      ErrorCase{"utf8_with_bom",
+                                "5" + Rest
+                                    + "\r\n\xef\xbb\xbf"
+                                      "4"
+                                    + Rest + "\r\n",
+                                2},
+                      ErrorCase{"huge_line", "5" + Rest + "\r\n4" + QByteArray(3'000'000, 'x') + "\r\n", 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ListingFileTest, HundredThousandLinesReadWithReplacedSlots)
@@ -364,9 +363,9 @@ void fillStates(DataTable& t)
         qint32 ref;
         const char* kind;
     } rows[] = {
-        {1, 1, "ABC12345", 100, 3, "T"},   {2, 5, "XYZ", 12345678, 12345, "B"},
-        {3, 7, "ID7", -5, 0, ""},          {4, 8, "ID8", 0, 9999, "K"},
-        {5, 9, "ID9", 1, 1, "L"},          {12, 4, "ABCDEFGH", 7, 7, "M"},
+        {1, 1, "ABC12345", 100, 3, "T"}, {2, 5, "XYZ", 12345678, 12345, "B"},
+        {3, 7, "ID7", -5, 0, ""},        {4, 8, "ID8", 0, 9999, "K"},
+        {5, 9, "ID9", 1, 1, "L"},        {12, 4, "ABCDEFGH", 7, 7, "M"},
     };
     for (const auto& row : rows) {
         DataRecord& r = t.create(row.slot);
@@ -385,28 +384,30 @@ TEST_F(ListingFileTest, WritesForumListingDescendingWithStarOnlyForState5)
 {
     fillStates(table);
     WriteListing(path(), table, false);
-    EXPECT_EQ(readBytes(path()), crlf({
-                                     "  12  ABCDEFGH 97/09/02       7    7 M N12",
-                                     "   5       ID9 97/09/02       1    1 L N5",
-                                     "   4       ID8 97/09/02       0 9999 K N4",
-                                     "   3       ID7 97/09/02      -5    0   N3",
-                                     "   2*      XYZ 97/09/02 12345678 12345 B N2",
-                                     "   1  ABC12345 97/09/02     100    3 T N1",
-                                 }));
+    EXPECT_EQ(readBytes(path()),
+              crlf({
+                  "  12  ABCDEFGH 97/09/02       7    7 M N12",
+                  "   5       ID9 97/09/02       1    1 L N5",
+                  "   4       ID8 97/09/02       0 9999 K N4",
+                  "   3       ID7 97/09/02      -5    0   N3",
+                  "   2*      XYZ 97/09/02 12345678 12345 B N2",
+                  "   1  ABC12345 97/09/02     100    3 T N1",
+              }));
 }
 
 TEST_F(ListingFileTest, WritesFileFindListingAscendingWithoutStars)
 {
     fillStates(table);
     WriteListing(path(), table, true);
-    EXPECT_EQ(readBytes(path()), crlf({
-                                     "    1 ABC12345 97/09/02     100    3 T N1",
-                                     "    2      XYZ 97/09/02 12345678 12345 B N2",
-                                     "    3      ID7 97/09/02      -5    0   N3",
-                                     "    4      ID8 97/09/02       0 9999 K N4",
-                                     "    5      ID9 97/09/02       1    1 L N5",
-                                     "   12 ABCDEFGH 97/09/02       7    7 M N12",
-                                 }));
+    EXPECT_EQ(readBytes(path()),
+              crlf({
+                  "    1 ABC12345 97/09/02     100    3 T N1",
+                  "    2      XYZ 97/09/02 12345678 12345 B N2",
+                  "    3      ID7 97/09/02      -5    0   N3",
+                  "    4      ID8 97/09/02       0 9999 K N4",
+                  "    5      ID9 97/09/02       1    1 L N5",
+                  "   12 ABCDEFGH 97/09/02       7    7 M N12",
+              }));
 }
 
 TEST_F(ListingFileTest, WritesNothingForAnEmptyTable)

@@ -55,44 +55,40 @@ const QByteArray SjisName("\x95\x5C\x8E\xA6\x83\x5C\x83\x74\x83\x67.LZH");
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ListingLineItems,
-    ::testing::Values(
-        ItemCase{"usual_starred", "1234* XYZ00000 97/01/23   12345   67 B SAMPLE.LZH", 1234, true,
-                 "XYZ00000", "97/01/23", 12345, 67, "B", "SAMPLE.LZH"},
-        ItemCase{"usual_forum_write", "  12  ABC12345 97/09/02     100    3 T TEXT.TXT", 12, false,
-                 "ABC12345", "97/09/02", 100, 3, "T", "TEXT.TXT"},
-        ItemCase{"quote_and_blanks", Quote + "\t  7 ABC12345 97/09/02     100    3 T TEXT.TXT", 7,
-                 false, "ABC12345", "97/09/02", 100, 3, "T", "TEXT.TXT"},
-        ItemCase{"trailing_controls_trimmed", "7 ABC12345 97/09/02     100    3 T TEXT.TXT  \t\x01",
-                 7, false, "ABC12345", "97/09/02", 100, 3, "T", "TEXT.TXT"},
-        ItemCase{"name_keeps_inner_and_leading_blanks",
-                 "7 ABC12345 97/09/02     100    3 T  MY  FILE ", 7, false, "ABC12345", "97/09/02",
-                 100, 3, "T", " MY  FILE"},
-        ItemCase{"short_uploader_id", "7 ABC 97/09/02     100    3 T TEXT.TXT", 7, false, "ABC",
-                 "97/09/02", 100, 3, "T", "TEXT.TXT"},
-        ItemCase{"short_id_written_back", "   7       ABC 97/09/02     100    3 T TEXT.TXT", 7,
-                 false, "ABC", "97/09/02", 100, 3, "T", "TEXT.TXT"},
-        ItemCase{"long_uploader_id_cut", "7 ABCDEFGHIJ 97/09/02     100    3 T X", 7, false,
-                 "ABCDEFGH", "97/09/02", 100, 3, "T", "X"},
-        ItemCase{"wide_size", "   7  ABC12345 97/09/02 123456789    3 T TEXT.TXT", 7, false,
-                 "ABC12345", "97/09/02", 123456789, 3, "T", "TEXT.TXT"},
-        ItemCase{"wide_refcount", "   7  ABC12345 97/09/02     100 123456 T TEXT.TXT", 7, false,
-                 "ABC12345", "97/09/02", 100, 123456, "T", "TEXT.TXT"},
-        ItemCase{"wide_both_blank_kind", "   7  ABC12345 97/09/02 -12345678 99999   NAME", 7,
-                 false, "ABC12345", "97/09/02", -12345678, 99999, " ", "NAME"},
-        ItemCase{"wide_size_four_digit_refcount",
-                 "   7  ABC12345 97/09/02 12345678 1234 B N", 7, false, "ABC12345", "97/09/02",
-                 12345678, 1234, "B", "N"},
-        ItemCase{"ends_after_refcount", "7 ABC12345 97/09/02     100    3", 7, false, "ABC12345",
-                 "97/09/02", 100, 3, "", ""},
-        ItemCase{"ends_after_kind", "7 ABC12345 97/09/02     100    3 T", 7, false, "ABC12345",
-                 "97/09/02", 100, 3, "T", ""},
-        ItemCase{"cp932_name_byte_exact", "7 ABC12345 97/09/02     100    3 B " + SjisName, 7, false,
-                 "ABC12345", "97/09/02", 100, 3, "B", SjisName},
-        ItemCase{"number_out_of_table_is_still_a_number",
-                 "-1 ABC12345 97/09/02     100    3 T X", -1, false, "ABC12345", "97/09/02", 100, 3,
-                 "T", "X"},
-        ItemCase{"plus_sign_and_leading_zeros", "+0012* ABC12345 97/09/02    +001    3 T X", 12,
-                 true, "ABC12345", "97/09/02", 1, 3, "T", "X"}),
+    ::testing::Values(ItemCase{"usual_starred", "1234* XYZ00000 97/01/23   12345   67 B SAMPLE.LZH", 1234, true,
+                               "XYZ00000", "97/01/23", 12345, 67, "B", "SAMPLE.LZH"},
+                      ItemCase{"usual_forum_write", "  12  ABC12345 97/09/02     100    3 T TEXT.TXT", 12, false,
+                               "ABC12345", "97/09/02", 100, 3, "T", "TEXT.TXT"},
+                      ItemCase{"quote_and_blanks", Quote + "\t  7 ABC12345 97/09/02     100    3 T TEXT.TXT", 7, false,
+                               "ABC12345", "97/09/02", 100, 3, "T", "TEXT.TXT"},
+                      ItemCase{"trailing_controls_trimmed", "7 ABC12345 97/09/02     100    3 T TEXT.TXT  \t\x01", 7,
+                               false, "ABC12345", "97/09/02", 100, 3, "T", "TEXT.TXT"},
+                      ItemCase{"name_keeps_inner_and_leading_blanks", "7 ABC12345 97/09/02     100    3 T  MY  FILE ",
+                               7, false, "ABC12345", "97/09/02", 100, 3, "T", " MY  FILE"},
+                      ItemCase{"short_uploader_id", "7 ABC 97/09/02     100    3 T TEXT.TXT", 7, false, "ABC",
+                               "97/09/02", 100, 3, "T", "TEXT.TXT"},
+                      ItemCase{"short_id_written_back", "   7       ABC 97/09/02     100    3 T TEXT.TXT", 7, false,
+                               "ABC", "97/09/02", 100, 3, "T", "TEXT.TXT"},
+                      ItemCase{"long_uploader_id_cut", "7 ABCDEFGHIJ 97/09/02     100    3 T X", 7, false, "ABCDEFGH",
+                               "97/09/02", 100, 3, "T", "X"},
+                      ItemCase{"wide_size", "   7  ABC12345 97/09/02 123456789    3 T TEXT.TXT", 7, false, "ABC12345",
+                               "97/09/02", 123456789, 3, "T", "TEXT.TXT"},
+                      ItemCase{"wide_refcount", "   7  ABC12345 97/09/02     100 123456 T TEXT.TXT", 7, false,
+                               "ABC12345", "97/09/02", 100, 123456, "T", "TEXT.TXT"},
+                      ItemCase{"wide_both_blank_kind", "   7  ABC12345 97/09/02 -12345678 99999   NAME", 7, false,
+                               "ABC12345", "97/09/02", -12345678, 99999, " ", "NAME"},
+                      ItemCase{"wide_size_four_digit_refcount", "   7  ABC12345 97/09/02 12345678 1234 B N", 7, false,
+                               "ABC12345", "97/09/02", 12345678, 1234, "B", "N"},
+                      ItemCase{"ends_after_refcount", "7 ABC12345 97/09/02     100    3", 7, false, "ABC12345",
+                               "97/09/02", 100, 3, "", ""},
+                      ItemCase{"ends_after_kind", "7 ABC12345 97/09/02     100    3 T", 7, false, "ABC12345",
+                               "97/09/02", 100, 3, "T", ""},
+                      ItemCase{"cp932_name_byte_exact", "7 ABC12345 97/09/02     100    3 B " + SjisName, 7, false,
+                               "ABC12345", "97/09/02", 100, 3, "B", SjisName},
+                      ItemCase{"number_out_of_table_is_still_a_number", "-1 ABC12345 97/09/02     100    3 T X", -1,
+                               false, "ABC12345", "97/09/02", 100, 3, "T", "X"},
+                      ItemCase{"plus_sign_and_leading_zeros", "+0012* ABC12345 97/09/02    +001    3 T X", 12, true,
+                               "ABC12345", "97/09/02", 1, 3, "T", "X"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct OtherCase {
@@ -121,23 +117,18 @@ INSTANTIATE_TEST_SUITE_P(
         OtherCase{"nothing_after_number", "1234 ", ListingLineResult::FormatError},
         OtherCase{"only_uploader", "1234 ABC12345", ListingLineResult::FormatError},
         OtherCase{"too_short", "1234 ABC12345 97/09/02", ListingLineResult::FormatError},
-        OtherCase{"non_numeric_number", "12a4 ABC12345 97/09/02     100    3 T X",
-                  ListingLineResult::FormatError},
-        OtherCase{"star_alone", "* ABC12345 97/09/02     100    3 T X",
-                  ListingLineResult::FormatError},
-        OtherCase{"two_stars", "12** ABC12345 97/09/02     100    3 T X",
-                  ListingLineResult::FormatError},
-        OtherCase{"number_overflows", "4294967296 ABC12345 97/09/02     100    3 T X",
-                  ListingLineResult::FormatError},
-        OtherCase{"non_numeric_size", "12 ABC12345 97/09/02     1x0    3 T X",
-                  ListingLineResult::FormatError},
-        OtherCase{"non_numeric_refcount", "12 ABC12345 97/09/02     100    ? T X",
-                  ListingLineResult::FormatError},
-        OtherCase{"size_left_aligned", "12 ABC12345 97/09/02 100        3 T X",
-                  ListingLineResult::FormatError},
+        OtherCase{"non_numeric_number", "12a4 ABC12345 97/09/02     100    3 T X", ListingLineResult::FormatError},
+        OtherCase{"star_alone", "* ABC12345 97/09/02     100    3 T X", ListingLineResult::FormatError},
+        OtherCase{"two_stars", "12** ABC12345 97/09/02     100    3 T X", ListingLineResult::FormatError},
+        OtherCase{"number_overflows", "4294967296 ABC12345 97/09/02     100    3 T X", ListingLineResult::FormatError},
+        OtherCase{"non_numeric_size", "12 ABC12345 97/09/02     1x0    3 T X", ListingLineResult::FormatError},
+        OtherCase{"non_numeric_refcount", "12 ABC12345 97/09/02     100    ? T X", ListingLineResult::FormatError},
+        OtherCase{"size_left_aligned", "12 ABC12345 97/09/02 100        3 T X", ListingLineResult::FormatError},
         OtherCase{"quote_after_blanks", "  " + Quote + "12 ABC12345 97/09/02     100    3 T X",
                   ListingLineResult::FormatError},
-        OtherCase{"utf8_text", "\xef\xbb\xbf" "12 ABC12345 97/09/02     100    3 T X",
+        OtherCase{"utf8_text",
+                  "\xef\xbb\xbf"
+                  "12 ABC12345 97/09/02     100    3 T X",
                   ListingLineResult::FormatError}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -145,8 +136,7 @@ TEST(ListingLine, FallsBackToFixedColumnsWhenWordsDoNotParse)
 {
     // The separator after size is not blank, but the fixed columns still read.
     ListingLine out;
-    ASSERT_EQ(parseListingLine("9 ABC12345 97/09/02   12345X  67 B NAME", out),
-              ListingLineResult::Item);
+    ASSERT_EQ(parseListingLine("9 ABC12345 97/09/02   12345X  67 B NAME", out), ListingLineResult::Item);
     EXPECT_EQ(out.size, 12345);
     EXPECT_EQ(out.refCount, 67);
     EXPECT_EQ(out.kind.toByteArray(), "B");
@@ -169,12 +159,23 @@ TEST(ListingLineInteger, AcceptsOnlySignedDecimalWithin32Bits)
         qint32 value;
     };
     const Case cases[] = {
-        {"0", true, 0},           {"-0", true, 0},          {"+7", true, 7},
-        {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"-2147483649", false, 0}, {"99999999999999999999", false, 0},
-        {"", false, 0},           {"-", false, 0},          {"+", false, 0},
-        {" 1", false, 0},         {"1 ", false, 0},         {"0x10", false, 0},
-        {"$10", false, 0},        {"1e3", false, 0},        {"--1", false, 0},
+        {"0", true, 0},
+        {"-0", true, 0},
+        {"+7", true, 7},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"+", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"0x10", false, 0},
+        {"$10", false, 0},
+        {"1e3", false, 0},
+        {"--1", false, 0},
     };
     for (const Case& c : cases) {
         qint32 v = 42;
@@ -260,8 +261,7 @@ bool parseInteger(QByteArrayView text, qint32& value)
 
 ListingLineResult parse(QByteArrayView line, ListingLine& out)
 {
-    if (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0x81
-        && static_cast<unsigned char>(line[1]) == 0x84)
+    if (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0x81 && static_cast<unsigned char>(line[1]) == 0x84)
         line = line.sliced(2);
     line = trimLeadingControls(line);
     if (line.isEmpty())
@@ -344,8 +344,7 @@ QByteArray generatedLine(std::mt19937& rng)
     line += QByteArray(ids[pick(0, 5)]).rightJustified(pick(0, 1) ? 8 : 0, ' ');
     line += " " + digits(2) + "/" + digits(2) + "/" + digits(2);
     const int sizeDigits = pick(1, 11);
-    QByteArray size = (pick(0, 9) == 0 ? QByteArray(pick(0, 1) ? "-" : "+") : QByteArray())
-        + digits(sizeDigits);
+    QByteArray size = (pick(0, 9) == 0 ? QByteArray(pick(0, 1) ? "-" : "+") : QByteArray()) + digits(sizeDigits);
     line += " " + size.rightJustified(7, ' ');
     line += " " + digits(pick(1, 7)).rightJustified(4, ' ');
     if (pick(0, 9) == 0)
@@ -355,8 +354,8 @@ QByteArray generatedLine(std::mt19937& rng)
     if (pick(0, 9) == 0)
         return line;
     line += " ";
-    static const char* const names[] = {"SAMPLE.LZH", " MY  FILE ", "\x95\x5C\x8E\xA6\x83\x5C.LZH",
-                                        "X", "NAME  \t\x01", ""};
+    static const char* const names[] = {"SAMPLE.LZH", " MY  FILE ",   "\x95\x5C\x8E\xA6\x83\x5C.LZH",
+                                        "X",          "NAME  \t\x01", ""};
     line += names[pick(0, 5)];
     return line;
 }
@@ -366,17 +365,23 @@ QByteArray generatedLine(std::mt19937& rng)
 QByteArray mutated(QByteArray line, std::mt19937& rng)
 {
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    static const char bytes[] = {' ', ' ', '0', '9', '*', '+', '-', '\t', '\x01', 'A', '\x81', '\x84',
-                                 '\x7f', '\xff', '/'};
+    static const char bytes[] = {' ',    ' ', '0',    '9',    '*',    '+',    '-', '\t',
+                                 '\x01', 'A', '\x81', '\x84', '\x7f', '\xff', '/'};
     const int edits = pick(1, 3);
     for (int e = 0; e < edits; ++e) {
         const qsizetype at = line.isEmpty() ? 0 : pick(0, int(line.size()) - 1);
         switch (pick(0, 6)) {
         case 0: line.truncate(at); break;
-        case 1: if (!line.isEmpty()) line.remove(at, 1); break;
+        case 1:
+            if (!line.isEmpty())
+                line.remove(at, 1);
+            break;
         case 2: line.insert(at, ' '); break;
         case 3: line.insert(at, char('0' + pick(0, 9))); break;
-        case 4: if (!line.isEmpty()) line[at] = bytes[pick(0, int(sizeof bytes) - 1)]; break;
+        case 4:
+            if (!line.isEmpty())
+                line[at] = bytes[pick(0, int(sizeof bytes) - 1)];
+            break;
         case 5: { // a blank moved: taken out here, put in elsewhere
             const qsizetype blank = line.indexOf(' ', at);
             if (blank >= 0) {
@@ -447,13 +452,12 @@ TEST(ListingLineInteger, AgreesWithTheReferenceOnEveryShape)
             text += alphabet[std::uniform_int_distribution<int>(0, int(sizeof alphabet) - 2)(rng)];
         qint32 want = 42;
         qint32 got = 42;
-        ASSERT_EQ(parseListingInteger(text, got), reference::parseInteger(text, want))
-            << text.toStdString();
+        ASSERT_EQ(parseListingInteger(text, got), reference::parseInteger(text, want)) << text.toStdString();
         ASSERT_EQ(got, want) << text.toStdString();
     }
-    for (const char* edge : {"2147483647", "2147483648", "-2147483648", "-2147483649",
-                             "+2147483647", "0000000002147483647", "999999999", "1000000000",
-                             "-999999999", "4294967295", "4294967296", "12345678901234567890"}) {
+    for (const char* edge :
+         {"2147483647", "2147483648", "-2147483648", "-2147483649", "+2147483647", "0000000002147483647", "999999999",
+          "1000000000", "-999999999", "4294967295", "4294967296", "12345678901234567890"}) {
         qint32 want = 42;
         qint32 got = 42;
         EXPECT_EQ(parseListingInteger(edge, got), reference::parseInteger(edge, want)) << edge;

@@ -38,13 +38,16 @@ QByteArray xdotool(const test::FramedDisplay& display, const QStringList& args)
 QByteArray visibleMainWindow(const test::FramedDisplay& display)
 {
     QByteArray id;
-    test::waitFor([&] {
-        id = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                               QStringLiteral("^Quillmap$")})
-                 .split('\n')
-                 .value(0);
-        return !id.isEmpty();
-    }, StartTimeoutMs);
+    test::waitFor(
+        [&] {
+            id = xdotool(display,
+                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                          QStringLiteral("^Quillmap$")})
+                     .split('\n')
+                     .value(0);
+            return !id.isEmpty();
+        },
+        StartTimeoutMs);
     return id;
 }
 

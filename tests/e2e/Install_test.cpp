@@ -24,7 +24,8 @@ struct Outcome {
     QByteArray err;
 };
 
-Outcome run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+Outcome run(const QString& program, const QStringList& args,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -53,7 +54,8 @@ QSize pngSize(const QString& path)
     if (head.size() < 24 || !head.startsWith("\x89PNG\r\n\x1a\n"))
         return {};
     const auto be32 = [&](int at) {
-        return int((quint8(head[at]) << 24) | (quint8(head[at + 1]) << 16) | (quint8(head[at + 2]) << 8) | quint8(head[at + 3]));
+        return int((quint8(head[at]) << 24) | (quint8(head[at + 1]) << 16) | (quint8(head[at + 2]) << 8)
+                   | quint8(head[at + 3]));
     };
     return {be32(16), be32(20)};
 }
@@ -64,14 +66,15 @@ QString packageOfLibrary(const QString& program, const QString& name)
     const Outcome ldd = run(QStringLiteral("ldd"), {program});
     // "libc.so.6 => /lib/…/libc.so.6 (…)"; the system loader has no arrow: "/lib64/ld-linux….so.2 (…)".
     const QString escaped = QRegularExpression::escape(name);
-    const QRegularExpression line(
-        QStringLiteral("^\\s*(?:%1 => (\\S+)|(/\\S*/%1) \\()").arg(escaped), QRegularExpression::MultilineOption);
+    const QRegularExpression line(QStringLiteral("^\\s*(?:%1 => (\\S+)|(/\\S*/%1) \\()").arg(escaped),
+                                  QRegularExpression::MultilineOption);
     const auto m = line.match(QString::fromLocal8Bit(ldd.out));
     if (!m.hasMatch())
         return {};
     const QString path = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
     // With a merged /usr the loader may name either spelling; the package database one of them.
-    for (const QString& candidate : {path, path.startsWith(QStringLiteral("/lib")) ? QStringLiteral("/usr") + path : path.mid(4)}) {
+    for (const QString& candidate :
+         {path, path.startsWith(QStringLiteral("/lib")) ? QStringLiteral("/usr") + path : path.mid(4)}) {
         const Outcome owner = run(QStringLiteral("dpkg"), {QStringLiteral("-S"), candidate});
         if (owner.code == 0)
             return QString::fromLocal8Bit(owner.out).section(u':', 0, 0).trimmed();
@@ -86,7 +89,8 @@ TEST(Install, AScratchPrefixGetsEverythingTheDesktopAndTheProgramLookFor)
             GTEST_SKIP() << "needs " << tool << " (scripts/packages.sh installs it)";
     }
     const QString prefix = test::sandboxDir() + QStringLiteral("/prefix");
-    const Outcome install = run(QStringLiteral("cmake"), {QStringLiteral("--install"), buildDir(), QStringLiteral("--prefix"), prefix});
+    const Outcome install =
+        run(QStringLiteral("cmake"), {QStringLiteral("--install"), buildDir(), QStringLiteral("--prefix"), prefix});
     ASSERT_EQ(install.code, 0) << install.err.toStdString();
 
     for (const char* program : {"quillmap", "quillmap-find", "tidewire-standin"}) {
@@ -98,14 +102,19 @@ TEST(Install, AScratchPrefixGetsEverythingTheDesktopAndTheProgramLookFor)
     const QStringList pages = QDir(QStringLiteral(QM_FIXTURE_DIR "/../../data/help")).entryList(QDir::Files);
     EXPECT_TRUE(pages.contains(QStringLiteral("index.html")));
     EXPECT_EQ(QDir(share + QStringLiteral("/quillmap/help")).entryList(QDir::Files), pages);
-    EXPECT_TRUE(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg")));
-    EXPECT_EQ(pngSize(share + QStringLiteral("/icons/hicolor/48x48/apps/") + AppId + QStringLiteral(".png")), QSize(48, 48));
-    EXPECT_TRUE(test::readWholeFile(share + QStringLiteral("/man/man1/quillmap-find.1")).startsWith(".TH QUILLMAP-FIND 1"));
-    const QString jaPage = QString::fromUtf8(test::readWholeFile(share + QStringLiteral("/man/ja/man1/quillmap-find.1")));
+    EXPECT_TRUE(
+        QFileInfo::exists(share + QStringLiteral("/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg")));
+    EXPECT_EQ(pngSize(share + QStringLiteral("/icons/hicolor/48x48/apps/") + AppId + QStringLiteral(".png")),
+              QSize(48, 48));
+    EXPECT_TRUE(
+        test::readWholeFile(share + QStringLiteral("/man/man1/quillmap-find.1")).startsWith(".TH QUILLMAP-FIND 1"));
+    const QString jaPage =
+        QString::fromUtf8(test::readWholeFile(share + QStringLiteral("/man/ja/man1/quillmap-find.1")));
     EXPECT_TRUE(jaPage.startsWith(QStringLiteral(".TH QUILLMAP-FIND 1"))) << jaPage.left(200).toStdString();
     EXPECT_TRUE(jaPage.contains(QStringLiteral(".SH 名前"))) << jaPage.left(400).toStdString();
-    for (const char* completion : {"/bash-completion/completions/quillmap-find", "/zsh/vendor-completions/_quillmap-find",
-                                   "/fish/vendor_completions.d/quillmap-find.fish"})
+    for (const char* completion :
+         {"/bash-completion/completions/quillmap-find", "/zsh/vendor-completions/_quillmap-find",
+          "/fish/vendor_completions.d/quillmap-find.fish"})
         EXPECT_TRUE(test::readWholeFile(share + QLatin1String(completion)).contains("within")) << completion;
     // The installed tool finds its installed translation.
     QProcessEnvironment japanese = QProcessEnvironment::systemEnvironment();
@@ -114,7 +123,8 @@ TEST(Install, AScratchPrefixGetsEverythingTheDesktopAndTheProgramLookFor)
     japanese.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
     const Outcome findHelp = run(prefix + QStringLiteral("/bin/quillmap-find"), {QStringLiteral("--help")}, japanese);
     EXPECT_EQ(findHelp.code, 0);
-    EXPECT_TRUE(QString::fromUtf8(findHelp.out).startsWith(QStringLiteral("使い方:"))) << findHelp.out.left(200).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(findHelp.out).startsWith(QStringLiteral("使い方:")))
+        << findHelp.out.left(200).toStdString();
 
     const QString desktop = share + QStringLiteral("/applications/") + AppId + QStringLiteral(".desktop");
     const Outcome desktopCheck = run(QStringLiteral("desktop-file-validate"), {desktop});
@@ -125,10 +135,12 @@ TEST(Install, AScratchPrefixGetsEverythingTheDesktopAndTheProgramLookFor)
     EXPECT_TRUE(entry.contains("\nIcon=" + AppId.toLatin1() + "\n"));
 
     const QString metainfo = share + QStringLiteral("/metainfo/") + AppId + QStringLiteral(".metainfo.xml");
-    const Outcome metaCheck = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
+    const Outcome metaCheck =
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
     EXPECT_EQ(metaCheck.code, 0) << metaCheck.out.toStdString();
     // The tree as a whole: the metainfo's launchable is the installed desktop entry.
-    const Outcome treeCheck = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix});
+    const Outcome treeCheck =
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate-tree"), QStringLiteral("--no-net"), prefix});
     EXPECT_EQ(treeCheck.code, 0) << treeCheck.out.toStdString();
 
     // The installed program reads the installed help; the one in the build folder its own copy.
@@ -137,7 +149,8 @@ TEST(Install, AScratchPrefixGetsEverythingTheDesktopAndTheProgramLookFor)
     const Outcome installedHelp = run(prefix + QStringLiteral("/bin/quillmap"), {QStringLiteral("--help-folder")}, env);
     EXPECT_EQ(installedHelp.code, 0);
     EXPECT_EQ(QString::fromUtf8(installedHelp.out.trimmed()), share + QStringLiteral("/quillmap/help"));
-    const Outcome builtHelp = run(test::programPath(QStringLiteral("quillmap")), {QStringLiteral("--help-folder")}, env);
+    const Outcome builtHelp =
+        run(test::programPath(QStringLiteral("quillmap")), {QStringLiteral("--help-folder")}, env);
     EXPECT_EQ(builtHelp.out.trimmed(), ":/help");
 }
 
@@ -148,20 +161,21 @@ TEST(Install, TheDebianPackageDependsOnEveryLibraryTheProgramsLink)
             GTEST_SKIP() << "needs " << tool;
     }
     const QString out = test::sandboxDir() + QStringLiteral("/deb");
-    const Outcome pack = run(QStringLiteral("cpack"), {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                                                   buildDir() + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out});
+    const Outcome pack = run(QStringLiteral("cpack"),
+                             {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                              buildDir() + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out});
     ASSERT_EQ(pack.code, 0) << pack.out.toStdString() << pack.err.toStdString();
     const QStringList debs = QDir(out).entryList({QStringLiteral("quillmap_*.deb")}, QDir::Files);
     ASSERT_EQ(debs.size(), 1);
     const QString deb = out + QStringLiteral("/") + debs.first();
 
     const Outcome contents = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
-    for (const char* file : {"./usr/bin/quillmap", "./usr/bin/quillmap-find", "./usr/bin/tidewire-standin",
-                             "./usr/share/quillmap/help/index.html", "./usr/share/applications/org.orrin.Quillmap.desktop",
-                             "./usr/share/man/ja/man1/quillmap-find.1", "./usr/share/quillmap/translations/quillmap-find_ja.qm",
-                             "./usr/share/bash-completion/completions/quillmap-find",
-                             "./usr/share/zsh/vendor-completions/_quillmap-find",
-                             "./usr/share/fish/vendor_completions.d/quillmap-find.fish"})
+    for (const char* file :
+         {"./usr/bin/quillmap", "./usr/bin/quillmap-find", "./usr/bin/tidewire-standin",
+          "./usr/share/quillmap/help/index.html", "./usr/share/applications/org.orrin.Quillmap.desktop",
+          "./usr/share/man/ja/man1/quillmap-find.1", "./usr/share/quillmap/translations/quillmap-find_ja.qm",
+          "./usr/share/bash-completion/completions/quillmap-find", "./usr/share/zsh/vendor-completions/_quillmap-find",
+          "./usr/share/fish/vendor_completions.d/quillmap-find.fish"})
         EXPECT_TRUE(contents.out.contains(file)) << file;
 
     const Outcome fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Depends")});

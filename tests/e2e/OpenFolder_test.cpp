@@ -5,8 +5,8 @@
 #include "support/TestEnv.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace qm {

@@ -45,25 +45,33 @@ TEST(ReserveAndFlush, ThreeItemsReservedFromTheKeyboardReachTidewiresScript)
     for (const char* folder : {"/log", "/upload", "/download"})
         ASSERT_TRUE(QDir().mkpath(root + QString::fromLatin1(folder)));
     using test::sj;
-    const QString log = test::writeListing(
-        QStringLiteral("log/FSAMPLE/LIB02.LOG"),
-        {test::listingLine(3, "ABC00001", "97/01/23", 5000, 2, sj("THREE.LZH 三番目")),
-         test::listingLine(2, "ABC00002", "97/01/24", 2048, 1, sj("TWO.LZH 二番目")),
-         test::listingLine(1, "ABC00003", "97/01/25", 1023, 7, sj("ONE.LZH 一番目"))});
+    const QString log =
+        test::writeListing(QStringLiteral("log/FSAMPLE/LIB02.LOG"),
+                           {test::listingLine(3, "ABC00001", "97/01/23", 5000, 2, sj("THREE.LZH 三番目")),
+                            test::listingLine(2, "ABC00002", "97/01/24", 2048, 1, sj("TWO.LZH 二番目")),
+                            test::listingLine(1, "ABC00003", "97/01/25", 1023, 7, sj("ONE.LZH 一番目"))});
     const QByteArray manifest = "[folders]\n"
-                                "LogFolder=" + root.toUtf8() + "/log/\n"
-                                "UploadFolder=" + root.toUtf8() + "/upload/\n"
-                                "DownloadFolder=" + root.toUtf8() + "/download/\n"
-                                "[tidewire]\n"
-                                "treeKey=\n"
-                                "scriptName=QMAP.PAD\n"
-                                "[context]\n"
-                                "kind=4\n"
-                                "forumTitle=サンプルフォーラム\n"
-                                "forum=FSAMPLE\n"
-                                "log=" + log.toUtf8() + "\n"
-                                "libraryTitle=ツール\n"
-                                "library=2\n";
+                                "LogFolder="
+        + root.toUtf8()
+        + "/log/\n"
+          "UploadFolder="
+        + root.toUtf8()
+        + "/upload/\n"
+          "DownloadFolder="
+        + root.toUtf8()
+        + "/download/\n"
+          "[tidewire]\n"
+          "treeKey=\n"
+          "scriptName=QMAP.PAD\n"
+          "[context]\n"
+          "kind=4\n"
+          "forumTitle=サンプルフォーラム\n"
+          "forum=FSAMPLE\n"
+          "log="
+        + log.toUtf8()
+        + "\n"
+          "libraryTitle=ツール\n"
+          "library=2\n";
     test::Standin standin(manifest);
     ASSERT_TRUE(standin.start());
 
@@ -75,8 +83,9 @@ TEST(ReserveAndFlush, ThreeItemsReservedFromTheKeyboardReachTidewiresScript)
     // The listing is open once the context was taken and the window is on the screen.
     ASSERT_TRUE(test::waitFor([&] { return standin.received().contains(comms::LogFilePath); }, StartTimeoutMs));
     QByteArray window;
-    ASSERT_TRUE(xdotool(display, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^Quillmap$")},
+    ASSERT_TRUE(xdotool(display,
+                        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^Quillmap$")},
                         &window));
     const QString id = QString::fromLatin1(window.trimmed().split('\n').value(0));
     ASSERT_TRUE(xdotool(display, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id}));
@@ -84,9 +93,10 @@ TEST(ReserveAndFlush, ThreeItemsReservedFromTheKeyboardReachTidewiresScript)
 
     // The first row (number 3) is selected: a download, then number 2 an explanation, then
     // number 1 a download; Ctrl+P writes them out.
-    ASSERT_TRUE(xdotool(display, {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
-                                  QStringLiteral("ctrl+d"), QStringLiteral("Down"), QStringLiteral("ctrl+shift+d"),
-                                  QStringLiteral("Down"), QStringLiteral("ctrl+d"), QStringLiteral("ctrl+p")}));
+    ASSERT_TRUE(xdotool(display,
+                        {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"),
+                         QStringLiteral("ctrl+d"), QStringLiteral("Down"), QStringLiteral("ctrl+shift+d"),
+                         QStringLiteral("Down"), QStringLiteral("ctrl+d"), QStringLiteral("ctrl+p")}));
     const QString script = root + QStringLiteral("/upload/QMAP.PAD");
     EXPECT_TRUE(test::waitFor([&] { return QFileInfo(script).size() > 0; }, 20000)) << "no script was written";
     QTest::qWait(500);

@@ -34,13 +34,10 @@ struct Program {
     }
 };
 
-const QList<quint32> Fetch{comms::ContextKind, comms::ForumTitle, comms::LibraryTitle, comms::LibraryNumber,
-                           comms::ForumGo, comms::LogFilePath, comms::CloseNoticeWanted};
+const QList<quint32> Fetch{comms::ContextKind, comms::ForumTitle,  comms::LibraryTitle,     comms::LibraryNumber,
+                           comms::ForumGo,     comms::LogFilePath, comms::CloseNoticeWanted};
 
-qsizetype fetches(const test::Standin& standin)
-{
-    return standin.received().count(comms::CloseNoticeWanted);
-}
+qsizetype fetches(const test::Standin& standin) { return standin.received().count(comms::CloseNoticeWanted); }
 
 TEST(SecondStart, SwitchesTheRunningInstanceToTidewiresNewContext)
 {

@@ -38,14 +38,14 @@ TEST_F(DownloadNameCheck, DerivedNamesThatAreNoPlainFileName)
     const Case cases[] = {
         {"LHA255.EXE LHA Ver2.55", true},
         {"", false},
-        {"/tool", false},     // cut to nothing
-        {":", false},         // every ":" goes
+        {"/tool", false}, // cut to nothing
+        {":", false},     // every ":" goes
         {".", false},
         {"..", false},
         {"..:", false},
         {"A\\B.LZH", false},  // a separator of Tidewire's own system
         {"..LZH", true},      // dots are fine inside a name
-        {"ソフト.LZH", true},  // "ソ" ends in the byte of "\", as a trail byte
+        {"ソフト.LZH", true}, // "ソ" ends in the byte of "\", as a trail byte
         {"表計算.LZH", true},
     };
     for (const Case& c : cases)

@@ -88,8 +88,10 @@ TEST_F(FileTransferTest, MoveAcrossFileSystemsCopiesThenRemovesTheSource)
 
 TEST_F(FileTransferTest, FailuresSayWhatFailedAndLeaveTheFolderAlone)
 {
-    EXPECT_EQ(copyFileNoReplace(path(QStringLiteral("download/GONE.LZH")), target()).outcome, TransferOutcome::CopyFailed);
-    EXPECT_EQ(moveFileNoReplace(path(QStringLiteral("download/GONE.LZH")), target()).outcome, TransferOutcome::CopyFailed);
+    EXPECT_EQ(copyFileNoReplace(path(QStringLiteral("download/GONE.LZH")), target()).outcome,
+              TransferOutcome::CopyFailed);
+    EXPECT_EQ(moveFileNoReplace(path(QStringLiteral("download/GONE.LZH")), target()).outcome,
+              TransferOutcome::CopyFailed);
     EXPECT_EQ(copyFileNoReplace(source_, path(QStringLiteral("no-such-folder"))).outcome, TransferOutcome::CopyFailed);
     // A folder is not a file to copy.
     EXPECT_EQ(copyFileNoReplace(path(QStringLiteral("download")), target()).outcome, TransferOutcome::CopyFailed);

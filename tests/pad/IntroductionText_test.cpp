@@ -32,8 +32,9 @@ DataRecord record(qint32 number, QByteArrayView uploader, QByteArrayView date, q
 TEST(IntroductionText, TheExampleRecordByteForByte)
 {
     const DataRecord r = record(152, "ABC01234", "97/05/12", 123456, "B", QStringLiteral("LHA255.EXE LHA Ver2.55"));
-    EXPECT_EQ(introductionLines(r), QByteArray("nifty:FSAMPLE/LIB/3/152\r\n"
-                                               " 152  ABC01234 97/05/12  123456 B LHA255.EXE LHA Ver2.55\r\n"));
+    EXPECT_EQ(introductionLines(r),
+              QByteArray("nifty:FSAMPLE/LIB/3/152\r\n"
+                         " 152  ABC01234 97/05/12  123456 B LHA255.EXE LHA Ver2.55\r\n"));
 }
 
 TEST(IntroductionText, ColumnsWidenCutAndAlignAsTheListingDoes)
@@ -82,9 +83,11 @@ TEST(IntroductionText, RecordsFollowEachOtherTwoLinesEach)
 
 TEST(IntroductionText, TheClipboardHoldsUnicodeTextAndTheCp932Bytes)
 {
-    const QByteArray cp932 = sj(QStringLiteral("nifty:FSAMPLE/LIB/3/1\r\n   1  ABC01234 97/05/12       1 B 圧縮ツール\r\n"));
+    const QByteArray cp932 =
+        sj(QStringLiteral("nifty:FSAMPLE/LIB/3/1\r\n   1  ABC01234 97/05/12       1 B 圧縮ツール\r\n"));
     const auto data = introductionMimeData(cp932);
-    EXPECT_EQ(data->text(), QStringLiteral("nifty:FSAMPLE/LIB/3/1\r\n   1  ABC01234 97/05/12       1 B 圧縮ツール\r\n"));
+    EXPECT_EQ(data->text(),
+              QStringLiteral("nifty:FSAMPLE/LIB/3/1\r\n   1  ABC01234 97/05/12       1 B 圧縮ツール\r\n"));
     EXPECT_EQ(data->data(ShiftJisTextType), cp932);
 }
 

@@ -97,8 +97,9 @@ TEST_F(ReservationCommands, ACancelInTheMiddleOfABatchWarnsForThatItemAndGoesOn)
     EXPECT_TRUE(records_[0].reservation);
     EXPECT_FALSE(records_[1].reservation);
     EXPECT_TRUE(records_[2].reservation);
-    EXPECT_EQ(warnings(), (QStringList{QStringLiteral("TWO.LZH  が存在します。削除しますか？"),
-                                       QStringLiteral("「TWO.LZH second」のダウンロード予約できませんでした")}));
+    EXPECT_EQ(warnings(),
+              (QStringList{QStringLiteral("TWO.LZH  が存在します。削除しますか？"),
+                           QStringLiteral("「TWO.LZH second」のダウンロード予約できませんでした")}));
     EXPECT_EQ(marks_.count(1), 0u);
     EXPECT_EQ(test::fileBytes(downloads_.path() + QStringLiteral("/TWO.LZH ")), QByteArray("taken"));
 }
@@ -124,22 +125,25 @@ TEST_F(ReservationCommands, AnExplanationReplacedByADownloadChangesItsMark)
     EXPECT_EQ(entry(0).last(), QByteArray("*EXPL 101"));
     reserve(ReservationKind::Download, items({0}));
     EXPECT_EQ(marks_[0], DownloadMark);
-    EXPECT_EQ(entry(0), Reservation({"/===    2K ONE.LZH first                            ===", "*GO FONE", "*LIB 1",
-                                     "*DOWN PROT:BPL", "101", "ONE.LZH ", ""}));
+    EXPECT_EQ(entry(0),
+              Reservation({"/===    2K ONE.LZH first                            ===", "*GO FONE", "*LIB 1",
+                           "*DOWN PROT:BPL", "101", "ONE.LZH ", ""}));
 }
 
 TEST_F(ReservationCommands, FileFindFormInTheListingForumFormOnTheResultTab)
 {
     reserve(ReservationKind::Download, items({1}), {.fileFindContext = true, .resultTabShown = false});
-    EXPECT_EQ(entry(1), Reservation({"/===    4K TWO.LZH second                           ===", "*FILEFIND " + sj("ツール検索"),
-                                     "*DOWN PROT:BPL", "12", "TWO.LZH ", ""}));
+    EXPECT_EQ(entry(1),
+              Reservation({"/===    4K TWO.LZH second                           ===", "*FILEFIND " + sj("ツール検索"),
+                           "*DOWN PROT:BPL", "12", "TWO.LZH ", ""}));
     reserve(ReservationKind::Explanation, items({1}), {.fileFindContext = true, .resultTabShown = false});
     EXPECT_EQ(entry(1)[1], "*FILEFIND " + sj("ツール検索"));
     EXPECT_EQ(entry(1)[2], QByteArray("*EXPL 102"));
 
     reserve(ReservationKind::Download, items({1}), {.fileFindContext = true, .resultTabShown = true});
-    EXPECT_EQ(entry(1), Reservation({"/===    4K TWO.LZH second                           ===", "*GO FTWO", "*LIB 2",
-                                     "*DOWN PROT:BPL", "102", "TWO.LZH ", ""}));
+    EXPECT_EQ(entry(1),
+              Reservation({"/===    4K TWO.LZH second                           ===", "*GO FTWO", "*LIB 2",
+                           "*DOWN PROT:BPL", "102", "TWO.LZH ", ""}));
     // The forum download goes by the forum also in the file-find listing.
     reserve(ReservationKind::ForumDownload, items({2}), {.fileFindContext = true, .resultTabShown = false});
     EXPECT_EQ(entry(2)[1], QByteArray("*GO FTHREE"));

@@ -24,7 +24,8 @@ protected:
         ASSERT_TRUE(folder_.isValid());
         // Entries of an earlier flush that Tidewire has not run yet.
         for (int i = 0; i < 40; ++i)
-            old_ += "/=== earlier entry " + QByteArray::number(i) + " ===\r\n*GO FOLD\r\n*EXPL " + QByteArray::number(i) + "\r\n";
+            old_ += "/=== earlier entry " + QByteArray::number(i) + " ===\r\n*GO FOLD\r\n*EXPL " + QByteArray::number(i)
+                + "\r\n";
         test::writeBytes(script(), old_);
     }
 
@@ -104,7 +105,8 @@ TEST_F(ReservationFlushInterrupted, AFileSizeLimitFailsTheFlushWithAJapaneseReas
     EXPECT_EQ(child.exitCode(), 1) << out.toStdString();
     EXPECT_TRUE(out.startsWith(QStringLiteral("failed\n"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QDir::toNativeSeparators(script()))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral(": ファイルが大きすぎます\n予約はそのまま残っています"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(": ファイルが大きすぎます\n予約はそのまま残っています")))
+        << out.toStdString();
     EXPECT_EQ(test::fileBytes(script()), old_);
     // Nothing is left beside the script.
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QMAP.PAD")});
@@ -118,7 +120,8 @@ TEST_F(ReservationFlushInterrupted, AShortWriteOnAFullDiskSaysTheDiskIsFull)
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77)
         GTEST_SKIP() << "no private mount of a small file system here";
     EXPECT_EQ(child.exitCode(), 1) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral(": ディスクの空き容量が足りません\n予約はそのまま残っています"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(": ディスクの空き容量が足りません\n予約はそのまま残っています")))
+        << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Unknown error"))) << out.toStdString();
     EXPECT_TRUE(out.endsWith(QStringLiteral("script old\n"))) << out.toStdString();
 }

@@ -98,7 +98,8 @@ TEST_F(ReservationFlush, AFailureHalfWayLeavesTheScriptAsItWasAndEveryReservatio
 
     // The next flush writes every entry whole, once.
     EXPECT_TRUE(flush().written);
-    EXPECT_EQ(test::fileBytes(script()), QByteArray("*OLD\r\n/slot 1\r\n*EXPL 1\r\n/slot 2\r\n*EXPL 1\r\n/hit b\r\n\r\n"));
+    EXPECT_EQ(test::fileBytes(script()),
+              QByteArray("*OLD\r\n/slot 1\r\n*EXPL 1\r\n/slot 2\r\n*EXPL 1\r\n/hit b\r\n\r\n"));
 }
 
 TEST_F(ReservationFlush, AScriptThatCannotBeOpenedKeepsTheReservationsAndSaysWhy)

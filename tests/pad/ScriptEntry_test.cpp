@@ -37,13 +37,14 @@ TEST(ScriptEntry, ForumDownloadOfTheExampleRecordGivesItsSevenLines)
 {
     const DataRecord r = padRecord(152, 123456, "LHA255.EXE LHA Ver2.55", "FSAMPLE", 3);
     const Reservation entry = DownloadScriptEntry(r, 7, "LHA255.EXE ", false, "ignored");
-    EXPECT_EQ(ScriptEntryBytes(entry), QByteArray("/===  120K LHA255.EXE LHA Ver2.55                   ===\r\n"
-                                                  "*GO FSAMPLE\r\n"
-                                                  "*LIB 3\r\n"
-                                                  "*DOWN PROT:BPL\r\n"
-                                                  "152\r\n"
-                                                  "LHA255.EXE \r\n"
-                                                  "\r\n"));
+    EXPECT_EQ(ScriptEntryBytes(entry),
+              QByteArray("/===  120K LHA255.EXE LHA Ver2.55                   ===\r\n"
+                         "*GO FSAMPLE\r\n"
+                         "*LIB 3\r\n"
+                         "*DOWN PROT:BPL\r\n"
+                         "152\r\n"
+                         "LHA255.EXE \r\n"
+                         "\r\n"));
 }
 
 TEST(ScriptEntry, TheFourFormsLineByLine)
@@ -56,7 +57,8 @@ TEST(ScriptEntry, TheFourFormsLineByLine)
               Reservation({comment, "*GO FTOOLS", "*LIB 12", "*DOWN PROT:BPL", "152", "TOOL.LZH ", ""}));
     EXPECT_EQ(DownloadScriptEntry(r, 40, "TOOL.LZH ", true, title),
               Reservation({comment, "*FILEFIND " + title, "*DOWN PROT:BPL", "40", "TOOL.LZH ", ""}));
-    EXPECT_EQ(ExplanationScriptEntry(r, 152, false, title), Reservation({comment, "*GO FTOOLS", "*LIB 12", "*EXPL 152"}));
+    EXPECT_EQ(ExplanationScriptEntry(r, 152, false, title),
+              Reservation({comment, "*GO FTOOLS", "*LIB 12", "*EXPL 152"}));
     EXPECT_EQ(ExplanationScriptEntry(r, 152, true, title), Reservation({comment, "*FILEFIND " + title, "*EXPL 152"}));
 }
 

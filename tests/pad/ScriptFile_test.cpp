@@ -51,8 +51,10 @@ TEST(ScriptFile, TheEditorStartsDirectlyWithTheOptionsSplitAndThePathWhole)
     const Case cases[] = {
         {QString(), {}},
         {QStringLiteral("-n"), {QStringLiteral("-n")}},
-        {QStringLiteral("--title \"auto pilot\" -w"), {QStringLiteral("--title"), QStringLiteral("auto pilot"), QStringLiteral("-w")}},
-        {QStringLiteral("$(touch x) ; rm"), {QStringLiteral("$(touch"), QStringLiteral("x)"), QStringLiteral(";"), QStringLiteral("rm")}},
+        {QStringLiteral("--title \"auto pilot\" -w"),
+         {QStringLiteral("--title"), QStringLiteral("auto pilot"), QStringLiteral("-w")}},
+        {QStringLiteral("$(touch x) ; rm"),
+         {QStringLiteral("$(touch"), QStringLiteral("x)"), QStringLiteral(";"), QStringLiteral("rm")}},
     };
     const QString path = QStringLiteral("/up/my pad; $(rm -rf x) `id`.PAD");
     for (const Case& c : cases) {

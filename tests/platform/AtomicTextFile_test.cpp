@@ -24,8 +24,8 @@ protected:
     // Every name in the folder, hidden ones and links included.
     QStringList entries() const
     {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                           QDir::Name);
+        return QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     static void replace(const QString& p, const QByteArray& content)
@@ -89,7 +89,7 @@ TEST_F(AtomicTextFileTest, CommitRemovesStaleTemporaryFilesOfItsTargetOnly)
         bool removed;
     };
     const Row rows[] = {
-        {".LIB01.LOG.qmtmp-Ab3dE9", Kind::File, true},   // left by a killed write-back
+        {".LIB01.LOG.qmtmp-Ab3dE9", Kind::File, true}, // left by a killed write-back
         {".LIB01.LOG.qmtmp-zzzzzz", Kind::File, true},
         {".LIB01.LOG.qmtmp-Ab3dE", Kind::File, false},   // tail too short
         {".LIB01.LOG.qmtmp-Ab3dE90", Kind::File, false}, // tail too long
@@ -97,9 +97,9 @@ TEST_F(AtomicTextFileTest, CommitRemovesStaleTemporaryFilesOfItsTargetOnly)
         {"LIB01.LOG.qmtmp-Ab3dE9", Kind::File, false},   // not hidden
         {".LIB02.LOG.qmtmp-Ab3dE9", Kind::File, false},  // another listing's
         {".LIB01.LOG.qmtmp-Ab3dE9.bak", Kind::File, false},
-        {".lib01.log.qmtmp-Ab3dE9", Kind::File, false},  // names are case-sensitive here
-        {"LIB01.LOG.IwDtwW", Kind::File, false},         // not a name of ours
-        {".LIB01.LOG.qmtmp-Link01", Kind::Link, false},  // a link is never followed nor removed
+        {".lib01.log.qmtmp-Ab3dE9", Kind::File, false}, // names are case-sensitive here
+        {"LIB01.LOG.IwDtwW", Kind::File, false},        // not a name of ours
+        {".LIB01.LOG.qmtmp-Link01", Kind::Link, false}, // a link is never followed nor removed
         {".LIB01.LOG.qmtmp-Fold01", Kind::Folder, false},
     };
     for (const auto& row : rows) {
@@ -187,7 +187,8 @@ TEST_F(AtomicTextFileTest, ALinkedTargetIsReplacedWhereTheLinkPoints)
     replace(link, "new\r\n");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(real), QByteArray("new\r\n"));
-    EXPECT_EQ(QDir(path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("LIB01.LOG")});
+    EXPECT_EQ(QDir(path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("LIB01.LOG")});
 }
 
 TEST_F(AtomicTextFileTest, FailuresNameTheListingWithAJapaneseReason)
@@ -202,11 +203,13 @@ TEST_F(AtomicTextFileTest, FailuresNameTheListingWithAJapaneseReason)
     const Row rows[] = {
         {"missing folder", path(QStringLiteral("gone/LIB01.LOG")), "ファイルまたはフォルダが見つかりません"},
         {"a folder in place of the listing", path(QStringLiteral("a-folder")), "ファイルではなくフォルダです"},
-        {"a file in place of a folder", blocker + QStringLiteral("/LIB01.LOG"), "パスの途中にフォルダでないものがあります"},
+        {"a file in place of a folder", blocker + QStringLiteral("/LIB01.LOG"),
+         "パスの途中にフォルダでないものがあります"},
     };
     for (const auto& row : rows) {
         const QString message = errorOf([&] { AtomicTextFile file(row.target); });
-        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(row.target))) << row.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(row.target)))
+            << row.name << ": " << message.toStdString();
         EXPECT_TRUE(message.endsWith(QString::fromUtf8(row.reason))) << row.name << ": " << message.toStdString();
     }
     EXPECT_EQ(readFile(blocker), QByteArray("x"));

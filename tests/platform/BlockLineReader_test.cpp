@@ -58,7 +58,8 @@ QByteArray mixedText(int seed, int lines)
         out.append(ends[gen.bounded(5)]);
     }
     if (seed % 2)
-        out.append("\x83" "last line without an end");
+        out.append("\x83"
+                   "last line without an end");
     return out;
 }
 
@@ -84,7 +85,8 @@ TEST_F(BlockLineReaderTest, GivesTheTextReadersLinesAndOffsetsWhateverTheBlockSi
         SCOPED_TRACE(c.what);
         const QString p = writeFile(QStringLiteral("t.txt"), c.bytes);
         const auto expected = textReaderLines(p);
-        for (const qsizetype block : {qsizetype(16), qsizetype(17), qsizetype(31), qsizetype(64), qsizetype(100), qsizetype(4096), BlockLineReader::DefaultBlockSize}) {
+        for (const qsizetype block : {qsizetype(16), qsizetype(17), qsizetype(31), qsizetype(64), qsizetype(100),
+                                      qsizetype(4096), BlockLineReader::DefaultBlockSize}) {
             SCOPED_TRACE(block);
             EXPECT_EQ(blockLines(p, block), expected);
         }
@@ -106,7 +108,8 @@ TEST_F(BlockLineReaderTest, PassesOverToTheLinesStartingWithTheBytesAsked)
                 expected.push_back(l);
         }
         ASSERT_GT(expected.size(), 10u);
-        for (const qsizetype block : {qsizetype(16), qsizetype(33), qsizetype(64), qsizetype(1000), BlockLineReader::DefaultBlockSize}) {
+        for (const qsizetype block :
+             {qsizetype(16), qsizetype(33), qsizetype(64), qsizetype(1000), BlockLineReader::DefaultBlockSize}) {
             SCOPED_TRACE(block);
             BlockLineReader in(p, Whole, block);
             std::vector<Line> got;
@@ -123,20 +126,27 @@ TEST_F(BlockLineReaderTest, PassesOverToTheLinesStartingWithTheBytesAsked)
 // filtered one goes on with the very next line.
 TEST_F(BlockLineReaderTest, AReadAfterPassingOverGoesOnWithTheNextLine)
 {
-    const QString p = writeFile(QStringLiteral("t.txt"), "xx\r\nxx\r\n\x8D" "A\r\nnext\rxx\n\x8F" "B");
+    const QString p = writeFile(QStringLiteral("t.txt"),
+                                "xx\r\nxx\r\n\x8D"
+                                "A\r\nnext\rxx\n\x8F"
+                                "B");
     for (const qsizetype block : {16, 4096}) {
         BlockLineReader in(p, Whole, block);
         const LineStartBytes starts{{0x8D, 0x8F, 0x8D, 0x8D}};
         QByteArrayView line;
         qint64 start = -1;
         ASSERT_TRUE(in.readLineStartingWith(starts, line, start));
-        EXPECT_EQ(line, QByteArrayView("\x8D" "A"));
+        EXPECT_EQ(line,
+                  QByteArrayView("\x8D"
+                                 "A"));
         EXPECT_EQ(start, 8);
         ASSERT_TRUE(in.readLine(line, start));
         EXPECT_EQ(line, QByteArrayView("next"));
         EXPECT_EQ(start, 12);
         ASSERT_TRUE(in.readLineStartingWith(starts, line, start));
-        EXPECT_EQ(line, QByteArrayView("\x8F" "B"));
+        EXPECT_EQ(line,
+                  QByteArrayView("\x8F"
+                                 "B"));
         EXPECT_EQ(in.position(), 22);
         EXPECT_FALSE(in.readLineStartingWith(starts, line, start));
         EXPECT_FALSE(in.readLine(line, start));

@@ -57,7 +57,11 @@ public:
         return words;
     }
     qint64 pid() const { return process_.processId(); }
-    void stop() { ::kill(pid_t(pid()), SIGSTOP); stopped_ = true; }
+    void stop()
+    {
+        ::kill(pid_t(pid()), SIGSTOP);
+        stopped_ = true;
+    }
     void resume()
     {
         if (stopped_)

@@ -166,13 +166,12 @@ TEST(Cp932, DuplicateCodesFoldToWindowsPreferredCode)
         QByteArray from;
         QByteArray to;
     } cases[] = {
-        {"\xED\x40", "\xFA\x5C"}, // NEC-selected IBM extension → IBM extension
-        {"\xEE\xEF", "\xFA\x40"}, // NEC-selected small roman numeral → IBM
-        {"\xEE\xEC", "\xFC\x4B"},
-        {"\xFA\x4A", "\x87\x54"}, // IBM roman numeral → NEC row 13
-        {"\xFA\x54", "\x81\xCA"}, // IBM not sign → JIS
-        {"\xEE\xF9", "\x81\xCA"}, // NEC-selected not sign → JIS
-        {"\x87\x90", "\x81\xE0"}, // NEC row 13 math symbols → JIS
+        {"\xED\x40", "\xFA\x5C"},                           // NEC-selected IBM extension → IBM extension
+        {"\xEE\xEF", "\xFA\x40"},                           // NEC-selected small roman numeral → IBM
+        {"\xEE\xEC", "\xFC\x4B"}, {"\xFA\x4A", "\x87\x54"}, // IBM roman numeral → NEC row 13
+        {"\xFA\x54", "\x81\xCA"},                           // IBM not sign → JIS
+        {"\xEE\xF9", "\x81\xCA"},                           // NEC-selected not sign → JIS
+        {"\x87\x90", "\x81\xE0"},                           // NEC row 13 math symbols → JIS
         {"\x87\x9A", "\x81\xE6"},
     };
     for (const auto& c : cases) {
@@ -267,18 +266,25 @@ TEST(Cp932, UpperAsciiNeverTouchesSecondBytes)
 TEST(Cp932, BoundariesWalkLeadBytesFromTheStart)
 {
     // ソ \ ｱ 表 a, then a lone lead byte: 83 5C 5C B1 95 5C 61 83
-    const QByteArray text = "\x83\x5C\x5C\xB1\x95\x5C" "a\x83";
+    const QByteArray text = "\x83\x5C\x5C\xB1\x95\x5C"
+                            "a\x83";
     const bool expected[] = {true, false, true, true, true, false, true, true, true};
     for (qsizetype pos = 0; pos <= text.size(); ++pos)
         EXPECT_EQ(cp932::isCharBoundary(text, pos), expected[pos]) << pos;
     EXPECT_FALSE(cp932::isCharBoundary(text, -1));
     EXPECT_FALSE(cp932::isCharBoundary(text, text.size() + 1));
 
-    EXPECT_EQ(cp932::find(text, "\\"), 1);            // byte-wise: the trail byte of ソ
-    EXPECT_EQ(cp932::findOnBoundary(text, "\\"), 2);  // the real backslash
+    EXPECT_EQ(cp932::find(text, "\\"), 1);           // byte-wise: the trail byte of ソ
+    EXPECT_EQ(cp932::findOnBoundary(text, "\\"), 2); // the real backslash
     EXPECT_EQ(cp932::findOnBoundary(text, "\\", 3), -1);
-    EXPECT_EQ(cp932::findOnBoundary(text, "\x5C" "a"), -1); // only inside 表 + a
-    EXPECT_EQ(cp932::find(text, "\x5C" "a"), 5);
+    EXPECT_EQ(cp932::findOnBoundary(text,
+                                    "\x5C"
+                                    "a"),
+              -1); // only inside 表 + a
+    EXPECT_EQ(cp932::find(text,
+                          "\x5C"
+                          "a"),
+              5);
     EXPECT_EQ(cp932::findOnBoundary(text, "\x95\x5C"), 4);
     EXPECT_EQ(cp932::findOnBoundary(text, ""), 0);
     EXPECT_EQ(cp932::findOnBoundary(text, "", 1), 2);

@@ -174,7 +174,8 @@ TEST(RecordingPrompt, SaveFileAnswersFromItsQueueAndCancelsWhenEmpty)
     RecordingPrompt prompt;
     prompt.queueSaveFile(QStringLiteral("/tmp/LIB01.LOG"));
     prompt.queueSaveFile(std::nullopt);
-    EXPECT_EQ(prompt.saveFile(QStringLiteral("保存先"), QStringLiteral("/home/u/LIB01.LOG")), QStringLiteral("/tmp/LIB01.LOG"));
+    EXPECT_EQ(prompt.saveFile(QStringLiteral("保存先"), QStringLiteral("/home/u/LIB01.LOG")),
+              QStringLiteral("/tmp/LIB01.LOG"));
     EXPECT_EQ(prompt.saveFile({}, {}), std::nullopt);
     EXPECT_EQ(prompt.saveFile({}, {}), std::nullopt);
     EXPECT_EQ(prompt.count(Kind::SaveFile), 3);

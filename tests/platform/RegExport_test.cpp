@@ -40,7 +40,8 @@ QString dump(const RegExport& r)
             else if (v.type == RegValue::MultiString)
                 out << name + QStringLiteral("=multi:") + v.text()->replace(u'\n', u'|');
             else if (v.type == RegValue::Dword || v.type == RegValue::Qword)
-                out << name + QStringLiteral("=#%1").arg(v.integer() ? QString::number(*v.integer()) : QStringLiteral("?"));
+                out << name
+                        + QStringLiteral("=#%1").arg(v.integer() ? QString::number(*v.integer()) : QStringLiteral("?"));
             else
                 out << name + QStringLiteral("=hex(%1):").arg(v.type) + QString::fromLatin1(v.data.toHex(','));
         }
@@ -64,14 +65,16 @@ TEST(RegExport, KeysValuesAndDamageInBothForms)
          {},
          "[HKEY_CURRENT_USER\\Software\\A]\r\n@=\"def\"\r\n\"Path\"=\"C:\\\\ソフト\\\\表\\\\\"\r\n"
          "\"Say\"=\"he said \\\"hi\\\"\"\r\n\"Name \\\"q\\\"\" = \"x\"\r\n\"Empty\"=\"\"\r\n",
-         "[HKEY_CURRENT_USER\\Software\\A]\n@=sz:def\nPath=sz:C:\\ソフト\\表\\\nSay=sz:he said \"hi\"\nName \"q\"=sz:x\nEmpty=sz:"},
+         "[HKEY_CURRENT_USER\\Software\\A]\n@=sz:def\nPath=sz:C:\\ソフト\\表\\\nSay=sz:he said \"hi\"\nName "
+         "\"q\"=sz:x\nEmpty=sz:"},
         {"dword values, any letter case",
          {},
          "[K]\r\n\"One\"=dword:00000001\r\n\"Minus\"=dword:ffffffff\r\n\"Ten\"=DWORD:0000000A\r\n",
          "[K]\nOne=#1\nMinus=#-1\nTen=#10"},
         {"hex values continued over lines, a qword, an empty one",
          {},
-         "[K]\r\n\"Bin\"=hex:01,02,\\\r\n  03,04,\\\r\n  05\r\n\"Q\"=hex(b):ff,ff,ff,ff,ff,ff,ff,ff\r\n\"None\"=hex:\r\n",
+         "[K]\r\n\"Bin\"=hex:01,02,\\\r\n  03,04,\\\r\n  "
+         "05\r\n\"Q\"=hex(b):ff,ff,ff,ff,ff,ff,ff,ff\r\n\"None\"=hex:\r\n",
          "[K]\nBin=hex(3):01,02,03,04,05\nQ=#-1\nNone=hex(3):"},
         {"comments and blank lines; CR, LF and CR LF end lines",
          {},
@@ -89,16 +92,21 @@ TEST(RegExport, KeysValuesAndDamageInBothForms)
          "[K]\r\n\"E\"=hex(2):25,00,41,00,00,00\r\n\"M\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n",
          "[K]\nE=expand:%A\nM=multi:a|b"},
         {"texts in hex in the ANSI code page", Form::Regedit4,
-         "[K]\r\n\"E\"=hex(2):25,41,83,5c,00\r\n\"M\"=hex(7):61,00,62,00,00\r\n",
-         "[K]\nE=expand:%Aソ\nM=multi:a|b"},
+         "[K]\r\n\"E\"=hex(2):25,41,83,5c,00\r\n\"M\"=hex(7):61,00,62,00,00\r\n", "[K]\nE=expand:%Aソ\nM=multi:a|b"},
         {"what does not parse is named and passed over",
          {},
-         "\"Early\"=\"x\"\r\n[K]\r\nnonsense\r\n\"D\"=dword:xyz\r\n\"H\"=hex:0g\r\n\"T\"=\"text\" junk\r\n\"U\"=unknown\r\n"
+         "\"Early\"=\"x\"\r\n[K]\r\nnonsense\r\n\"D\"=dword:xyz\r\n\"H\"=hex:0g\r\n\"T\"=\"text\" "
+         "junk\r\n\"U\"=unknown\r\n"
          "\"Ok\"=\"1\"\r\n[Bad\r\n\"Lost\"=\"1\"\r\n[]\r\n[L]\r\n\"Fine\"=\"2\"\r\n",
          "[K]\nOk=sz:1\n[L]\nFine=sz:2",
          8},
         {"cut inside a text", {}, "[K]\r\n\"A\"=\"1\"\r\n\"B\"=\"cu", "[K]\nA=sz:1", 1, true},
-        {"cut inside a continued hex value", {}, "[K]\r\n\"A\"=\"1\"\r\n\"B\"=hex:01,02,\\\r\n", "[K]\nA=sz:1", 1, true},
+        {"cut inside a continued hex value",
+         {},
+         "[K]\r\n\"A\"=\"1\"\r\n\"B\"=hex:01,02,\\\r\n",
+         "[K]\nA=sz:1",
+         1,
+         true},
         {"cut inside a key line", {}, "[K]\r\n\"A\"=\"1\"\r\n[K\\Su", "[K]\nA=sz:1", 1, true},
         {"cut inside a value name", {}, "[K]\r\n\"A\"=\"1\"\r\n\"Na", "[K]\nA=sz:1", 1, true},
     };
@@ -118,7 +126,8 @@ TEST(RegExport, KeysValuesAndDamageInBothForms)
 
 TEST(RegExport, ProblemsNameTheirLinesAndLookupsIgnoreLetterCase)
 {
-    const RegExport r = parseRegExport(exportFile(Form::Unicode, "[K\\Sub]\r\n\"Name\"=\"v\"\r\n\"D\"=dword:nothex\r\n"));
+    const RegExport r =
+        parseRegExport(exportFile(Form::Unicode, "[K\\Sub]\r\n\"Name\"=\"v\"\r\n\"D\"=dword:nothex\r\n"));
     ASSERT_EQ(r.problems.size(), 1);
     EXPECT_TRUE(r.problems.first().startsWith(QStringLiteral("line 5: "))) << r.problems.first().toStdString();
     ASSERT_NE(r.key(QStringLiteral("k\\SUB")), nullptr);
@@ -130,8 +139,8 @@ TEST(RegExport, ProblemsNameTheirLinesAndLookupsIgnoreLetterCase)
 
 TEST(RegExport, NotAnExportAndAFileCutInsideACharacter)
 {
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("[K]\r\n\"A\"=\"1\"\r\n"), QByteArray("REGEDIT5\r\n"),
-                                    QByteArray("\xFF\xFE")}) {
+    for (const QByteArray& bytes :
+         {QByteArray(), QByteArray("[K]\r\n\"A\"=\"1\"\r\n"), QByteArray("REGEDIT5\r\n"), QByteArray("\xFF\xFE")}) {
         const RegExport r = parseRegExport(bytes);
         EXPECT_EQ(r.format, RegExport::Format::Unknown) << bytes.toStdString();
         EXPECT_TRUE(r.keys.isEmpty());

@@ -1,5 +1,5 @@
-#include "platform/Registry.h"
 #include "platform/Errors.h"
+#include "platform/Registry.h"
 #include "support/Printers.h"
 #include "support/TestEnv.h"
 
@@ -230,9 +230,9 @@ TEST_F(RegistryTest, IntegersFlagsAndColoursAreSignedDecimalText)
     const struct {
         const char* name;
         const char* text;
-    } stored[] = {{"Zero", "0"}, {"Minus", "-1"}, {"Max", "2147483647"}, {"Min", "-2147483648"},
-                  {"On", "1"}, {"Off", "0"}, {"WindowColor", "-2147483643"},
-                  {"TextColor", "-2147483640"}, {"White", "16777215"}};
+    } stored[] = {{"Zero", "0"},        {"Minus", "-1"}, {"Max", "2147483647"},          {"Min", "-2147483648"},
+                  {"On", "1"},          {"Off", "0"},    {"WindowColor", "-2147483643"}, {"TextColor", "-2147483640"},
+                  {"White", "16777215"}};
     for (const auto& s : stored)
         EXPECT_EQ(reg.readString(env, QString::fromLatin1(s.name)), QString::fromLatin1(s.text)) << s.name;
     EXPECT_TRUE(fileText(reg).contains("WindowColor=-2147483643"));
@@ -287,15 +287,18 @@ TEST_F(RegistryTest, BytesAreCp932AtTheProgramsEdge)
     EXPECT_TRUE(fileText(reg).contains(QStringLiteral("ソフト表").toUtf8()));
     EXPECT_EQ(reg.readBytes(QStringLiteral("NIFObj0"), QStringLiteral("Missing"), "fb"), QByteArray("fb"));
     // A value written as text by another program comes back as its CP932 bytes.
-    runWriter({QStringLiteral("set"), Product, QStringLiteral("Env"), QStringLiteral("Go"), QStringLiteral("ＦＧＡＬＬ")});
-    EXPECT_EQ(reg.readBytes(QStringLiteral("Env"), QStringLiteral("Go")), QByteArray("\x82\x65\x82\x66\x82\x60\x82\x6B\x82\x6B"));
+    runWriter(
+        {QStringLiteral("set"), Product, QStringLiteral("Env"), QStringLiteral("Go"), QStringLiteral("ＦＧＡＬＬ")});
+    EXPECT_EQ(reg.readBytes(QStringLiteral("Env"), QStringLiteral("Go")),
+              QByteArray("\x82\x65\x82\x66\x82\x60\x82\x6B\x82\x6B"));
 }
 
 TEST_F(RegistryTest, SeveralValuesAndSingleValueDelete)
 {
     Registry reg(Product);
-    reg.writeStrings(QStringLiteral("Env"), {{QStringLiteral("LogFolder"), QStringLiteral("C:\\Log\\")},
-                                             {QStringLiteral("PAD"), QStringLiteral("QMAP.PAD")}});
+    reg.writeStrings(QStringLiteral("Env"),
+                     {{QStringLiteral("LogFolder"), QStringLiteral("C:\\Log\\")},
+                      {QStringLiteral("PAD"), QStringLiteral("QMAP.PAD")}});
     EXPECT_EQ(reg.valueNames(QStringLiteral("Env")), (QStringList{QStringLiteral("LogFolder"), QStringLiteral("PAD")}));
     reg.deleteValue(QStringLiteral("Env"), QStringLiteral("PAD"));
     reg.deleteValue(QStringLiteral("Env"), QStringLiteral("Nothing"));
@@ -402,7 +405,8 @@ TEST_F(RegistryTest, AnEditWritesManyChangesAtOnceOrNone)
     EXPECT_FALSE(reg.keyExists(QStringLiteral("Tree/Old")));
     EXPECT_EQ(reg.readInteger(QStringLiteral("Tree/NIFObj"), QStringLiteral("Count"), 0), 300);
     EXPECT_EQ(reg.subkeys(QStringLiteral("Tree/NIFObj")).size(), 300);
-    EXPECT_EQ(reg.readBytes(QStringLiteral("Tree/NIFObj/NIFObj299"), QStringLiteral("Name")), QByteArray("\x83\x5C\x83\x74\x83\x67"));
+    EXPECT_EQ(reg.readBytes(QStringLiteral("Tree/NIFObj/NIFObj299"), QStringLiteral("Name")),
+              QByteArray("\x83\x5C\x83\x74\x83\x67"));
     EXPECT_EQ(reg.readInteger(QStringLiteral("Tree/NIFObj/NIFObj0"), QStringLiteral("Parent"), 0), -1);
     EXPECT_TRUE(reg.readBool(QStringLiteral("Tree/NIFObj/NIFObj1"), QStringLiteral("Open"), false));
     EXPECT_FALSE(reg.valueExists(QStringLiteral("Tree/NIFObj/NIFObj7"), QStringLiteral("Open")));
@@ -413,7 +417,8 @@ TEST_F(RegistryTest, AnEditWritesManyChangesAtOnceOrNone)
     EXPECT_THROW(reg.edit([](Registry::Editor& e) {
         e.deleteKey(QStringLiteral("Tree"));
         throw CommandError(QStringLiteral("stop"));
-    }), CommandError);
+    }),
+                 CommandError);
     EXPECT_EQ(fileText(reg), text);
 
     // Emptying the product key within an edit keeps its file; createKey alone makes one.

@@ -128,7 +128,8 @@ TEST(SystemErrorText, FileErrorsOfTheReaderAndWriterEndInJapanese)
     const QString reading = messageOf([&] { TextReader reader(missing); });
     EXPECT_EQ(reading, FileError::cannotOpen(missing, systemErrorText(ENOENT)).text());
     const QString folder = dir.path();
-    EXPECT_EQ(messageOf([&] { TextReader reader(folder); }), FileError::cannotOpen(folder, systemErrorText(EISDIR)).text());
+    EXPECT_EQ(messageOf([&] { TextReader reader(folder); }),
+              FileError::cannotOpen(folder, systemErrorText(EISDIR)).text());
     const QString nowhere = dir.filePath(QStringLiteral("gone/out.log"));
     EXPECT_EQ(messageOf([&] { TextWriter writer(nowhere, TextWriter::Mode::Append); }),
               FileError::cannotOpen(nowhere, systemErrorText(ENOENT)).text());

@@ -30,8 +30,7 @@ TEST(TestPrinters, BytesShowTheirHexAndTheirCp932Reading)
         EXPECT_EQ(testing::PrintToString(c.bytes), c.shown) << c.label;
         EXPECT_EQ(testing::PrintToString(QByteArrayView(c.bytes)), c.shown) << c.label;
     }
-    EXPECT_EQ(testing::PrintToString(QList<QByteArray>{"A", sj("表")}),
-              "{ bytes[1] 41 \"A\", bytes[2] 95 5c \"表\" }");
+    EXPECT_EQ(testing::PrintToString(QList<QByteArray>{"A", sj("表")}), "{ bytes[1] 41 \"A\", bytes[2] 95 5c \"表\" }");
 }
 
 TEST(TestPrinters, Cp932LiteralsTakeUtf8AndUtf16AndRefuseWhatCp932CannotHold)

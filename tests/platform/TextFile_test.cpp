@@ -49,7 +49,9 @@ QList<QByteArray> readAll(const QString& p, ReadMode mode = ReadMode::Copy)
 // A line of `n` bytes of varied CP932 content (double-byte characters, 0x5C trail bytes).
 QByteArray makeLine(qsizetype n, int seed)
 {
-    static const QByteArray pattern = "\x83\x5C\x95\x5C" "abc \xB1\xB2 \x82\xA0" "0123456789";
+    static const QByteArray pattern = "\x83\x5C\x95\x5C"
+                                      "abc \xB1\xB2 \x82\xA0"
+                                      "0123456789";
     QByteArray line;
     line.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
@@ -115,8 +117,8 @@ TEST_F(TextFileTest, PositionsAndSeeksAreExactAcrossBufferBoundaries)
         case 1: add(makeLine(toBoundary - 2, i), "\r\n"); break; // CR LF end the buffer
         case 2: add(makeLine(toBoundary, i), "\n"); break;       // LF first in next buffer
         case 3: add(makeLine(rng.bounded(0, 300), i), "\r"); break;
-        case 4: add(makeLine(toBoundary - 1, i), "\r"); break;   // lone CR last in buffer
-        case 5: add(makeLine(toBoundary, i), "\r"); break;       // lone CR first in next buffer
+        case 4: add(makeLine(toBoundary - 1, i), "\r"); break;                         // lone CR last in buffer
+        case 5: add(makeLine(toBoundary, i), "\r"); break;                             // lone CR first in next buffer
         default: add(makeLine(TextBufferSize + rng.bounded(0, 50), i), "\r\n"); break; // longer than a buffer
         }
         add(makeLine(rng.bounded(0, 40), i), shortEnds[i % 3]);
@@ -339,10 +341,8 @@ TEST_F(TextFileTest, OpenFailuresNameThePath)
     }
     EXPECT_THROW(TextReader reader(dir_.path()), FileError); // a folder
     const QString blocker = writeFile(QStringLiteral("file"), "x");
-    EXPECT_THROW(TextWriter writer(blocker + QStringLiteral("/sub.txt"), TextWriter::Mode::Truncate),
-                 FileError);
-    EXPECT_THROW(TextWriter writer(blocker + QStringLiteral("/sub.txt"), TextWriter::Mode::Append),
-                 FileError);
+    EXPECT_THROW(TextWriter writer(blocker + QStringLiteral("/sub.txt"), TextWriter::Mode::Truncate), FileError);
+    EXPECT_THROW(TextWriter writer(blocker + QStringLiteral("/sub.txt"), TextWriter::Mode::Append), FileError);
 }
 
 TEST_F(TextFileTest, WriterEndsLinesWithCrLfAndCountsEveryByte)
@@ -355,8 +355,9 @@ TEST_F(TextFileTest, WriterEndsLinesWithCrLfAndCountsEveryByte)
         for (int i = 0; i < 400; ++i) {
             ASSERT_EQ(writer.TextPosition(), expected.size());
             // Small lines, lines that fill a buffer exactly and lines larger than one.
-            const qsizetype n = i % 37 == 0 ? TextBufferSize * 2 + i : i % 11 == 0 ? TextBufferSize - 2
-                                                                                   : rng.bounded(0, 200);
+            const qsizetype n = i % 37 == 0 ? TextBufferSize * 2 + i
+                : i % 11 == 0               ? TextBufferSize - 2
+                                            : rng.bounded(0, 200);
             const QByteArray line = makeLine(n, i);
             writer.writeLine(line);
             expected += line + "\r\n";

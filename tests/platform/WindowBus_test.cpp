@@ -1,10 +1,10 @@
+#include "platform/BusFrame.h"
 #include "platform/BusPeer.h"
+#include "platform/PrivateRuntimeDir.h"
+#include "platform/WindowBus.h"
 #include "support/Printers.h"
 #include "support/ScopedEnv.h"
 #include "support/TestEnv.h"
-#include "platform/BusFrame.h"
-#include "platform/PrivateRuntimeDir.h"
-#include "platform/WindowBus.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,7 +93,8 @@ QByteArray framed(const QByteArray& payload)
 
 int openFileCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
 
 // Lowers this process's limit of open files (never raises it); restores it when it goes.
@@ -414,7 +415,8 @@ TEST(WindowBus, MalformedFrameClosesOnlyThatConnection)
     patient.write(helloFrame.left(5));
     patient.flush();
 
-    QByteArray good = busframe::encode(busframe::Request{busframe::RequestKind::Send, a->handle, 100, 1, 0, QByteArray("t")});
+    QByteArray good =
+        busframe::encode(busframe::Request{busframe::RequestKind::Send, a->handle, 100, 1, 0, QByteArray("t")});
     QByteArray badKind = good;
     badKind[4] = 9;
     QByteArray badHasText = good;
@@ -665,10 +667,12 @@ TEST(WindowBus, EndpointClaimsItsNameAgainWhenItsSocketFileGoes)
     ASSERT_TRUE(mine.listen());
     const QByteArray path = QFile::encodeName(socketFile(QStringLiteral("TMine")));
     ASSERT_EQ(::unlink(path.constData()), 0);
-    EXPECT_TRUE(qm::test::waitFor([&] {
-        const auto found = WindowBus::findWindow(QStringLiteral("TMine"), 300);
-        return found && found->handle == mine.handle();
-    }, 5000));
+    EXPECT_TRUE(qm::test::waitFor(
+        [&] {
+            const auto found = WindowBus::findWindow(QStringLiteral("TMine"), 300);
+            return found && found->handle == mine.handle();
+        },
+        5000));
 
     // Another live endpoint that took the name meanwhile keeps it: ours never removes its file.
     // Waiting for the peer without running this thread's events keeps ours from claiming first.
@@ -690,10 +694,12 @@ TEST(WindowBus, EndpointClaimsItsNameAgainWhenItsSocketFileGoes)
 
     // When that one dies, ours takes the name back from the stale socket it left.
     peer.killHard();
-    EXPECT_TRUE(qm::test::waitFor([&] {
-        const auto back = WindowBus::findWindow(QStringLiteral("TMine"), 300);
-        return back && back->handle == mine.handle();
-    }, 5000));
+    EXPECT_TRUE(qm::test::waitFor(
+        [&] {
+            const auto back = WindowBus::findWindow(QStringLiteral("TMine"), 300);
+            return back && back->handle == mine.handle();
+        },
+        5000));
     EXPECT_TRUE(mine.isListening());
 }
 
@@ -704,10 +710,12 @@ TEST(WindowBus, APeerThatDoesNotTakeItsAnswersIsHeldBackAndDropped)
     ASSERT_TRUE(mine.listen());
     qint64 peak = 0;
     const auto sampleUntil = [&](const std::function<bool()>& done, int timeoutMs) {
-        return qm::test::waitFor([&] {
-            peak = std::max(peak, mine.bufferedBytes());
-            return done();
-        }, timeoutMs);
+        return qm::test::waitFor(
+            [&] {
+                peak = std::max(peak, mine.bufferedBytes());
+                return done();
+            },
+            timeoutMs);
     };
 
     // Hello frames without end, and the answers never read: 64 MB would take about 26 MB of

@@ -158,12 +158,13 @@ TEST(WorkerPool, AJobMayStartAndJoinJobsOfItsOwn)
     WorkerPool pool;
     std::atomic<int> inner{0};
     pool.start([&] {
-        std::vector<WorkerJob> helpers;
-        for (int i = 0; i < 3; ++i)
-            helpers.push_back(pool.start([&] { ++inner; }));
-        for (WorkerJob& helper : helpers)
-            helper.join();
-    }).join();
+            std::vector<WorkerJob> helpers;
+            for (int i = 0; i < 3; ++i)
+                helpers.push_back(pool.start([&] { ++inner; }));
+            for (WorkerJob& helper : helpers)
+                helper.join();
+        })
+        .join();
     EXPECT_EQ(inner.load(), 3);
 }
 
@@ -289,9 +290,7 @@ TEST(WorkerPool, CallsForAReceiverThatWentAreDropped)
     bool ran = false;
     for (int round = 0; round < 2; ++round) {
         auto receiver = std::make_unique<QObject>();
-        pool.start([&, token] {
-            pool.handBack(receiver.get(), [&ran, token] { ran = true; });
-        }).join();
+        pool.start([&, token] { pool.handBack(receiver.get(), [&ran, token] { ran = true; }); }).join();
         receiver.reset();
         EXPECT_EQ(token.use_count(), 1) << round;
         QCoreApplication::processEvents();

@@ -119,7 +119,9 @@ int main(int argc, char** argv)
         std::printf("failed\n%s\n", result.failure.toUtf8().constData());
     if (fullDisk) {
         const QByteArray now = readAll(script);
-        std::puts(now == old ? "script old" : now.startsWith(old) && now.endsWith("\r\n\r\n") ? "script whole" : "script torn");
+        std::puts(now == old                                            ? "script old"
+                      : now.startsWith(old) && now.endsWith("\r\n\r\n") ? "script whole"
+                                                                        : "script torn");
     }
     std::fflush(stdout);
     return result.written ? 0 : 1;

@@ -27,8 +27,7 @@ const QByteArray Long = QByteArray(100, 'x') + "NIF1" + QByteArray(5, 'y') + "ni
 INSTANTIATE_TEST_SUITE_P(
     Table, ByteSearchCases,
     ::testing::Values(
-        FindCase{"one byte", "abcabc", "c", false, 2},
-        FindCase{"one byte folded", "xyzC", "Z", true, 2},
+        FindCase{"one byte", "abcabc", "c", false, 2}, FindCase{"one byte folded", "xyzC", "Z", true, 2},
         FindCase{"past the vector part", Long, "NIF1", false, 100},
         FindCase{"folded finds lower case", Long.mid(105), "NIF1", true, 4},
         FindCase{"unfolded misses lower case", Long.mid(105), "NIF1", false, -1},
@@ -37,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"needle longer than the text", "ab", "abc", false, -1},
         FindCase{"first and last agree, middle differs", QByteArray(20, 'A') + "AXA" + "ABA", "ABA", false, 23},
         FindCase{"high bytes are never folded", QByteArray("\x83\x41\x83\x61", 4), QByteArray("\x83\x41", 2), true, 0},
-        FindCase{"trail byte folded alike", QByteArray(30, ' ') + QByteArray("\x83\x74", 2), QByteArray("\x83\x54", 2), true, 30},
+        FindCase{"trail byte folded alike", QByteArray(30, ' ') + QByteArray("\x83\x74", 2), QByteArray("\x83\x54", 2),
+                 true, 30},
         FindCase{"folded last letter in either case", QByteArray(40, '-') + "XyZz", "YZ", true, 41},
         FindCase{"folded lower-case needle byte matches nothing", QByteArray(40, 'a'), "aa", true, -1},
         FindCase{"long needle", QByteArray(50, 'q') + QByteArray(40, 'r'), QByteArray(40, 'r'), false, 50}));
@@ -92,19 +92,17 @@ using qm::test::sj;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RequiredRegexLiteral,
-    ::testing::Values(
-        LiteralCase{"plain text", "SHOGI", "SHOGI"},
-        LiteralCase{"anchored prefix before a class", "^SHOGI1[0-9]*\\.(LZH|ZIP)$", "SHOGI1"},
-        LiteralCase{"quantifier takes the last character", "ABCD?", "ABC"},
-        LiteralCase{"interval takes the last character", "ABx{0}CD", "AB"},
-        LiteralCase{"longest run wins", "AB.CDEF", "CDEF"},
-        LiteralCase{"alternative at the top", "ABC|DEF", ""},
-        LiteralCase{"alternative inside a group", "(A|B)CDE", "CDE"},
-        LiteralCase{"inline option", "(?i)ABC", ""},
-        LiteralCase{"escape ends a run", "AB\\dCD", "AB"},
-        LiteralCase{"class with bracket member", "[]AB]CD", "CD"},
-        LiteralCase{"double-byte with 0x5C trail", sj("ソフト+"), sj("ソフ")},
-        LiteralCase{"double-byte whose trail is a bracket", sj("ゼロ[0-9]"), sj("ゼロ")},
-        LiteralCase{"nothing literal", ".*", ""}));
+    ::testing::Values(LiteralCase{"plain text", "SHOGI", "SHOGI"},
+                      LiteralCase{"anchored prefix before a class", "^SHOGI1[0-9]*\\.(LZH|ZIP)$", "SHOGI1"},
+                      LiteralCase{"quantifier takes the last character", "ABCD?", "ABC"},
+                      LiteralCase{"interval takes the last character", "ABx{0}CD", "AB"},
+                      LiteralCase{"longest run wins", "AB.CDEF", "CDEF"},
+                      LiteralCase{"alternative at the top", "ABC|DEF", ""},
+                      LiteralCase{"alternative inside a group", "(A|B)CDE", "CDE"},
+                      LiteralCase{"inline option", "(?i)ABC", ""}, LiteralCase{"escape ends a run", "AB\\dCD", "AB"},
+                      LiteralCase{"class with bracket member", "[]AB]CD", "CD"},
+                      LiteralCase{"double-byte with 0x5C trail", sj("ソフト+"), sj("ソフ")},
+                      LiteralCase{"double-byte whose trail is a bracket", sj("ゼロ[0-9]"), sj("ゼロ")},
+                      LiteralCase{"nothing literal", ".*", ""}));
 
 } // namespace

@@ -61,10 +61,10 @@ TEST(CriteriaFields, EveryFieldReachesItsCriterion)
 TEST(CriteriaFields, LongTextsAreCutToTheirWidth)
 {
     CriteriaFields f;
-    f.substring = QString(200, QChar(u'あ')); // 400 bytes of CP932
+    f.substring = QString(200, QChar(u'あ'));                         // 400 bytes of CP932
     f.explanation = QStringLiteral("a") + QString(200, QChar(u'表')); // 401 bytes
-    f.uploaderId = QStringLiteral("ABCDEFGあ"); // the last character would not fit whole
-    f.year = QStringLiteral("123456");        // a date wider than its 10 bytes
+    f.uploaderId = QStringLiteral("ABCDEFGあ");                       // the last character would not fit whole
+    f.year = QStringLiteral("123456");                                // a date wider than its 10 bytes
     const CriteriaBuild built = BuildSearchCriteria(f);
     ASSERT_TRUE(built.criteria);
     // No half character at the end.
@@ -121,10 +121,19 @@ TEST(CriteriaFields, AFieldTheCriteriaNeedRefusesTheWhole)
 TEST(CriteriaFields, NumbersAreDecimalWithinThirtyTwoBits)
 {
     const std::pair<const char*, std::optional<qint32>> cases[] = {
-        {"12", 12}, {" 7 ", 7}, {"+5", 5}, {"-5", -5}, {"007", 7},
-        {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<qint32>::min()},
-        {"2147483648", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"1 2", std::nullopt},
-        {"0x10", std::nullopt}, {"1,000", std::nullopt},
+        {"12", 12},
+        {" 7 ", 7},
+        {"+5", 5},
+        {"-5", -5},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<qint32>::min()},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1,000", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(fieldInteger(QString::fromLatin1(text)), expected) << text;

@@ -1,23 +1,23 @@
 // The explanation text: which items pass, on a small listing with a hand-made explanation file,
 // read every way the search reads (line by line, the fast path, several threads) and narrowed.
+#include "core/ListingLine.h"
 #include "platform/Cp932.h"
 #include "platform/WorkerPool.h"
-#include "core/ListingLine.h"
 #include "search/ExplanationScanner.h"
-#include "search/ListingScanner.h"
 #include "search/HitExplanation.h"
+#include "search/ListingScanner.h"
 #include "search/RegexLibrary.h"
 #include "search/SearchCriteria.h"
 #include "search/TSearchExec.h"
 
 #include "SearchTestUtil.h"
 
-#include <algorithm>
-#include <list>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <list>
 
 using namespace qm;
 using qm::test::crlf;
@@ -46,8 +46,8 @@ QList<QByteArray> capture(const char* name, const QByteArray& numberLine, const 
 // LIB02: items without an explanation file.
 SearchRange fixture()
 {
-    const QList<QByteArray> listing{item(5, "SOFT.LZH"), item(4, "MIDI.LZH"), item(3, "DUP.LZH"),
-                                    item(2, "DUP.LZH"), item(1, "NONE.LZH")};
+    const QList<QByteArray> listing{item(5, "SOFT.LZH"), item(4, "MIDI.LZH"), item(3, "DUP.LZH"), item(2, "DUP.LZH"),
+                                    item(1, "NONE.LZH")};
     QList<QByteArray> lfd{sj(u"ほかの行 common")};
     lfd += capture("SOFT.LZH", item(5, "SOFT.LZH"), {sj(u"最初の取り込み common")});
     lfd += capture("MIDI.LZH", item(4, "MIDI.LZH"), {sj(u"音源のデータ ABC"), "DEF common"});
@@ -131,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ExplanationSearch,
     ::testing::Values(
         ExplanationCase{"a text in the body, letter case ignored", text("x68000"), {"5:1"}},
-        ExplanationCase{"case-sensitive", [](SearchCriteria& c) { c.ExplanationText = "x68000"; c.CaseSensitive = true; }, {}},
+        ExplanationCase{"case-sensitive",
+                        [](SearchCriteria& c) {
+                            c.ExplanationText = "x68000";
+                            c.CaseSensitive = true;
+                        },
+                        {}},
         ExplanationCase{"the header and the number line hold the name: no match", text("MIDI"), {}},
         ExplanationCase{"the prompt and the answer are not tested", text("ダウンロード"), {}},
         ExplanationCase{"a field line is tested", text("フォーラム名：FTEST"), {"5:1", "4:1", "3:1", "2:1"}},
@@ -140,18 +145,38 @@ INSTANTIATE_TEST_SUITE_P(
         ExplanationCase{"a block without a number goes to the lowest-numbered item", text("NONUM"), {"2:1"}},
         ExplanationCase{"the second of three captures counts", text("SECOND"), {"5:1"}},
         ExplanationCase{"the third capture counts", text("C:\\TOOLS"), {"5:1"}},
-        ExplanationCase{"items without a block and listings without a file fail", text("common"), {"5:1", "4:1", "3:1"}},
+        ExplanationCase{
+            "items without a block and listings without a file fail", text("common"), {"5:1", "4:1", "3:1"}},
         ExplanationCase{"tested only on items passing the other tests",
-                        [](SearchCriteria& c) { c.ExplanationText = "common"; c.Substring = "DUP"; }, {"3:1"}},
+                        [](SearchCriteria& c) {
+                            c.ExplanationText = "common";
+                            c.Substring = "DUP";
+                        },
+                        {"3:1"}},
         ExplanationCase{"a backslash never finds the trail byte of 表", text("\\"), {"5:1"}},
         ExplanationCase{"a text whose trail byte is 0x5C", text("表示"), {"5:1"}},
         ExplanationCase{"a regular expression",
-                        [](SearchCriteria& c) { c.ExplanationText = "X6[0-9]+ "; c.UseRegex = true; }, {"5:1"}, true},
+                        [](SearchCriteria& c) {
+                            c.ExplanationText = "X6[0-9]+ ";
+                            c.UseRegex = true;
+                        },
+                        {"5:1"},
+                        true},
         ExplanationCase{"a regular expression with no literal to look for",
-                        [](SearchCriteria& c) { c.ExplanationText = "^[A-Z]+3"; c.UseRegex = true; }, {}, true},
+                        [](SearchCriteria& c) {
+                            c.ExplanationText = "^[A-Z]+3";
+                            c.UseRegex = true;
+                        },
+                        {},
+                        true},
         ExplanationCase{"a fuzzy text",
-                        [](SearchCriteria& c) { c.ExplanationText = sj(u"ｘ６８０００"); c.UseRegex = true; c.Fuzzy = true; },
-                        {"5:1"}, true}));
+                        [](SearchCriteria& c) {
+                            c.ExplanationText = sj(u"ｘ６８０００");
+                            c.UseRegex = true;
+                            c.Fuzzy = true;
+                        },
+                        {"5:1"},
+                        true}));
 
 TEST(ExplanationSearch, HitKnowsTheFirstMatchingLineAndItsOffset)
 {
@@ -243,8 +268,9 @@ TEST(ExplanationSearch, TheViewerGetsTheCaptureThatMatchedWithEveryOccurrenceMar
         EXPECT_EQ(shown->captures, 3);
         EXPECT_TRUE(shown->bytes.startsWith(sj(u"データ名：SOFT.LZH\r\n")));
         ASSERT_EQ(shown->marks.size(), 1u) << c.text;
-        EXPECT_EQ(cp932::upperAscii(shown->bytes.mid(shown->marks[0].first, shown->marks[0].second - shown->marks[0].first)),
-                  cp932::upperAscii(c.text));
+        EXPECT_EQ(
+            cp932::upperAscii(shown->bytes.mid(shown->marks[0].first, shown->marks[0].second - shown->marks[0].first)),
+            cp932::upperAscii(c.text));
         // Without the criteria (a later narrowing without the text) the matching line is marked.
         const auto plain = readHitExplanation(*hits.at(1), nullptr, nullptr);
         ASSERT_TRUE(plain);

@@ -46,19 +46,44 @@ std::vector<SearchCriteria> criteriaMix()
     };
     add([](SearchCriteria&) {});
     add([](SearchCriteria& c) { c.Substring = "lzh"; });
-    add([](SearchCriteria& c) { c.Substring = "LZH"; c.CaseSensitive = true; });
-    add([](SearchCriteria& c) { c.Substring = "A"; c.CaseSensitive = true; });
+    add([](SearchCriteria& c) {
+        c.Substring = "LZH";
+        c.CaseSensitive = true;
+    });
+    add([](SearchCriteria& c) {
+        c.Substring = "A";
+        c.CaseSensitive = true;
+    });
     add([](SearchCriteria& c) { c.Substring = "\\"; });
     add([](SearchCriteria& c) { c.Substring = sj("ソフト"); });
     add([](SearchCriteria& c) { c.Substring = sj("ｿﾌﾄa"); });
     add([](SearchCriteria& c) { c.Substring = "t"; });
     add([](SearchCriteria& c) { c.Substring = "nowhere-at-all"; });
-    add([](SearchCriteria& c) { c.Substring = "ZZZ"; c.Date = "1996/06/01"; c.RefCountLimit = 5; });
+    add([](SearchCriteria& c) {
+        c.Substring = "ZZZ";
+        c.Date = "1996/06/01";
+        c.RefCountLimit = 5;
+    });
     add([](SearchCriteria& c) { c.UploaderId = "ABC01234"; });
-    add([](SearchCriteria& c) { c.Date = "2000/01/01"; c.DateOnOrAfter = false; });
-    add([](SearchCriteria& c) { c.SizeLimit = 100 * 1024; c.SizeAtLeast = false; c.RefCountLimit = 50; });
-    add([](SearchCriteria& c) { c.UseRegex = true; c.CaseSensitive = true; c.Substring = sj("^[ア-ン].*\\.LZH$"); });
-    add([](SearchCriteria& c) { c.UseRegex = true; c.Fuzzy = true; c.Substring = sj("そふと|ＧＡＭＥ"); });
+    add([](SearchCriteria& c) {
+        c.Date = "2000/01/01";
+        c.DateOnOrAfter = false;
+    });
+    add([](SearchCriteria& c) {
+        c.SizeLimit = 100 * 1024;
+        c.SizeAtLeast = false;
+        c.RefCountLimit = 50;
+    });
+    add([](SearchCriteria& c) {
+        c.UseRegex = true;
+        c.CaseSensitive = true;
+        c.Substring = sj("^[ア-ン].*\\.LZH$");
+    });
+    add([](SearchCriteria& c) {
+        c.UseRegex = true;
+        c.Fuzzy = true;
+        c.Substring = sj("そふと|ＧＡＭＥ");
+    });
     return mix;
 }
 
@@ -87,10 +112,27 @@ void expectSameEverywhere(const SearchRange& range, int minimumHitsOfAll, const 
 
 QByteArray randomName(std::mt19937& rng)
 {
-    static const QList<QByteArray> parts = {
-        "GAME", "game", "Tool", "lzh", ".LZH", ".TXT", "A", "a", "\\", " ", "ZZZ",
-        sj("ソフト"), sj("ｿﾌﾄ"), sj("そふと"), sj("表示"), sj("アイ"), sj("ｶﾞｲﾄﾞ"), sj("ＧＡＭＥ"),
-        sj("＞"), QByteArray("\x83", 1), QByteArray("t\x81", 2)};
+    static const QList<QByteArray> parts = {"GAME",
+                                            "game",
+                                            "Tool",
+                                            "lzh",
+                                            ".LZH",
+                                            ".TXT",
+                                            "A",
+                                            "a",
+                                            "\\",
+                                            " ",
+                                            "ZZZ",
+                                            sj("ソフト"),
+                                            sj("ｿﾌﾄ"),
+                                            sj("そふと"),
+                                            sj("表示"),
+                                            sj("アイ"),
+                                            sj("ｶﾞｲﾄﾞ"),
+                                            sj("ＧＡＭＥ"),
+                                            sj("＞"),
+                                            QByteArray("\x83", 1),
+                                            QByteArray("t\x81", 2)};
     QByteArray name;
     const int n = 1 + rng() % 6;
     for (int i = 0; i < n; ++i)
@@ -132,8 +174,8 @@ QByteArray randomLog(std::mt19937& rng, int lines)
         else if (kind < 6)
             number = rng() % 200; // repeats
         const QByteArray id = kind % 7 == 0 ? QByteArray("ABC01234") : "XY" + QByteArray::number(rng() % 1000);
-        QByteArray line = listingLine(number, id, randomDate(rng), rng() % 300000, rng() % 100,
-                                      randomName(rng), "B", kind % 11 == 0);
+        QByteArray line =
+            listingLine(number, id, randomDate(rng), rng() % 300000, rng() % 100, randomName(rng), "B", kind % 11 == 0);
         if (kind % 13 == 0)
             line = sj("＞") + line;
         if (kind == 99)
@@ -182,11 +224,15 @@ TEST(FastPath, HostileLogsNeitherCrashNorDiffer)
     QByteArray huge = listingLine(1, "XYZ00000", "97/01/23", 1, 1, "A") + QByteArray(5 << 20, 'A');
     range.push_back({writeLog("huge.log", huge), "FBIN", 2});
     const auto hugeAt = range.size() - 1;
-    range.push_back({writeLog("lead.log", listingLine(2, "XYZ00000", "97/01/23", 1, 1, "ソ\x83") + "\r\n\x83"), "FBIN", 3});
+    range.push_back(
+        {writeLog("lead.log", listingLine(2, "XYZ00000", "97/01/23", 1, 1, "ソ\x83") + "\r\n\x83"), "FBIN", 3});
     // Lines of nothing but control bytes and line ends.
-    range.push_back({writeLog("ctrl.log", QByteArray(100000, '\r') + QByteArray(100000, '\n') + QByteArray(5000, '\x01')), "FBIN", 4});
+    range.push_back(
+        {writeLog("ctrl.log", QByteArray(100000, '\r') + QByteArray(100000, '\n') + QByteArray(5000, '\x01')), "FBIN",
+         4});
     range.push_back({writeLog("empty.log", {}), "FBIN", 5});
-    range.push_back({writeLog("mixed.log", randomLog(rng, 2000) + binary.left(100000) + randomLog(rng, 2000)), "FBIN", 6});
+    range.push_back(
+        {writeLog("mixed.log", randomLog(rng, 2000) + binary.left(100000) + randomLog(rng, 2000)), "FBIN", 6});
     // The fast path passes over the huge line, which is far too long for a listing line.
     SearchRange reference = range;
     reference[hugeAt].logPath = writeLog("huge-passed-over.log", {});
@@ -239,8 +285,9 @@ TEST(FastPath, MixedLineEndsGiveTheHitsOfEveryLine)
     SearchCriteria everything, lzh;
     lzh.Substring = "lzh";
     for (const SearchTuning t : FastTunings) {
-        EXPECT_EQ(run(everything, range, regex, t),
-                  QList<QByteArray>({hit(5, "E.LZH"), hit(4, "D.LZH"), hit(3, "C.TXT"), hit(2, "B.LZH"), hit(1, "A.LZH")}))
+        EXPECT_EQ(
+            run(everything, range, regex, t),
+            QList<QByteArray>({hit(5, "E.LZH"), hit(4, "D.LZH"), hit(3, "C.TXT"), hit(2, "B.LZH"), hit(1, "A.LZH")}))
             << "threads " << t.threads;
         EXPECT_EQ(run(lzh, range, regex, t),
                   QList<QByteArray>({hit(5, "E.LZH"), hit(4, "D.LZH"), hit(2, "B.LZH"), hit(1, "A.LZH")}))
@@ -257,22 +304,23 @@ TEST(FastPath, PassesOverALineTooLongToRead)
         QByteArray line = listingLine(number, "XYZ00000", "97/01/23", 1, 1, "LONG");
         return line + QByteArray(length - line.size(), 'G');
     };
-    const QByteArray normal = crlf({listingLine(3, "XYZ00003", "96/01/03", 3, 3, "C.LZH"),
-                                    listingLine(2, "XYZ00002", "96/01/02", 2, 2, "B.LZH")});
+    const QByteArray normal = crlf(
+        {listingLine(3, "XYZ00003", "96/01/03", 3, 3, "C.LZH"), listingLine(2, "XYZ00002", "96/01/02", 2, 2, "B.LZH")});
     const QByteArray after = crlf({listingLine(1, "XYZ00001", "96/01/01", 1, 1, "A.LZH")});
     SearchRange range;
     // Longest line read, one byte more, a line of many blocks, and one with no end at all.
     range.push_back({writeLog("at-bound.log", normal + itemOfLength(10, bound) + "\r\n" + after), "FLONG", 1});
     range.push_back({writeLog("past-bound.log", normal + itemOfLength(11, bound + 1) + "\r" + after), "FLONG", 2});
-    range.push_back({writeLog("blocks.log", itemOfLength(12, 5 * ListingScanner::BlockSize + 7) + "\n" + normal + after),
-                     "FLONG", 3});
-    range.push_back({writeLog("no-end.log", normal + after + itemOfLength(13, 3 * ListingScanner::BlockSize)), "FLONG", 4});
+    range.push_back(
+        {writeLog("blocks.log", itemOfLength(12, 5 * ListingScanner::BlockSize + 7) + "\n" + normal + after), "FLONG",
+         3});
+    range.push_back(
+        {writeLog("no-end.log", normal + after + itemOfLength(13, 3 * ListingScanner::BlockSize)), "FLONG", 4});
     RegexLibrary regex;
     SearchCriteria everything, longName;
     longName.Substring = "GGG";
-    const QList<QByteArray> expected = {"3@FLONG:1", "2@FLONG:1", "10@FLONG:1", "1@FLONG:1",
-                                        "3@FLONG:2", "2@FLONG:2", "1@FLONG:2",
-                                        "3@FLONG:3", "2@FLONG:3", "1@FLONG:3",
+    const QList<QByteArray> expected = {"3@FLONG:1", "2@FLONG:1", "10@FLONG:1", "1@FLONG:1", "3@FLONG:2",
+                                        "2@FLONG:2", "1@FLONG:2", "3@FLONG:3",  "2@FLONG:3", "1@FLONG:3",
                                         "3@FLONG:4", "2@FLONG:4", "1@FLONG:4"};
     const auto keys = [](const QList<QByteArray>& hits) {
         QList<QByteArray> out;
@@ -328,8 +376,8 @@ TEST(FastPath, SameHitsAsLineByLineOnTheSampleArchive)
     if (!QFile::exists(generator))
         GTEST_SKIP() << "quillmap-sample-archive is not built";
     const QString out = qm::test::sandboxDir() + QStringLiteral("/archive");
-    ASSERT_EQ(qm::test::runProgram(generator, {QStringLiteral("--out"), out, QStringLiteral("--size"),
-                                               QStringLiteral("small")}),
+    ASSERT_EQ(qm::test::runProgram(generator,
+                                   {QStringLiteral("--out"), out, QStringLiteral("--size"), QStringLiteral("small")}),
               0);
     SearchRange range;
     QDirIterator it(out, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);

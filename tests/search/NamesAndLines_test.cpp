@@ -69,9 +69,8 @@ TEST(SearchNames, HitsHoldWholeNamesAndTheTestSeesTheirKey)
     const QByteArray longName = "GAME" + QByteArray(200, 'x') + ".LZH";
     const QByteArray lateWord = QByteArray(45, 'x') + "GAME";
     const QByteArray straddling = QByteArray(39, 'x') + sj("表") + "GAME"; // "表" at bytes 40-41
-    const SearchRange range{{writeLog("names.log", test::crlf({line(3, longName), line(2, lateWord),
-                                                                line(1, straddling)})),
-                             "FTEST", 1}};
+    const SearchRange range{
+        {writeLog("names.log", test::crlf({line(3, longName), line(2, lateWord), line(1, straddling)})), "FTEST", 1}};
     SearchCriteria criteria;
     criteria.Substring = "game";
     EXPECT_EQ(hitsEveryWay(criteria, range), QList<QByteArray>{hit(3, longName)});
@@ -90,8 +89,9 @@ TEST(SearchLines, EveryLineEndAndOverLongLinesSkipped)
         + line(4, atLimit + "X") + "\r" + line(3, "LF.LZH") + "\n\r" + line(2, QByteArray(3 << 20, 'H')) + "\r\n"
         + line(1, "LAST.LZH") + "\r";
     const SearchRange range{{writeLog("ends.log", bytes), "FTEST", 1}};
-    EXPECT_EQ(hitsEveryWay({}, range), (QList<QByteArray>{hit(7, "CRLF.LZH"), hit(6, "CR.LZH"), hit(5, atLimit),
-                                                          hit(3, "LF.LZH"), hit(1, "LAST.LZH")}));
+    EXPECT_EQ(hitsEveryWay({}, range),
+              (QList<QByteArray>{hit(7, "CRLF.LZH"), hit(6, "CR.LZH"), hit(5, atLimit), hit(3, "LF.LZH"),
+                                 hit(1, "LAST.LZH")}));
 }
 
 } // namespace

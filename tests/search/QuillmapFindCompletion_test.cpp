@@ -23,8 +23,9 @@ ShellRun runShell(const QString& shell, const QStringList& args)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), QFileInfo(qm::test::programPath(QStringLiteral("quillmap-find"))).absolutePath()
-                                           + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("PATH"),
+               QFileInfo(qm::test::programPath(QStringLiteral("quillmap-find"))).absolutePath() + QLatin1Char(':')
+                   + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
     p.setProcessEnvironment(env);
     p.start(shell, args);
@@ -54,20 +55,22 @@ void requireShell(const char* shell)
 // What bash offers for the command line `line` (the cursor at its end).
 ShellRun bashOffers(const QString& file, const QString& line)
 {
-    return runShell(QStringLiteral("bash"),
-                    {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
-                     QStringLiteral("source \"$1\" || exit 9; COMP_LINE=\"$2\"; COMP_POINT=${#2}; read -ra COMP_WORDS <<< \"$2\"; "
-                                    "[[ $2 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                                    "_quillmap_find; printf '%s\\n' \"${COMPREPLY[@]}\""),
-                     QStringLiteral("bash"), file, line});
+    return runShell(
+        QStringLiteral("bash"),
+        {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"),
+         QStringLiteral("source \"$1\" || exit 9; COMP_LINE=\"$2\"; COMP_POINT=${#2}; read -ra COMP_WORDS <<< \"$2\"; "
+                        "[[ $2 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                        "_quillmap_find; printf '%s\\n' \"${COMPREPLY[@]}\""),
+         QStringLiteral("bash"), file, line});
 }
 
 // What fish offers for `line`.
 ShellRun fishOffers(const QString& file, const QString& line)
 {
-    return runShell(QStringLiteral("fish"), {QStringLiteral("--no-config"), QStringLiteral("-c"),
-                                             QStringLiteral("source $argv[1]; or exit 9; complete -C $argv[2] | string split -f1 \\t"),
-                                             file, line});
+    return runShell(QStringLiteral("fish"),
+                    {QStringLiteral("--no-config"), QStringLiteral("-c"),
+                     QStringLiteral("source $argv[1]; or exit 9; complete -C $argv[2] | string split -f1 \\t"), file,
+                     line});
 }
 
 // What zsh's completion system puts on the line after `typed` and a TAB, in an interactive
@@ -96,13 +99,16 @@ TEST(QuillmapFindCompletion, EachScriptLoadsAndOffersTheOptions)
     const ShellRun bashAll = bashOffers(bash, QStringLiteral("quillmap-find --"));
     EXPECT_EQ(bashAll.exitCode, 0) << bashAll.err.toStdString();
     EXPECT_EQ(bashAll.err, QString());
-    const ShellRun fishAll = fishOffers(script("fish", QStringLiteral("quillmap-find.fish")), QStringLiteral("quillmap-find --"));
+    const ShellRun fishAll =
+        fishOffers(script("fish", QStringLiteral("quillmap-find.fish")), QStringLiteral("quillmap-find --"));
     EXPECT_EQ(fishAll.exitCode, 0) << fishAll.err.toStdString();
     EXPECT_EQ(fishAll.err, QString());
     for (const char* option : {"--log", "--range-file", "--forum", "--library", "--list-range", "--within", "--name",
                                "--date", "--json", "--raw", "--count", "--completion", "--help"}) {
-        EXPECT_TRUE(bashAll.out.split(u'\n').contains(QLatin1String(option))) << "bash " << option << ": " << bashAll.out.toStdString();
-        EXPECT_TRUE(fishAll.out.split(u'\n').contains(QLatin1String(option))) << "fish " << option << ": " << fishAll.out.toStdString();
+        EXPECT_TRUE(bashAll.out.split(u'\n').contains(QLatin1String(option)))
+            << "bash " << option << ": " << bashAll.out.toStdString();
+        EXPECT_TRUE(fishAll.out.split(u'\n').contains(QLatin1String(option)))
+            << "fish " << option << ": " << fishAll.out.toStdString();
     }
     EXPECT_FALSE(bashAll.out.contains(QLatin1String("--manual-page")));
     EXPECT_EQ(bashOffers(bash, QStringLiteral("quillmap-find --completion z")).out, QStringLiteral("zsh\n"));
@@ -132,10 +138,12 @@ TEST(QuillmapFindCompletion, ForumsAndLibrariesComeFromTheRunningTidewire)
     EXPECT_EQ(bashOffers(bash, QStringLiteral("quillmap-find --forum ")).out, forums);
     EXPECT_EQ(fishOffers(fish, QStringLiteral("quillmap-find --forum ")).out, forums);
     // bash breaks words at ':' and must be handed only what follows it.
-    EXPECT_EQ(bashOffers(bash, QStringLiteral("quillmap-find -n X --library FTOOLS:")).out, QStringLiteral("1\n6\n7\n8\n"));
+    EXPECT_EQ(bashOffers(bash, QStringLiteral("quillmap-find -n X --library FTOOLS:")).out,
+              QStringLiteral("1\n6\n7\n8\n"));
     EXPECT_EQ(fishOffers(fish, QStringLiteral("quillmap-find --library FTOOLS:")).out,
               QStringLiteral("FTOOLS:1\nFTOOLS:6\nFTOOLS:7\nFTOOLS:8\n"));
-    const ShellRun zsh = zshCompletes(zshFolder, QStringLiteral("quillmap-find --forum FS"), QStringLiteral("FSAMPLE "));
+    const ShellRun zsh =
+        zshCompletes(zshFolder, QStringLiteral("quillmap-find --forum FS"), QStringLiteral("FSAMPLE "));
     EXPECT_TRUE(zsh.out.contains(QLatin1String("quillmap-find --forum FSAMPLE "))) << zsh.out.toStdString();
 }
 

@@ -42,9 +42,10 @@ Archive sampleArchive()
     return [] {
         Archive a;
         const QString out = qm::test::sandboxDir() + QStringLiteral("/archive");
-        EXPECT_EQ(qm::test::runProgram(qm::test::programPath(QStringLiteral("quillmap-sample-archive")),
-                                       {QStringLiteral("--out"), out, QStringLiteral("--size"), QStringLiteral("small")}),
-                  0);
+        EXPECT_EQ(
+            qm::test::runProgram(qm::test::programPath(QStringLiteral("quillmap-sample-archive")),
+                                 {QStringLiteral("--out"), out, QStringLiteral("--size"), QStringLiteral("small")}),
+            0);
         QDirIterator it(out, {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
         QStringList logs;
         while (it.hasNext())
@@ -147,7 +148,8 @@ TEST_P(QuillmapFindExplanation, CountsAsThePlainReferenceScan)
     const qm::test::FindRun r = runFind(args + c.options);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QByteArray::number(expected.hits) + '\n');
-    EXPECT_TRUE(r.err.contains(QStringLiteral("note: %1 listing logs have no explanation file").arg(expected.withoutFile)))
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("note: %1 listing logs have no explanation file").arg(expected.withoutFile)))
         << r.err.toStdString();
 }
 
@@ -155,12 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, QuillmapFindExplanation,
     ::testing::Values(
         CountCase{"ASCII letter case ignored", {QStringLiteral("-x"), QStringLiteral("dos/v")}, plain("dos/v")},
-        CountCase{"a text whose trail byte is 0x5C", {QStringLiteral("--explanation"), QStringLiteral("表示")},
+        CountCase{"a text whose trail byte is 0x5C",
+                  {QStringLiteral("--explanation"), QStringLiteral("表示")},
                   plain("表示")},
         CountCase{"a field line", {QStringLiteral("-x"), QStringLiteral("データ番号：1")}, plain("データ番号：1")},
         CountCase{"the prompt and what follows the answer are not tested",
-                  {QStringLiteral("-x"), QStringLiteral("ダウンロード")}, plain("ダウンロード")},
-        CountCase{"a regular expression", {QStringLiteral("-e"), QStringLiteral("-x"), QStringLiteral("PC-9[0-9]+ ")},
+                  {QStringLiteral("-x"), QStringLiteral("ダウンロード")},
+                  plain("ダウンロード")},
+        CountCase{"a regular expression",
+                  {QStringLiteral("-e"), QStringLiteral("-x"), QStringLiteral("PC-9[0-9]+ ")},
                   [](const QByteArray& line) {
                       static const QRegularExpression re(QStringLiteral("PC-9[0-9]+ "));
                       return re.match(cp932::toUnicode(line)).hasMatch();
@@ -182,8 +187,8 @@ TEST(QuillmapFindExplanation, JsonNamesTheFirstMatchingLineAndItsOffset)
     EXPECT_TRUE(line.contains(QStringLiteral("LHA"))) << line.toStdString();
     EXPECT_EQ(cp932::toUnicode(lfd.read(sj(line).size())), line);
 
-    const qm::test::FindRun plainRun = runFind({QStringLiteral("-x"), QStringLiteral("LHA"),
-                                                QStringLiteral("--range-file"), archive.rangeFile});
+    const qm::test::FindRun plainRun =
+        runFind({QStringLiteral("-x"), QStringLiteral("LHA"), QStringLiteral("--range-file"), archive.rangeFile});
     EXPECT_FALSE(plainRun.out.contains("LHA\t")) << "the default output is the listing line alone";
     EXPECT_EQ(plainRun.out.count('\n'), lines.size() - 1);
 }

@@ -54,7 +54,8 @@ TEST(QuillmapFindLanguage, DataIsNotTranslated)
     const QString log = qm::test::sampleLog() + QStringLiteral(":FSAMPLE:7");
     for (const char* option : {"--json", "--raw", "--count"}) {
         const FindRun english = runFind({QStringLiteral("--log"), log, QLatin1String(option)}, languageEnv("C"));
-        const FindRun japanese = runFind({QStringLiteral("--log"), log, QLatin1String(option)}, languageEnv("ja_JP.UTF-8"));
+        const FindRun japanese =
+            runFind({QStringLiteral("--log"), log, QLatin1String(option)}, languageEnv("ja_JP.UTF-8"));
         EXPECT_EQ(english.exitCode, 0);
         EXPECT_FALSE(english.out.isEmpty());
         EXPECT_EQ(japanese.out, english.out) << option;

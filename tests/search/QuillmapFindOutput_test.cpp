@@ -27,20 +27,15 @@ FindRun findIn(const char* locale, const QString& log, const QStringList& option
 }
 
 // The bytes of a literal, NUL bytes inside included, the closing one not.
-template <qsizetype N>
-QByteArray bytes(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
+template <qsizetype N> QByteArray bytes(const char (&text)[N]) { return QByteArray(text, N - 1); }
 
 // Names that a terminal would show wrongly or not at all if printed as they are.
-const QList<QByteArray> AwkwardNames = {
-    sj("ソフト表示.LZH"),          // 0x83 0x5C: a trail byte that is a backslash in ASCII
-    sj("ｿﾌﾄ") + "\\DOS\\",        // half-width katakana, backslashes
-    bytes("bad\x85\x40pair"),      // a lead and trail that are no character
-    bytes("A\x80\xA0\xFD\xFF"),    // bytes that are no character at all
-    bytes("esc\x1b[31mred\tTAB\x7f"), // control bytes inside a name
-    bytes("lead at end\x81")};
+const QList<QByteArray> AwkwardNames = {sj("ソフト表示.LZH"),  // 0x83 0x5C: a trail byte that is a backslash in ASCII
+                                        sj("ｿﾌﾄ") + "\\DOS\\", // half-width katakana, backslashes
+                                        bytes("bad\x85\x40pair"),         // a lead and trail that are no character
+                                        bytes("A\x80\xA0\xFD\xFF"),       // bytes that are no character at all
+                                        bytes("esc\x1b[31mred\tTAB\x7f"), // control bytes inside a name
+                                        bytes("lead at end\x81")};
 
 QString awkwardLog()
 {
@@ -147,14 +142,14 @@ TEST(QuillmapFindOutput, ACharacterTheLocaleCannotShowIsEscapedWhole)
         QByteArray shownInC;
     };
     const Case cases[] = {
-        {sj("ソ.LZH"), "\\x83\\x5c.LZH"},                // a trail byte that is a backslash in ASCII
-        {sj("ー1"), "\\x81\\x5b1"},                      // one that is a bracket
-        {sj("アA"), "\\x83\\x41A"},                      // one that is a letter
-        {sj("ｿ\\ﾌ"), "\\xbf\\\\xcc"},                    // half-width katakana, a real backslash
-        {bytes("no\x85\x40pair"), "no\\x85@pair"},       // a lead and trail that are no character
-        {bytes("lone\x81!x"), "lone\\x81!x"},              // a lead before a byte that is no trail
-        {bytes("end\x81"), "end\\x81"},                   // a lead at the end
-        {bytes("x\x80\xfd"), "x\\x80\\xfd"},              // bytes that are no character at all
+        {sj("ソ.LZH"), "\\x83\\x5c.LZH"},          // a trail byte that is a backslash in ASCII
+        {sj("ー1"), "\\x81\\x5b1"},                // one that is a bracket
+        {sj("アA"), "\\x83\\x41A"},                // one that is a letter
+        {sj("ｿ\\ﾌ"), "\\xbf\\\\xcc"},              // half-width katakana, a real backslash
+        {bytes("no\x85\x40pair"), "no\\x85@pair"}, // a lead and trail that are no character
+        {bytes("lone\x81!x"), "lone\\x81!x"},      // a lead before a byte that is no trail
+        {bytes("end\x81"), "end\\x81"},            // a lead at the end
+        {bytes("x\x80\xfd"), "x\\x80\\xfd"},       // bytes that are no character at all
     };
     QList<QByteArray> lines;
     int number = 1;
@@ -164,8 +159,8 @@ TEST(QuillmapFindOutput, ACharacterTheLocaleCannotShowIsEscapedWhole)
     const FindRun r = findIn("C", log);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (const Case& c : cases) {
-        EXPECT_TRUE(r.out.contains(" " + c.shownInC + "\tFSAMPLE\t7\n"))
-            << c.shownInC.toStdString() << " in\n" << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(" " + c.shownInC + "\tFSAMPLE\t7\n")) << c.shownInC.toStdString() << " in\n"
+                                                                         << r.out.toStdString();
     }
     const QList<QByteArray> shown = r.out.split('\n');
     const QList<QByteArray> raw = findIn("C", log, {QStringLiteral("--raw")}).out.split('\n');
@@ -219,10 +214,14 @@ TEST(QuillmapFindOutput, JsonDatesTakeTheCenturyOfTheDateCriterion)
     const struct {
         const char* listed;
         QJsonValue iso;
-    } cases[] = {{"51/01/01", QStringLiteral("1951-01-01")}, {"99/12/31", QStringLiteral("1999-12-31")},
-                 {"00/01/01", QStringLiteral("2000-01-01")}, {"50/12/31", QStringLiteral("2050-12-31")},
-                 {"00/02/29", QStringLiteral("2000-02-29")}, {"97/02/29", QJsonValue::Null},
-                 {"97/13/01", QJsonValue::Null},           {"9x/01/01", QJsonValue::Null}};
+    } cases[] = {{"51/01/01", QStringLiteral("1951-01-01")},
+                 {"99/12/31", QStringLiteral("1999-12-31")},
+                 {"00/01/01", QStringLiteral("2000-01-01")},
+                 {"50/12/31", QStringLiteral("2050-12-31")},
+                 {"00/02/29", QStringLiteral("2000-02-29")},
+                 {"97/02/29", QJsonValue::Null},
+                 {"97/13/01", QJsonValue::Null},
+                 {"9x/01/01", QJsonValue::Null}};
     QList<QByteArray> lines;
     int number = static_cast<int>(std::size(cases));
     for (const auto& c : cases)

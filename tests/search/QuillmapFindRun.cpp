@@ -35,8 +35,10 @@ FindRun runFind(const QStringList& args, const QList<QPair<QString, QString>>& e
 
 QList<QPair<QString, QString>> languageEnv(const char* lang)
 {
-    return {{QStringLiteral("LC_ALL"), QString()}, {QStringLiteral("LC_MESSAGES"), QString()},
-            {QStringLiteral("LANGUAGE"), QString()}, {QStringLiteral("LANG"), QString::fromLatin1(lang)}};
+    return {{QStringLiteral("LC_ALL"), QString()},
+            {QStringLiteral("LC_MESSAGES"), QString()},
+            {QStringLiteral("LANGUAGE"), QString()},
+            {QStringLiteral("LANG"), QString::fromLatin1(lang)}};
 }
 
 QString sampleLog()

@@ -35,7 +35,10 @@ protected:
         for (const QString& line : QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts)) {
             const QStringList cols = line.split(u'\t');
             EXPECT_EQ(cols.size(), 3) << line.toStdString();
-            EXPECT_EQ(cols.value(2), QStringLiteral("%1/log/%2/LIB%3.LOG").arg(archive, cols.value(0)).arg(cols.value(1).toInt(), 2, 10, QLatin1Char('0')))
+            EXPECT_EQ(cols.value(2),
+                      QStringLiteral("%1/log/%2/LIB%3.LOG")
+                          .arg(archive, cols.value(0))
+                          .arg(cols.value(1).toInt(), 2, 10, QLatin1Char('0')))
                 << line.toStdString();
             libraries << cols.value(0) + QLatin1Char(':') + cols.value(1);
         }
@@ -59,8 +62,12 @@ TEST_F(QuillmapFindTidewire, ForumsAndLibrariesNarrowTheRangeAsAddingThemDoes)
     } cases[] = {
         {"a forum", {"--forum", "FTOOLS"}, toolsForum},
         {"forums in the order given", {"--forum", "FTOOLS", "--forum", "FSAMPLE"}, toolsForum + sampleForum},
-        {"libraries in the order given", {"--library", "FSAMPLE:11", "--library", "FTOOLS:6"}, {"FSAMPLE:11", "FTOOLS:6"}},
-        {"a forum and a library of another", {"--library", "FGAMES:3", "--forum", "FSAMPLE"}, QStringList{"FGAMES:3"} + sampleForum},
+        {"libraries in the order given",
+         {"--library", "FSAMPLE:11", "--library", "FTOOLS:6"},
+         {"FSAMPLE:11", "FTOOLS:6"}},
+        {"a forum and a library of another",
+         {"--library", "FGAMES:3", "--forum", "FSAMPLE"},
+         QStringList{"FGAMES:3"} + sampleForum},
         {"a library inside a forum given before", {"--forum", "FSAMPLE", "--library", "FSAMPLE:2"}, sampleForum},
         {"a forum taking in a library given before", {"--library", "FSAMPLE:2", "--forum", "FSAMPLE"}, sampleForum},
         {"the same forum twice", {"--forum", "FTOOLS", "--forum", "FTOOLS"}, toolsForum},
@@ -115,8 +122,9 @@ TEST(QuillmapFindWithoutTidewire, SaysSoInTheUsersLanguage)
     } cases[] = {{"C", QStringLiteral("quillmap-find: Tidewire is not running\n")},
                  {"ja_JP.UTF-8", QStringLiteral("quillmap-find: Tidewireが起動していません\n")}};
     for (const auto& c : cases) {
-        for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--forum"), QStringLiteral("FSAMPLE")},
-                                        QStringList{QStringLiteral("--list-range")}}) {
+        for (const QStringList& args :
+             {QStringList{}, QStringList{QStringLiteral("--forum"), QStringLiteral("FSAMPLE")},
+              QStringList{QStringLiteral("--list-range")}}) {
             const FindRun r = runFind(args, qm::test::languageEnv(c.lang));
             EXPECT_EQ(r.exitCode, 2) << c.lang;
             EXPECT_TRUE(r.out.isEmpty());

@@ -59,15 +59,16 @@ TEST_P(QuillmapFindUnreadable, NamesTheLogAndItsReasonPrintsTheOthersHitsAndExit
     const QString bad = c.make();
     const QString first = readableLog(1);
     const QString last = readableLog(2);
-    QStringList args{QStringLiteral("--raw"), QStringLiteral("--log"), first + QStringLiteral(":F:1"),
-                     QStringLiteral("--log"), bad + QStringLiteral(":F:2"),
-                     QStringLiteral("--log"), last + QStringLiteral(":F:3")};
+    QStringList args{QStringLiteral("--raw"),      QStringLiteral("--log"),      first + QStringLiteral(":F:1"),
+                     QStringLiteral("--log"),      bad + QStringLiteral(":F:2"), QStringLiteral("--log"),
+                     last + QStringLiteral(":F:3")};
     if (lineByLine)
         args << QStringLiteral("--line-by-line");
     const FindRun r = runFind(args);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_EQ(r.out, listingLine(1, "A", "97/01/01", 1, 1, "X.LZH") + "\tF\t1\n"
-                         + listingLine(2, "A", "97/01/01", 1, 1, "X.LZH") + "\tF\t3\n");
+    EXPECT_EQ(r.out,
+              listingLine(1, "A", "97/01/01", 1, 1, "X.LZH") + "\tF\t1\n"
+                  + listingLine(2, "A", "97/01/01", 1, 1, "X.LZH") + "\tF\t3\n");
     const QString named = QStringLiteral("quillmap-find: skipped listing log %1: ").arg(bad);
     ASSERT_TRUE(r.err.startsWith(named)) << r.err.toStdString();
     const QString reason = r.err.mid(named.size()).trimmed();
@@ -78,12 +79,12 @@ TEST_P(QuillmapFindUnreadable, NamesTheLogAndItsReasonPrintsTheOthersHitsAndExit
     EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, QuillmapFindUnreadable,
-    ::testing::Combine(::testing::Values(UnreadableCase{"missing file", ENOENT, missingFile},
-                                         UnreadableCase{"folder", EISDIR, folder},
-                                         UnreadableCase{"no read permission", EACCES, fileWithoutReadPermission, false}),
-                       ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Table, QuillmapFindUnreadable,
+                         ::testing::Combine(::testing::Values(UnreadableCase{"missing file", ENOENT, missingFile},
+                                                              UnreadableCase{"folder", EISDIR, folder},
+                                                              UnreadableCase{"no read permission", EACCES,
+                                                                             fileWithoutReadPermission, false}),
+                                            ::testing::Bool()));
 
 TEST(QuillmapFindExitStatus, EveryUnreadableLogIsNamedInRangeOrderAlsoWhenCounting)
 {
@@ -91,8 +92,8 @@ TEST(QuillmapFindExitStatus, EveryUnreadableLogIsNamedInRangeOrderAlsoWhenCounti
     const QString a = qm::test::sandboxDir() + QStringLiteral("/missing-a.LOG");
     const QString b = qm::test::sandboxDir() + QStringLiteral("/missing-b.LOG");
     const FindRun r = runFind({QStringLiteral("--count"), QStringLiteral("--log"), b + QStringLiteral(":F:1"),
-                               QStringLiteral("--log"), good + QStringLiteral(":F:2"),
-                               QStringLiteral("--log"), a + QStringLiteral(":F:3")});
+                               QStringLiteral("--log"), good + QStringLiteral(":F:2"), QStringLiteral("--log"),
+                               a + QStringLiteral(":F:3")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "1\n");
     const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -144,10 +145,9 @@ TEST(QuillmapFindExitStatus, ALogThatIsNoRegularFileIsNamedWithoutWaiting)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString missing = qm::test::sandboxDir() + QStringLiteral("/missing.LOG");
     for (const bool lineByLine : {false, true}) {
-        QStringList args{QStringLiteral("--raw"), QStringLiteral("--log"), missing + QStringLiteral(":F:1"),
-                         QStringLiteral("--log"), fifo + QStringLiteral(":F:2"),
-                         QStringLiteral("--log"), good + QStringLiteral(":F:3"),
-                         QStringLiteral("--log"), QStringLiteral("/dev/zero:F:4")};
+        QStringList args{QStringLiteral("--raw"),       QStringLiteral("--log"),       missing + QStringLiteral(":F:1"),
+                         QStringLiteral("--log"),       fifo + QStringLiteral(":F:2"), QStringLiteral("--log"),
+                         good + QStringLiteral(":F:3"), QStringLiteral("--log"),       QStringLiteral("/dev/zero:F:4")};
         if (lineByLine)
             args << QStringLiteral("--line-by-line");
         const FindRun r = runFind(args, qm::test::languageEnv("C"));

@@ -28,13 +28,15 @@ TEST(QuillmapFindWithin, RetestsTheEarlierHitsInTheirOrderWithoutReadingTheLog)
     ASSERT_TRUE(QFile::remove(log));
     const QString hits = qm::test::writeSandboxFile(QStringLiteral("hits.json"), all.out);
 
-    const FindRun fromFile = runFind({QStringLiteral("--within"), hits, QStringLiteral("-u"), QStringLiteral("XYZ00001")});
+    const FindRun fromFile =
+        runFind({QStringLiteral("--within"), hits, QStringLiteral("-u"), QStringLiteral("XYZ00001")});
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(fromFile.out),
               QStringLiteral("   3  XYZ00001 97/01/23   12345   67 B ソフト表示.LZH\tFSAMPLE\t7\n"
                              "   1  XYZ00001 95/01/01     100    1 B readme.txt\tFSAMPLE\t7\n"));
     const FindRun fromStdin = runFind({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("-d"),
-                                       QStringLiteral("1996/06/01"), QStringLiteral("-c")}, {}, all.out);
+                                       QStringLiteral("1996/06/01"), QStringLiteral("-c")},
+                                      {}, all.out);
     EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err.toStdString();
     EXPECT_EQ(fromStdin.out, "2\n");
     // No test: every hit again, exactly.
@@ -49,7 +51,8 @@ TEST(QuillmapFindWithin, JsonAndRawAreExactForCharactersCp932HoldsTwice)
     const QByteArray names[] = {QByteArray("\xED\x40\xED\x41.LZH"), QByteArray("\x87\x90\x87\x9A.TXT"),
                                 QByteArray("\xFA\x4A\\DOS\\.LZH")};
     for (const QByteArray& name : names)
-        ASSERT_NE(qm::cp932::fromUnicode(qm::cp932::toUnicode(name)), name) << "not a twin: " << name.toHex().toStdString();
+        ASSERT_NE(qm::cp932::fromUnicode(qm::cp932::toUnicode(name)), name)
+            << "not a twin: " << name.toHex().toStdString();
     QList<QByteArray> lines;
     int number = 3;
     for (const QByteArray& name : names)
@@ -60,7 +63,8 @@ TEST(QuillmapFindWithin, JsonAndRawAreExactForCharactersCp932HoldsTwice)
     ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
     for (const QByteArray& name : names)
         EXPECT_TRUE(json.out.contains("\"nameBytes\":\"" + name.toHex() + "\"")) << json.out.toStdString();
-    const FindRun again = runFind({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("--raw")}, {}, json.out);
+    const FindRun again =
+        runFind({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("--raw")}, {}, json.out);
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(again.out, raw.out);
     EXPECT_TRUE(raw.out.contains(names[0]));
@@ -68,7 +72,8 @@ TEST(QuillmapFindWithin, JsonAndRawAreExactForCharactersCp932HoldsTwice)
 
 TEST(QuillmapFindWithin, ALineThatIsNoHitIsNamedAndNothingIsPrinted)
 {
-    const QByteArray good = runFind(logArgs(sampleLog()) + QStringList{QStringLiteral("--json")}).out.split('\n').value(0);
+    const QByteArray good =
+        runFind(logArgs(sampleLog()) + QStringList{QStringLiteral("--json")}).out.split('\n').value(0);
     ASSERT_FALSE(good.isEmpty());
     const auto with = [&](const char* from, const char* to) {
         QByteArray line = good;
@@ -88,10 +93,12 @@ TEST(QuillmapFindWithin, ALineThatIsNoHitIsNamedAndNothingIsPrinted)
         {"a library over 16 bits", with("\"library\":7", "\"library\":65536"), "\"library\""},
         {"a GO word too long for a hit", with("\"go\":\"FSAMPLE\"", "\"go\":\"FSAMPLE7890X\""), "\"go\""},
         {"bytes that are no hexadecimal", with("\"name\":", "\"nameBytes\":\"zz\",\"name\":"), "\"nameBytes\""},
-        {"text CP932 cannot hold", with("\"uploader\":\"XYZ00001\"", "\"uploader\":\"\\ud83d\\ude00\""), "\"uploader\""},
+        {"text CP932 cannot hold", with("\"uploader\":\"XYZ00001\"", "\"uploader\":\"\\ud83d\\ude00\""),
+         "\"uploader\""},
     };
     for (const auto& c : cases) {
-        const FindRun r = runFind({QStringLiteral("--within"), QStringLiteral("-")}, {}, good + "\n" + c.line + "\n" + good + "\n");
+        const FindRun r =
+            runFind({QStringLiteral("--within"), QStringLiteral("-")}, {}, good + "\n" + c.line + "\n" + good + "\n");
         EXPECT_EQ(r.exitCode, 2) << c.label;
         EXPECT_TRUE(r.out.isEmpty()) << c.label;
         EXPECT_TRUE(r.err.contains(QStringLiteral("(standard input):2: "))) << c.label << ": " << r.err.toStdString();

@@ -22,23 +22,20 @@ void PrintTo(const FoldCase& c, std::ostream* os) { *os << c.label; }
 
 class FuzzyFoldCases : public ::testing::TestWithParam<FoldCase> {};
 
-TEST_P(FuzzyFoldCases, FoldsToCanonicalForm)
-{
-    EXPECT_EQ(qm::fuzzy::fold(GetParam().text), GetParam().folded);
-}
+TEST_P(FuzzyFoldCases, FoldsToCanonicalForm) { EXPECT_EQ(qm::fuzzy::fold(GetParam().text), GetParam().folded); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FuzzyFoldCases,
-    ::testing::Values(
-        FoldCase{"ascii lower to upper", "abc.lzh", "ABC.LZH"},
-        FoldCase{"full-width letters and digits", sj("ＡＢＣ１２３ａｂｃ"), "ABC123ABC"},
-        FoldCase{"hiragana to katakana", sj("がぎぐむん"), sj("ガギグムン")},
-        FoldCase{"half-width voiced", sj("ｶﾞｷﾞｸﾞﾊﾟﾋﾟｳﾞ"), sj("ガギグパピヴ")},
-        FoldCase{"half-width plain and marks", sj("ｱｲｳｰｯ｡ｱﾞ"), sj("アイウーッ。ア゛")},
-        FoldCase{"full-width punctuation kept", sj("Ａ．Ｂ"), sj("A．B")},
-        FoldCase{"0x5C trail byte kept", sj("ソフト表示"), sj("ソフト表示")},
-        FoldCase{"lead byte cut at the end", QByteArray("A\x83", 2), QByteArray("A\x83", 2)},
-        FoldCase{"bytes that are no character", QByteArray("\x80\xA0\xFD", 3), QByteArray("\x80\xA0\xFD", 3)}));
+    ::testing::Values(FoldCase{"ascii lower to upper", "abc.lzh", "ABC.LZH"},
+                      FoldCase{"full-width letters and digits", sj("ＡＢＣ１２３ａｂｃ"), "ABC123ABC"},
+                      FoldCase{"hiragana to katakana", sj("がぎぐむん"), sj("ガギグムン")},
+                      FoldCase{"half-width voiced", sj("ｶﾞｷﾞｸﾞﾊﾟﾋﾟｳﾞ"), sj("ガギグパピヴ")},
+                      FoldCase{"half-width plain and marks", sj("ｱｲｳｰｯ｡ｱﾞ"), sj("アイウーッ。ア゛")},
+                      FoldCase{"full-width punctuation kept", sj("Ａ．Ｂ"), sj("A．B")},
+                      FoldCase{"0x5C trail byte kept", sj("ソフト表示"), sj("ソフト表示")},
+                      FoldCase{"lead byte cut at the end", QByteArray("A\x83", 2), QByteArray("A\x83", 2)},
+                      FoldCase{"bytes that are no character", QByteArray("\x80\xA0\xFD", 3),
+                               QByteArray("\x80\xA0\xFD", 3)}));
 
 TEST(FuzzyFold, PatternKeepsItsSyntax)
 {
@@ -80,25 +77,25 @@ TEST_P(RegexMatches, MatchesCp932Names)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RegexMatches,
-    ::testing::Values(
-        MatchCase{"plain literal", "LZH$", false, "SAMPLE.LZH", true},
-        MatchCase{"plain is case-sensitive", "lzh", false, "SAMPLE.LZH", false},
-        MatchCase{"backslash is not the trail of ソ", "\\\\", false, sj("ソフト"), false},
-        MatchCase{"backslash found in a name", "\\\\", false, "A\\B", true},
-        MatchCase{"dot is one double-byte char", sj("^表.$"), false, sj("表示"), true},
-        MatchCase{"0x5C trail chars anchored", sj("^ソ.ト能$"), false, sj("ソフト能"), true},
-        MatchCase{"class of kana", sj("^[ア-ン]+$"), false, sj("ソフト"), true},
-        MatchCase{"fuzzy half-width pattern", sj("ｿﾌﾄ"), true, sj("新ソフト"), true},
-        MatchCase{"fuzzy hiragana pattern on half-width name", sj("そふと"), true, sj("ｿﾌﾄ.LZH"), true},
-        MatchCase{"fuzzy voiced", sj("ガイド"), true, sj("ｶﾞｲﾄﾞ"), true},
-        MatchCase{"fuzzy voiced is not plain", sj("カイド"), true, sj("ｶﾞｲﾄﾞ"), false},
-        MatchCase{"fuzzy full-width letters and case", sj("ＳａＭＰＬＥ\\.lzh"), true, "sample.LZH", true},
-        MatchCase{"fuzzy full-width dot is a literal", sj("A．B"), true, "AXB", false},
-        MatchCase{"fuzzy full-width dot matches itself", sj("A．B"), true, sj("a．b"), true},
-        MatchCase{"fuzzy digits stay literal", sj("x{２}"), true, "xx", false},
-        MatchCase{"fuzzy digits literal match", sj("x{２}"), true, "X{2}", true},
-        MatchCase{"fuzzy class range", sj("^[ぁ-ん]+$"), true, sj("ひらカナ"), true},
-        MatchCase{"fuzzy keeps 0x5C trail", "\\\\", true, sj("ソフト表"), false}));
+    ::testing::Values(MatchCase{"plain literal", "LZH$", false, "SAMPLE.LZH", true},
+                      MatchCase{"plain is case-sensitive", "lzh", false, "SAMPLE.LZH", false},
+                      MatchCase{"backslash is not the trail of ソ", "\\\\", false, sj("ソフト"), false},
+                      MatchCase{"backslash found in a name", "\\\\", false, "A\\B", true},
+                      MatchCase{"dot is one double-byte char", sj("^表.$"), false, sj("表示"), true},
+                      MatchCase{"0x5C trail chars anchored", sj("^ソ.ト能$"), false, sj("ソフト能"), true},
+                      MatchCase{"class of kana", sj("^[ア-ン]+$"), false, sj("ソフト"), true},
+                      MatchCase{"fuzzy half-width pattern", sj("ｿﾌﾄ"), true, sj("新ソフト"), true},
+                      MatchCase{"fuzzy hiragana pattern on half-width name", sj("そふと"), true, sj("ｿﾌﾄ.LZH"), true},
+                      MatchCase{"fuzzy voiced", sj("ガイド"), true, sj("ｶﾞｲﾄﾞ"), true},
+                      MatchCase{"fuzzy voiced is not plain", sj("カイド"), true, sj("ｶﾞｲﾄﾞ"), false},
+                      MatchCase{"fuzzy full-width letters and case", sj("ＳａＭＰＬＥ\\.lzh"), true, "sample.LZH",
+                                true},
+                      MatchCase{"fuzzy full-width dot is a literal", sj("A．B"), true, "AXB", false},
+                      MatchCase{"fuzzy full-width dot matches itself", sj("A．B"), true, sj("a．b"), true},
+                      MatchCase{"fuzzy digits stay literal", sj("x{２}"), true, "xx", false},
+                      MatchCase{"fuzzy digits literal match", sj("x{２}"), true, "X{2}", true},
+                      MatchCase{"fuzzy class range", sj("^[ぁ-ん]+$"), true, sj("ひらカナ"), true},
+                      MatchCase{"fuzzy keeps 0x5C trail", "\\\\", true, sj("ソフト表"), false}));
 
 TEST(RegexLibrary, PatternThatDoesNotCompileMatchesNothing)
 {

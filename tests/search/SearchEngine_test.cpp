@@ -35,8 +35,8 @@ struct Outcome {
     int unreadable = 0;
 };
 
-Outcome runSearch(WorkerPool& workers, const SearchCriteria& criteria, const SearchRange& range,
-                  RegexLibrary* regex, const SearchTuning& tuning)
+Outcome runSearch(WorkerPool& workers, const SearchCriteria& criteria, const SearchRange& range, RegexLibrary* regex,
+                  const SearchTuning& tuning)
 {
     HitList hits;
     TSearchExec exec(workers, criteria, range, hits, regex, nullptr, tuning);
@@ -46,8 +46,7 @@ Outcome runSearch(WorkerPool& workers, const SearchCriteria& criteria, const Sea
 
 // Runs the search with every tuning, checks they agree, returns the hits' numbers with their
 // library as "number@GO:lib".
-Outcome searchAllWays(const SearchCriteria& criteria, const SearchRange& range,
-                      RegexLibrary* regex = nullptr)
+Outcome searchAllWays(const SearchCriteria& criteria, const SearchRange& range, RegexLibrary* regex = nullptr)
 {
     WorkerPool workers;
     const Outcome reference = runSearch(workers, criteria, range, regex, Tunings[0]);
@@ -85,8 +84,8 @@ SearchRange makeRange(const QList<LogSpec>& logs)
     return range;
 }
 
-QByteArray item(int number, QByteArrayView name = "FILE.LZH", QByteArrayView date = "97/01/23",
-                int size = 12345, int refs = 67, QByteArrayView id = "XYZ00000")
+QByteArray item(int number, QByteArrayView name = "FILE.LZH", QByteArrayView date = "97/01/23", int size = 12345,
+                int refs = 67, QByteArrayView id = "XYZ00000")
 {
     return listingLine(number, id, date, size, refs, name);
 }
@@ -116,8 +115,8 @@ const auto dateCase = [](const char* bound, bool onOrAfter) {
         c.DateOnOrAfter = onOrAfter;
     };
 };
-const QList<QByteArray> DatedItems = {item(4, "A", "99/12/31"), item(3, "B", "00/01/01"),
-                                      item(2, "C", "50/01/01"), item(1, "D", "51/01/01")};
+const QList<QByteArray> DatedItems = {item(4, "A", "99/12/31"), item(3, "B", "00/01/01"), item(2, "C", "50/01/01"),
+                                      item(1, "D", "51/01/01")};
 const QList<QByteArray> RefItems = {item(3, "A", "97/01/01", 100, 9), item(2, "B", "97/01/01", 100, 10),
                                     item(1, "C", "97/01/01", 100, 11)};
 const QList<QByteArray> SizeItems = {item(3, "A", "97/01/01", 1023), item(2, "B", "97/01/01", 1024),
@@ -125,84 +124,117 @@ const QList<QByteArray> SizeItems = {item(3, "A", "97/01/01", 1023), item(2, "B"
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SearchEdgeCases,
-    ::testing::Values(
-        EdgeCase{"empty criteria take every distinct item in range order",
-                 {{{item(3), item(2), item(1)}}, {{item(2), item(4)}}},
-                 nullptr,
-                 {"3@FTEST:1", "2@FTEST:1", "1@FTEST:1", "4@FTEST:1"}},
-        EdgeCase{"same number in two libraries is two hits",
-                 {{{item(5)}, "FTEST", 1}, {{item(5)}, "FTEST", 2}, {{item(5)}, "FOTHER", 1}},
-                 nullptr,
-                 {"5@FTEST:1", "5@FTEST:2", "5@FOTHER:1"}},
-        EdgeCase{"quoted line and starred number",
-                 {{{sj("＞") + item(7), "  " + listingLine(123, "XYZ00000", "97/01/23", 1, 1, "S.LZH", "B", true)}}},
-                 nullptr,
-                 {"7@FTEST:1", "123@FTEST:1"}},
-        EdgeCase{"lines that are no data are skipped",
-                 {{{"ﾗｲﾌﾞﾗﾘ 1", "", "   ", "12", "abc XYZ00000 97/01/23 xx", item(9),
-                    "9999999999 XYZ00000 97/01/23 1 1 B X", item(8)}}},
-                 nullptr,
-                 {"9@FTEST:1", "8@FTEST:1"}},
-        EdgeCase{"numbers outside 0..9999 still detect duplicates",
-                 {{{item(12000), item(-5), item(12000)}}, {{item(12000), item(-5)}}},
-                 nullptr,
-                 {"12000@FTEST:1", "-5@FTEST:1"}},
-        EdgeCase{"date on or after 2000/01/01", {{DatedItems}}, dateCase("2000/01/01", true),
-                 {"3@FTEST:1", "2@FTEST:1"}},
-        EdgeCase{"date on or before 2000/01/01", {{DatedItems}}, dateCase("2000/01/01", false),
-                 {"4@FTEST:1", "3@FTEST:1", "1@FTEST:1"}},
-        EdgeCase{"no-date criterion switches the date test off", {{DatedItems}},
-                 dateCase(NoDateCriterion, true), {"4@FTEST:1", "3@FTEST:1", "2@FTEST:1", "1@FTEST:1"}},
-        EdgeCase{"the no-date day is an ordinary bound when the date is always tested", {{DatedItems}},
-                 [](SearchCriteria& c) { dateCase(NoDateCriterion, false)(c); c.DateAlwaysTested = true; },
-                 {"1@FTEST:1"}},
-        EdgeCase{"reference count at least 10", {{RefItems}},
-                 [](SearchCriteria& c) { c.RefCountLimit = 10; },
-                 {"2@FTEST:1", "1@FTEST:1"}},
-        EdgeCase{"reference count at most 10", {{RefItems}},
-                 [](SearchCriteria& c) { c.RefCountLimit = 10; c.RefCountAtLeast = false; },
-                 {"3@FTEST:1", "2@FTEST:1"}},
-        EdgeCase{"size at least 1 KB", {{SizeItems}},
-                 [](SearchCriteria& c) { c.SizeLimit = 1024; },
-                 {"2@FTEST:1", "1@FTEST:1"}},
-        EdgeCase{"size at most 1 KB", {{SizeItems}},
-                 [](SearchCriteria& c) { c.SizeLimit = 1024; c.SizeAtLeast = false; },
-                 {"3@FTEST:1", "2@FTEST:1"}},
-        EdgeCase{"uploader ID exactly, short IDs read soundly",
-                 {{{item(3, "A", "97/01/01", 1, 1, "ABC01234"), item(2, "B", "97/01/01", 1, 1, "abc01234"),
-                    item(1, "C", "97/01/01", 1, 1, "ABC")}}},
-                 [](SearchCriteria& c) { c.UploaderId = "ABC"; },
-                 {"1@FTEST:1"}},
-        EdgeCase{"case-blind name",
-                 {{{item(3, "SAMPLE.LZH"), item(2, "sample.txt"), item(1, "other")}}},
-                 [](SearchCriteria& c) { c.Substring = "Sample"; },
-                 {"3@FTEST:1", "2@FTEST:1"}},
-        EdgeCase{"case-sensitive name",
-                 {{{item(3, "SAMPLE.LZH"), item(2, "sample.txt")}}},
-                 [](SearchCriteria& c) { c.Substring = "sample"; c.CaseSensitive = true; },
-                 {"2@FTEST:1"}},
-        EdgeCase{"a letter does not find the trail byte of ア",
-                 {{{item(3, sj("アイ")), item(2, sj("AアA")), item(1, sj("ア"))}}},
-                 [](SearchCriteria& c) { c.Substring = "A"; c.CaseSensitive = true; },
-                 {"2@FTEST:1"}},
-        EdgeCase{"backslash does not find the trail byte of ソ",
-                 {{{item(3, sj("ソフト")), item(2, "C:\\TOOLS"), item(1, sj("表示"))}}},
-                 [](SearchCriteria& c) { c.Substring = "\\"; },
-                 {"2@FTEST:1"}},
-        EdgeCase{"case-blind search keeps double-byte characters whole",
-                 {{{item(3, sj("ソフトa")), item(2, sj("ソフトＡ")), item(1, sj("xソフトA"))}}},
-                 [](SearchCriteria& c) { c.Substring = sj("ソフトa"); },
-                 {"3@FTEST:1", "1@FTEST:1"}},
-        EdgeCase{"the name is cut to 40 bytes before the test",
-                 {{{item(2, QByteArray(39, 'x') + "YZ"), item(1, QByteArray(38, 'x') + "YZ")}}},
-                 [](SearchCriteria& c) { c.Substring = "YZ"; },
-                 {"1@FTEST:1"}},
-        EdgeCase{"all tests together",
-                 {{{item(4, "GAME.LZH", "96/05/05", 50000, 30), item(3, "GAME2.LZH", "96/05/05", 500, 30),
-                    item(2, "GAME3.LZH", "94/05/05", 50000, 30), item(1, "GAME4.LZH", "96/05/05", 50000, 3)}}},
-                 [](SearchCriteria& c) { c.Substring = "game"; c.Date = "1995/01/01"; c.RefCountLimit = 10; c.SizeLimit = 1024; },
-                 {"4@FTEST:1"}},
-        EdgeCase{"empty range", {}, nullptr, {}}));
+    ::testing::Values(EdgeCase{"empty criteria take every distinct item in range order",
+                               {{{item(3), item(2), item(1)}}, {{item(2), item(4)}}},
+                               nullptr,
+                               {"3@FTEST:1", "2@FTEST:1", "1@FTEST:1", "4@FTEST:1"}},
+                      EdgeCase{"same number in two libraries is two hits",
+                               {{{item(5)}, "FTEST", 1}, {{item(5)}, "FTEST", 2}, {{item(5)}, "FOTHER", 1}},
+                               nullptr,
+                               {"5@FTEST:1", "5@FTEST:2", "5@FOTHER:1"}},
+                      EdgeCase{"quoted line and starred number",
+                               {{{sj("＞") + item(7),
+                                  "  " + listingLine(123, "XYZ00000", "97/01/23", 1, 1, "S.LZH", "B", true)}}},
+                               nullptr,
+                               {"7@FTEST:1", "123@FTEST:1"}},
+                      EdgeCase{"lines that are no data are skipped",
+                               {{{"ﾗｲﾌﾞﾗﾘ 1", "", "   ", "12", "abc XYZ00000 97/01/23 xx", item(9),
+                                  "9999999999 XYZ00000 97/01/23 1 1 B X", item(8)}}},
+                               nullptr,
+                               {"9@FTEST:1", "8@FTEST:1"}},
+                      EdgeCase{"numbers outside 0..9999 still detect duplicates",
+                               {{{item(12000), item(-5), item(12000)}}, {{item(12000), item(-5)}}},
+                               nullptr,
+                               {"12000@FTEST:1", "-5@FTEST:1"}},
+                      EdgeCase{"date on or after 2000/01/01",
+                               {{DatedItems}},
+                               dateCase("2000/01/01", true),
+                               {"3@FTEST:1", "2@FTEST:1"}},
+                      EdgeCase{"date on or before 2000/01/01",
+                               {{DatedItems}},
+                               dateCase("2000/01/01", false),
+                               {"4@FTEST:1", "3@FTEST:1", "1@FTEST:1"}},
+                      EdgeCase{"no-date criterion switches the date test off",
+                               {{DatedItems}},
+                               dateCase(NoDateCriterion, true),
+                               {"4@FTEST:1", "3@FTEST:1", "2@FTEST:1", "1@FTEST:1"}},
+                      EdgeCase{"the no-date day is an ordinary bound when the date is always tested",
+                               {{DatedItems}},
+                               [](SearchCriteria& c) {
+                                   dateCase(NoDateCriterion, false)(c);
+                                   c.DateAlwaysTested = true;
+                               },
+                               {"1@FTEST:1"}},
+                      EdgeCase{"reference count at least 10",
+                               {{RefItems}},
+                               [](SearchCriteria& c) { c.RefCountLimit = 10; },
+                               {"2@FTEST:1", "1@FTEST:1"}},
+                      EdgeCase{"reference count at most 10",
+                               {{RefItems}},
+                               [](SearchCriteria& c) {
+                                   c.RefCountLimit = 10;
+                                   c.RefCountAtLeast = false;
+                               },
+                               {"3@FTEST:1", "2@FTEST:1"}},
+                      EdgeCase{"size at least 1 KB",
+                               {{SizeItems}},
+                               [](SearchCriteria& c) { c.SizeLimit = 1024; },
+                               {"2@FTEST:1", "1@FTEST:1"}},
+                      EdgeCase{"size at most 1 KB",
+                               {{SizeItems}},
+                               [](SearchCriteria& c) {
+                                   c.SizeLimit = 1024;
+                                   c.SizeAtLeast = false;
+                               },
+                               {"3@FTEST:1", "2@FTEST:1"}},
+                      EdgeCase{"uploader ID exactly, short IDs read soundly",
+                               {{{item(3, "A", "97/01/01", 1, 1, "ABC01234"),
+                                  item(2, "B", "97/01/01", 1, 1, "abc01234"), item(1, "C", "97/01/01", 1, 1, "ABC")}}},
+                               [](SearchCriteria& c) { c.UploaderId = "ABC"; },
+                               {"1@FTEST:1"}},
+                      EdgeCase{
+                          "case-blind name",
+                          {{{item(3, "SAMPLE.LZH"), item(2, "sample.txt"), item(1, "other")}}},
+                          [](SearchCriteria& c) { c.Substring = "Sample"; },
+                          {"3@FTEST:1", "2@FTEST:1"}},
+                      EdgeCase{"case-sensitive name",
+                               {{{item(3, "SAMPLE.LZH"), item(2, "sample.txt")}}},
+                               [](SearchCriteria& c) {
+                                   c.Substring = "sample";
+                                   c.CaseSensitive = true;
+                               },
+                               {"2@FTEST:1"}},
+                      EdgeCase{"a letter does not find the trail byte of ア",
+                               {{{item(3, sj("アイ")), item(2, sj("AアA")), item(1, sj("ア"))}}},
+                               [](SearchCriteria& c) {
+                                   c.Substring = "A";
+                                   c.CaseSensitive = true;
+                               },
+                               {"2@FTEST:1"}},
+                      EdgeCase{"backslash does not find the trail byte of ソ",
+                               {{{item(3, sj("ソフト")), item(2, "C:\\TOOLS"), item(1, sj("表示"))}}},
+                               [](SearchCriteria& c) { c.Substring = "\\"; },
+                               {"2@FTEST:1"}},
+                      EdgeCase{"case-blind search keeps double-byte characters whole",
+                               {{{item(3, sj("ソフトa")), item(2, sj("ソフトＡ")), item(1, sj("xソフトA"))}}},
+                               [](SearchCriteria& c) { c.Substring = sj("ソフトa"); },
+                               {"3@FTEST:1", "1@FTEST:1"}},
+                      EdgeCase{"the name is cut to 40 bytes before the test",
+                               {{{item(2, QByteArray(39, 'x') + "YZ"), item(1, QByteArray(38, 'x') + "YZ")}}},
+                               [](SearchCriteria& c) { c.Substring = "YZ"; },
+                               {"1@FTEST:1"}},
+                      EdgeCase{
+                          "all tests together",
+                          {{{item(4, "GAME.LZH", "96/05/05", 50000, 30), item(3, "GAME2.LZH", "96/05/05", 500, 30),
+                             item(2, "GAME3.LZH", "94/05/05", 50000, 30), item(1, "GAME4.LZH", "96/05/05", 50000, 3)}}},
+                          [](SearchCriteria& c) {
+                              c.Substring = "game";
+                              c.Date = "1995/01/01";
+                              c.RefCountLimit = 10;
+                              c.SizeLimit = 1024;
+                          },
+                          {"4@FTEST:1"}},
+                      EdgeCase{"empty range", {}, nullptr, {}}));
 
 TEST(SearchEngine, StopsAtTheTenThousandthHit)
 {
@@ -230,8 +262,8 @@ TEST(SearchEngine, SkipsALogThatCannotBeOpened)
 
 TEST(SearchEngine, HitsAreFilledFromTheLineAndTheRange)
 {
-    const SearchRange range = makeRange({{{listingLine(1234, "XYZ00000", "97/01/23", 12345, 67, "SAMPLE.LZH", "B", true)},
-                                          "FORUMGOWORDLONG", 70001}});
+    const SearchRange range = makeRange(
+        {{{listingLine(1234, "XYZ00000", "97/01/23", 12345, 67, "SAMPLE.LZH", "B", true)}, "FORUMGOWORDLONG", 70001}});
     const Outcome o = searchAllWays({}, range);
     // GO word cut to 10 bytes, library number to 16 bits, state 1, no explanation.
     EXPECT_EQ(o.hits, QList<QByteArray>({"1234|XYZ00000|97/01/23|12345|67|B|SAMPLE.LZH|FORUMGOWOR|4465|1|-1|-1"}));
@@ -276,8 +308,8 @@ TEST(SearchEngine, RegexAndFuzzyNameTests)
 {
     RegexLibrary regex;
     ASSERT_TRUE(regex.LoadRegexLibrary());
-    const SearchRange range = makeRange({{{item(4, sj("ソフト表示.LZH")), item(3, sj("ｿﾌﾄ.TXT")),
-                                            item(2, "C:\\SOFT"), item(1, sj("そふとうぇあ"))}}});
+    const SearchRange range = makeRange(
+        {{{item(4, sj("ソフト表示.LZH")), item(3, sj("ｿﾌﾄ.TXT")), item(2, "C:\\SOFT"), item(1, sj("そふとうぇあ"))}}});
     SearchCriteria criteria;
     criteria.UseRegex = true;
     criteria.Substring = "\\\\";

@@ -146,7 +146,7 @@ protected:
     QByteArray manifest() const
     {
         return "[tidewire]\ntreeKey = Tree\n[libraries]\nF1,1 = " + log1.toUtf8() + "\nF1,2 =\nF2,3 = " + log3.toUtf8()
-               + "\nF3,7 = " + logs.toUtf8() + "missing.LOG\n" + ",9 = " + log9.toUtf8() + "\n";
+            + "\nF3,7 = " + logs.toUtf8() + "missing.LOG\n" + ",9 = " + log9.toUtf8() + "\n";
     }
     QString logs, log1, log3, log9;
 };

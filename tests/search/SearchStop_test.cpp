@@ -20,7 +20,10 @@ using qm::test::writeLog;
 
 namespace {
 
-QByteArray line(int number) { return listingLine(number, "ABC00001", "97/01/23", 100, 1, "F" + QByteArray::number(number) + ".LZH"); }
+QByteArray line(int number)
+{
+    return listingLine(number, "ABC00001", "97/01/23", 100, 1, "F" + QByteArray::number(number) + ".LZH");
+}
 
 QList<QByteArray> lines(std::initializer_list<int> numbers)
 {
@@ -42,7 +45,8 @@ struct StopCase {
     const char* name;
     SearchTuning tuning;
 };
-const StopCase StopCases[] = {{"line by line", {false, 1}}, {"fast, one reader", {true, 1}}, {"fast, four readers", {true, 4}}};
+const StopCase StopCases[] = {
+    {"line by line", {false, 1}}, {"fast, one reader", {true, 1}}, {"fast, four readers", {true, 4}}};
 
 } // namespace
 
@@ -132,7 +136,8 @@ TEST(SearchStop, ProgressFollowsTheReadersNotTheMergeInRangeOrder)
         int hitsWhileReading; // the pipe's three, and the second log's five once another reader read it
         int logsWhileReading;
     };
-    const Case cases[] = {{"line by line", {false, 1}, 3, 0}, {"fast, one reader", {true, 1}, 3, 0},
+    const Case cases[] = {{"line by line", {false, 1}, 3, 0},
+                          {"fast, one reader", {true, 1}, 3, 0},
                           {"fast, four readers", {true, 4}, 8, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,11 +153,13 @@ TEST(SearchStop, ProgressFollowsTheReadersNotTheMergeInRangeOrder)
         const QByteArray written = crlf(lines({1, 2, 3}));
         pipe.write(written);
         pipe.write(QByteArray("-- no item here --\r\n").repeated(500)); // more than a read buffer
-        const bool moved = qm::test::waitFor([&] {
-            const SearchProgress p = exec.progress();
-            return p.hitsFound == c.hitsWhileReading && p.logsRead == c.logsWhileReading
-                   && p.bytesRead >= written.size();
-        }, 10000);
+        const bool moved = qm::test::waitFor(
+            [&] {
+                const SearchProgress p = exec.progress();
+                return p.hitsFound == c.hitsWhileReading && p.logsRead == c.logsWhileReading
+                    && p.bytesRead >= written.size();
+            },
+            10000);
         const SearchProgress p = exec.progress();
         EXPECT_TRUE(moved) << "hits " << p.hitsFound << ", logs " << p.logsRead << ", bytes " << p.bytesRead;
         EXPECT_EQ(p.logsTotal, 2);

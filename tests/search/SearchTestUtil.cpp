@@ -43,12 +43,10 @@ int runProgram(const QString& program, const QStringList& args)
 
 QByteArray describe(const DataRecord& r)
 {
-    return QByteArray::number(r.Number) + '|' + r.UploaderID.toByteArray() + '|'
-        + r.Date.toByteArray() + '|' + QByteArray::number(r.Size) + '|'
-        + QByteArray::number(r.RefCount) + '|' + r.Kind.toByteArray() + '|'
-        + r.Name.toByteArray() + '|' + r.ForumName.toByteArray() + '|'
-        + QByteArray::number(r.LibraryNo) + '|' + QByteArray::number(r.State) + '|'
-        + QByteArray::number(r.ExplStart) + '|' + QByteArray::number(r.ExplEnd);
+    return QByteArray::number(r.Number) + '|' + r.UploaderID.toByteArray() + '|' + r.Date.toByteArray() + '|'
+        + QByteArray::number(r.Size) + '|' + QByteArray::number(r.RefCount) + '|' + r.Kind.toByteArray() + '|'
+        + r.Name.toByteArray() + '|' + r.ForumName.toByteArray() + '|' + QByteArray::number(r.LibraryNo) + '|'
+        + QByteArray::number(r.State) + '|' + QByteArray::number(r.ExplStart) + '|' + QByteArray::number(r.ExplEnd);
 }
 
 QList<QByteArray> describeAll(const HitList& hits)

@@ -12,9 +12,9 @@ namespace qm::test {
 
 // The listing line of an ordinary item named as text: uploader ABC00001, dated 97/01/23,
 // 100 bytes, one reference, kind B, unless given.
-inline QByteArray listingLine(int slot, const QString& name, qint32 size = 100, qint32 refCount = 1,
-                              bool star = false, const QByteArray& uploader = "ABC00001",
-                              const QByteArray& date = "97/01/23", const QByteArray& kind = "B")
+inline QByteArray listingLine(int slot, const QString& name, qint32 size = 100, qint32 refCount = 1, bool star = false,
+                              const QByteArray& uploader = "ABC00001", const QByteArray& date = "97/01/23",
+                              const QByteArray& kind = "B")
 {
     return listingLine(slot, uploader, date, size, refCount, sj(name), kind, star);
 }

@@ -44,8 +44,9 @@ struct Session {
 // marked item ("*").
 QString capture(const QString& name)
 {
-    return writeListing(name, {cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH"), "",
-                               listingLine(2, QStringLiteral("二番.LZH"), 100, 1, true), listingLine(1, "ONE.LZH")});
+    return writeListing(name,
+                        {cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH"), "",
+                         listingLine(2, QStringLiteral("二番.LZH"), 100, 1, true), listingLine(1, "ONE.LZH")});
 }
 
 struct StateHome {
@@ -68,7 +69,9 @@ TEST(ListingOriginals, TheFirstChangingWriteBackKeepsTheCaptureOnceAndNeverRepla
     const StateHome state;
     const QString path = capture(QStringLiteral("logs/FSAMPLE/LIB03.LOG"));
     const QByteArray captured = readAll(path);
-    const struct utimbuf old {1000000000, 1000000000};
+    const struct utimbuf old {
+        1000000000, 1000000000
+    };
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &old), 0);
 
     Session s;
@@ -99,7 +102,8 @@ TEST(ListingOriginals, TheFirstChangingWriteBackKeepsTheCaptureOnceAndNeverRepla
 TEST(ListingOriginals, AWriteBackOfTheSameBytesKeepsNothing)
 {
     const StateHome state;
-    const QString path = writeListing(QStringLiteral("logs/FSAMPLE/LIB01.LOG"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
+    const QString path =
+        writeListing(QStringLiteral("logs/FSAMPLE/LIB01.LOG"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
     const QByteArray captured = readAll(path);
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.open(path, "FSAMPLE", 1));
@@ -147,8 +151,9 @@ TEST(ListingOriginals, ACaptureOfTheSameNameElsewhereIsKeptBesideTheFirst)
     const StateHome state;
     // Two copies of a log folder: the same GO word, library and log name, different captures.
     const QString first = capture(QStringLiteral("old-pc/FSAMPLE/LIB06.LOG"));
-    const QString second = writeListing(QStringLiteral("new-pc/FSAMPLE/LIB06.LOG"),
-                                        {"", listingLine(4, "FOUR.LZH"), cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH")});
+    const QString second =
+        writeListing(QStringLiteral("new-pc/FSAMPLE/LIB06.LOG"),
+                     {"", listingLine(4, "FOUR.LZH"), cp932::fromUnicode(u"＞") + listingLine(3, "THREE.LZH")});
     const QByteArray firstCaptured = readAll(first);
     const QByteArray secondCaptured = readAll(second);
     ASSERT_NE(firstCaptured, secondCaptured);
@@ -168,7 +173,8 @@ TEST(ListingOriginals, ACaptureOfTheSameNameElsewhereIsKeptBesideTheFirst)
         EXPECT_EQ(readAll(keptBeside), secondCaptured) << "round " << round;
         QStringList names = QDir(state.originals()).entryList(QDir::Files | QDir::Hidden);
         names.sort();
-        EXPECT_EQ(names, (QStringList{QFileInfo(keptBeside).fileName(), QFileInfo(kept).fileName()})) << "round " << round;
+        EXPECT_EQ(names, (QStringList{QFileInfo(keptBeside).fileName(), QFileInfo(kept).fileName()}))
+            << "round " << round;
     }
 }
 

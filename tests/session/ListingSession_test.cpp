@@ -47,8 +47,9 @@ QByteArray canonicalListing() { return listingLine(2, "TWO.LZH") + "\r\n" + list
 // A listing of two items with an explanation file for both, so that opening it starts the reader.
 QString listingWithExplanations(const QString& stem)
 {
-    writeSandboxFile(stem + QStringLiteral(".lfd"), explanationBlock(QStringLiteral("TWO.LZH"), 2, 3)
-                                                        + explanationBlock(QStringLiteral("ONE.LZH"), 1, 3));
+    writeSandboxFile(stem + QStringLiteral(".lfd"),
+                     explanationBlock(QStringLiteral("TWO.LZH"), 2, 3)
+                         + explanationBlock(QStringLiteral("ONE.LZH"), 1, 3));
     return writeListing(stem + QStringLiteral(".log"), {listingLine(2, "TWO.LZH"), listingLine(1, "ONE.LZH")});
 }
 
@@ -198,17 +199,18 @@ TEST(ListingSession, TheActivationClosesFetchesThenOpensTheNewListing)
     };
 
     s.session.ActivateMessage();
-    EXPECT_EQ(s.view.calls, QStringList({"flush", "empty", "clearDisplay", "closeViewer", "fill", "opened+showFirst",
-                                         "repaint", "show+activate", "activated+changed"}));
+    EXPECT_EQ(s.view.calls,
+              QStringList({"flush", "empty", "clearDisplay", "closeViewer", "fill", "opened+showFirst", "repaint",
+                           "show+activate", "activated+changed"}));
     EXPECT_EQ(askedAtWriteBack, 0);
     EXPECT_EQ(readAll(before), canonicalListing());
     EXPECT_EQ(s.session.context().CurrentLogFile, after);
     EXPECT_EQ(s.session.context().CurrentForumName, "FGAME");
     EXPECT_EQ(s.session.context().CurrentLibraryNo, 12);
     EXPECT_EQ(s.session.table().MaxDataNo(), 7);
-    EXPECT_EQ(tidewire.numbers(), QList<quint32>({comms::ContextKind, comms::ForumTitle, comms::LibraryTitle,
-                                                  comms::LibraryNumber, comms::ForumGo, comms::LogFilePath,
-                                                  comms::CloseNoticeWanted}));
+    EXPECT_EQ(tidewire.numbers(),
+              QList<quint32>({comms::ContextKind, comms::ForumTitle, comms::LibraryTitle, comms::LibraryNumber,
+                              comms::ForumGo, comms::LogFilePath, comms::CloseNoticeWanted}));
     EXPECT_TRUE(s.prompt.events().empty());
 }
 

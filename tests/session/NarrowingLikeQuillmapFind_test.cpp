@@ -97,10 +97,12 @@ TEST(NarrowingLikeQuillmapFind, WithinChainedTwiceKeepsWhatTheWindowsNarrowingKe
     const QByteArray first = find({QStringLiteral("-n"), QStringLiteral("LZH"), QStringLiteral("--json")});
     EXPECT_EQ(hitsOfJson(first), named);
     const QByteArray second = find({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("-d"),
-                                    QStringLiteral("1995/01/01"), QStringLiteral("--json")}, first);
+                                    QStringLiteral("1995/01/01"), QStringLiteral("--json")},
+                                   first);
     EXPECT_EQ(hitsOfJson(second), dated);
     const QByteArray third = find({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("-r"),
-                                   QStringLiteral("20"), QStringLiteral("--json")}, second);
+                                   QStringLiteral("20"), QStringLiteral("--json")},
+                                  second);
     EXPECT_EQ(hitsOfJson(third), referenced);
     // Narrowing by explanation reads each hit's explanation file, found from its log.
     SearchCriteria byExplanation;
@@ -110,8 +112,9 @@ TEST(NarrowingLikeQuillmapFind, WithinChainedTwiceKeepsWhatTheWindowsNarrowingKe
     const std::vector<Hit> explained = run(byExplanation);
     ASSERT_FALSE(explained.empty());
     ASSERT_GT(named.size(), explained.size());
-    EXPECT_EQ(hitsOfJson(find({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("-x"), QStringLiteral("LHA"),
-                               QStringLiteral("--json")}, first)),
+    EXPECT_EQ(hitsOfJson(find({QStringLiteral("--within"), QStringLiteral("-"), QStringLiteral("-x"),
+                               QStringLiteral("LHA"), QStringLiteral("--json")},
+                              first)),
               explained);
     // Each hit still names the log it was found in.
     for (const QByteArray& line : third.split('\n')) {

@@ -15,7 +15,10 @@ using qm::test::listingLine;
 
 namespace {
 
-QByteArray item(int number, const QByteArray& name) { return listingLine(number, "ABC00001", "97/01/23", 100, 1, name); }
+QByteArray item(int number, const QByteArray& name)
+{
+    return listingLine(number, "ABC00001", "97/01/23", 100, 1, name);
+}
 
 class SearchSessionTest : public testing::Test {
 protected:

@@ -77,12 +77,13 @@ TEST(EnvChoices, OkStoresAndChangesTheWindowInItsOrder)
     Settings own(registry);
     RecordingWindow window{registry};
     applyEnvChoices(own, EnvChoices{false, true, 64, 25, true}, window.hooks());
-    EXPECT_EQ(window.steps, (QStringList{
-                                "fullChange=0 [FullChange]",
-                                "pageSize=25 [FullChange PageOffset InspectorDisp]",
-                                "tray=64 [FullChange PageOffset InspectorDisp ArchTrayWidth Win98UI]",
-                                "styles [FullChange PageOffset InspectorDisp ArchTrayWidth Win98UI]",
-                            }));
+    EXPECT_EQ(window.steps,
+              (QStringList{
+                  "fullChange=0 [FullChange]",
+                  "pageSize=25 [FullChange PageOffset InspectorDisp]",
+                  "tray=64 [FullChange PageOffset InspectorDisp ArchTrayWidth Win98UI]",
+                  "styles [FullChange PageOffset InspectorDisp ArchTrayWidth Win98UI]",
+              }));
     EXPECT_EQ(registry.readString(Env, QStringLiteral("FullChange")), "0");
     EXPECT_EQ(registry.readString(Env, QStringLiteral("PageOffset")), "25");
     EXPECT_EQ(registry.readString(Env, QStringLiteral("InspectorDisp")), "1");
@@ -155,8 +156,9 @@ TEST(EnvChoices, NumericSettingsThatAreNoNumberReadAsTheirDefault)
 {
     Registry registry(QStringLiteral("Quillmap"));
     Settings own(registry);
-    std::vector<IntegerSetting> integers{PageOffset, ArchTrayWidth, InspectorWidth, Width, Height,
-                                         leftSetting(1024), topSetting(768), FileTrayHeight, FileTrayHeightInToggle};
+    std::vector<IntegerSetting> integers{PageOffset,      ArchTrayWidth,  InspectorWidth,
+                                         Width,           Height,         leftSetting(1024),
+                                         topSetting(768), FileTrayHeight, FileTrayHeightInToggle};
     std::vector<ColorSetting> colors;
     for (int c = 0; c < ColumnCount; ++c)
         integers.push_back(columnWidth(c));
@@ -166,7 +168,7 @@ TEST(EnvChoices, NumericSettingsThatAreNoNumberReadAsTheirDefault)
         colors.push_back(slotColor(slot));
         colors.push_back(slotFontColor(slot));
     }
-    const std::vector<FlagSetting> flags{Win98UI, Win98UIInDialog, FullChange, InspectorDisp, ExplEditDisp,
+    const std::vector<FlagSetting> flags{Win98UI,     Win98UIInDialog,  FullChange,     InspectorDisp, ExplEditDisp,
                                          ToolBarDisp, UpperDistinguish, RegularExpress, Aimai};
     for (const char* junk : {"abc", "", "12abc", "1.5", "0x10", "1,2", "--3", "９"}) {
         const QString text = QString::fromUtf8(junk);

@@ -41,7 +41,8 @@ TEST(HelpLocation, TheInstalledHelpBesideTheProgramComesFirstElseTheCompiledInCo
          QUrl::fromLocalFile(helpFolder + QStringLiteral("/"))},
         {"a program folder written with a trailing separator", installed + QStringLiteral("/bin/"), helpFolder,
          QUrl::fromLocalFile(helpFolder + QStringLiteral("/"))},
-        {"run where no help was installed", bare + QStringLiteral("/bin"), QString(), QUrl(QStringLiteral("qrc:/help/"))},
+        {"run where no help was installed", bare + QStringLiteral("/bin"), QString(),
+         QUrl(QStringLiteral("qrc:/help/"))},
         {"no program folder", QString(), QString(), QUrl(QStringLiteral("qrc:/help/"))},
     };
     for (const Case& c : cases) {

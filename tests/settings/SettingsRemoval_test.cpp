@@ -43,8 +43,8 @@ TEST(SettingsRemoval, SubkeysGoBeforeTheirParents)
     };
     deleteRegistryTree(tree, {});
     EXPECT_TRUE(tree.refused.isEmpty()) << tree.refused.join(", ").toStdString();
-    EXPECT_EQ(tree.deleted, (QStringList{"Env", "Toolbar1/Inner/Deep", "Toolbar1/Inner/Deeper", "Toolbar1/Inner",
-                                         "Toolbar1"}));
+    EXPECT_EQ(tree.deleted,
+              (QStringList{"Env", "Toolbar1/Inner/Deep", "Toolbar1/Inner/Deeper", "Toolbar1/Inner", "Toolbar1"}));
     EXPECT_TRUE(tree.children.value({}).isEmpty());
 }
 

@@ -19,10 +19,14 @@ TEST(SettingsTable, NamesAndDefaults)
         const char* name;
         bool fallback;
     } flags[] = {
-        {Win98UI, "Win98UI", false},         {Win98UIInDialog, "Win98UI", true},
-        {FullChange, "FullChange", true},    {InspectorDisp, "InspectorDisp", false},
-        {ExplEditDisp, "ExplEditDisp", true}, {ToolBarDisp, "ToolBarDisp", true},
-        {UpperDistinguish, "UpperDistinguish", false}, {RegularExpress, "RegularExpress", false},
+        {Win98UI, "Win98UI", false},
+        {Win98UIInDialog, "Win98UI", true},
+        {FullChange, "FullChange", true},
+        {InspectorDisp, "InspectorDisp", false},
+        {ExplEditDisp, "ExplEditDisp", true},
+        {ToolBarDisp, "ToolBarDisp", true},
+        {UpperDistinguish, "UpperDistinguish", false},
+        {RegularExpress, "RegularExpress", false},
         {Aimai, "Aimai", false},
     };
     for (const Flag& f : flags) {
@@ -34,15 +38,23 @@ TEST(SettingsTable, NamesAndDefaults)
         const char* name;
         qint32 fallback;
     } integers[] = {
-        {PageOffset, "PageOffset", 100},         {ArchTrayWidth, "ArchTrayWidth", 100},
-        {InspectorWidth, "InspectorWidth", 180}, {Width, "Width", 500},
-        {Height, "Height", 400},                 {FileTrayHeight, "FileTrayHeight", 150},
+        {PageOffset, "PageOffset", 100},
+        {ArchTrayWidth, "ArchTrayWidth", 100},
+        {InspectorWidth, "InspectorWidth", 180},
+        {Width, "Width", 500},
+        {Height, "Height", 400},
+        {FileTrayHeight, "FileTrayHeight", 150},
         {FileTrayHeightInToggle, "FileTrayHeight", 200},
-        {leftSetting(1024), "Left", 212},        {topSetting(768), "Top", 184},
-        {leftSetting(599), "Left", 0},           {topSetting(0), "Top", -200},
-        {columnWidth(0), "ColumnWidth0", 300},   {columnWidth(3), "ColumnWidth3", 50},
-        {columnWidth(6), "ColumnWidth6", 100},   {columnWidth(7), "ColumnWidth7", 50},
-        {slotFontSize(2), "Font2Size", 9},       {slotFontStyle(3), "Font3Style", 0},
+        {leftSetting(1024), "Left", 212},
+        {topSetting(768), "Top", 184},
+        {leftSetting(599), "Left", 0},
+        {topSetting(0), "Top", -200},
+        {columnWidth(0), "ColumnWidth0", 300},
+        {columnWidth(3), "ColumnWidth3", 50},
+        {columnWidth(6), "ColumnWidth6", 100},
+        {columnWidth(7), "ColumnWidth7", 50},
+        {slotFontSize(2), "Font2Size", 9},
+        {slotFontStyle(3), "Font3Style", 0},
     };
     for (const Integer& i : integers) {
         EXPECT_EQ(i.setting.name, QString::fromLatin1(i.name));
@@ -65,8 +77,8 @@ TEST(SettingsTable, StoredFormsAndRanges)
     s.write(FullChange, false);
     s.write(slotColor(0), 0x80000005u);
     s.write(slotColor(1), 0x000000FFu);
-    s.write(PageOffset, 20000);   // beyond 0 … 10000
-    s.write(ArchTrayWidth, -5);   // beyond 0 … 200
+    s.write(PageOffset, 20000); // beyond 0 … 10000
+    s.write(ArchTrayWidth, -5); // beyond 0 … 200
     s.write(Width, -12);
     const QString env = QStringLiteral("Env");
     EXPECT_EQ(registry.readString(env, "FullChange"), "0");

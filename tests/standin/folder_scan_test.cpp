@@ -43,10 +43,10 @@ QMap<QString, QString> snapshot(const QString& dir)
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo fi(it.next());
-        const QString digest = fi.isDir() ? QStringLiteral("dir")
-                                          : QString::fromLatin1(QCryptographicHash::hash(readWholeFile(fi.filePath()),
-                                                                                         QCryptographicHash::Sha1)
-                                                                    .toHex());
+        const QString digest = fi.isDir()
+            ? QStringLiteral("dir")
+            : QString::fromLatin1(
+                QCryptographicHash::hash(readWholeFile(fi.filePath()), QCryptographicHash::Sha1).toHex());
         files.insert(QDir(dir).relativeFilePath(fi.filePath()),
                      QStringLiteral("%1 %2 %3").arg(fi.size()).arg(fi.lastModified().toMSecsSinceEpoch()).arg(digest));
     }
@@ -91,13 +91,15 @@ TEST(FolderScan, TheSampleLogFolderGivesTheForumsLibrariesLogsAndTitlesOfTheSamp
         if (it.key() != u"filefind")
             got.insert(it.key(), contextText(*it));
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(built.presets.value(QStringLiteral("filefind")).log, sample.presets.value(QStringLiteral("filefind")).log);
+    EXPECT_EQ(built.presets.value(QStringLiteral("filefind")).log,
+              sample.presets.value(QStringLiteral("filefind")).log);
     EXPECT_EQ(built.presets.value(QStringLiteral("filefind")).kind, QStringLiteral("19"));
 
     // The first forum's first library with a log is current; the folders are the sample's.
     EXPECT_EQ(contextText(built.context), expected.value(QStringLiteral("FGAMES,1")));
     for (const char* name : {"LogFolder", "UploadFolder", "DownloadFolder", "PAD"})
-        EXPECT_EQ(built.folders.value(QString::fromLatin1(name)), sample.folders.value(QString::fromLatin1(name))) << name;
+        EXPECT_EQ(built.folders.value(QString::fromLatin1(name)), sample.folders.value(QString::fromLatin1(name)))
+            << name;
 
     // The manifest written from it reads back as the same.
     const QByteArray text = manifestText(built);
@@ -108,14 +110,15 @@ QByteArray listFile(const char* title, const QList<int>& numbers)
 {
     QByteArray out = sj("ライブラリ一覧  ") + sj(title) + "\r\n" + sj("番号 更新日   ライブラリ名") + "\r\n\r\n";
     for (const int n : numbers)
-        out += QByteArray::number(n).rightJustified(3) + " 95/01/02 " + sj("ライブラリ") + QByteArray::number(n) + "\r\n";
+        out +=
+            QByteArray::number(n).rightJustified(3) + " 95/01/02 " + sj("ライブラリ") + QByteArray::number(n) + "\r\n";
     return out + sj("番号/コマンド (E:終了)：") + "\r\n";
 }
 
 QByteArray explanations(const QByteArray& go)
 {
-    return sj("データ名：A.LZH") + "\r\n    1 ABC00000 95/01/01    1000    1 B\r\n" + sj("  フォーラム名：") + go + "\r\n"
-           + sj("ライブラリ番号：1") + "\r\n" + sj("    データ番号：1") + "\r\n" + sj(" 説明") + "\r\n";
+    return sj("データ名：A.LZH") + "\r\n    1 ABC00000 95/01/01    1000    1 B\r\n" + sj("  フォーラム名：") + go
+        + "\r\n" + sj("ライブラリ番号：1") + "\r\n" + sj("    データ番号：1") + "\r\n" + sj(" 説明") + "\r\n";
 }
 
 const QByteArray Listing = "   1  ABC00000 95/01/01    1000    1 B A.LZH\r\n";
@@ -148,7 +151,10 @@ TEST(FolderScan, EdgeCases)
          {{"FA,1", "FA/lib01.log"}, {"FA,100", "FA/Lib100.Log"}},
          ""},
         {"LIB01.LOG wins over lib01.log, a log not in the list is named",
-         {{"FA/FA#", listFile("Ａ", {1})}, {"FA/lib01.log", Listing}, {"FA/LIB01.LOG", Listing}, {"FA/LIB09.LOG", Listing}},
+         {{"FA/FA#", listFile("Ａ", {1})},
+          {"FA/lib01.log", Listing},
+          {"FA/LIB01.LOG", Listing},
+          {"FA/LIB09.LOG", Listing}},
          {"FA=FA"},
          {{"FA,1", "FA/LIB01.LOG"}},
          "FA/LIB09.LOG: not in the library list"},
@@ -220,7 +226,8 @@ TEST(FolderScan, EdgeCases)
             EXPECT_EQ(problems, QString());
         else
             EXPECT_TRUE(problems.contains(c.problem)) << problems.toStdString();
-        EXPECT_EQ(m.presets.value(QStringLiteral("filefind")).log, c.fileFind.isEmpty() ? QString() : dir + u'/' + c.fileFind);
+        EXPECT_EQ(m.presets.value(QStringLiteral("filefind")).log,
+                  c.fileFind.isEmpty() ? QString() : dir + u'/' + c.fileFind);
     }
 }
 
@@ -235,7 +242,8 @@ TEST(FolderScan, TheStandinServesTheFolderAndNeverWritesInIt)
     ASSERT_TRUE(standin.startOnFolder(log));
     EXPECT_EQ(standin.text(comms::ForumGo), QByteArray("FGAMES"));
     EXPECT_EQ(standin.text(comms::LogFilePath), (log + QStringLiteral("/FGAMES/LIB01.LOG")).toUtf8());
-    EXPECT_EQ(standin.text(comms::LibraryLogPath, QByteArray("FSAMPLE,2")), (log + QStringLiteral("/FSAMPLE/LIB02.LOG")).toUtf8());
+    EXPECT_EQ(standin.text(comms::LibraryLogPath, QByteArray("FSAMPLE,2")),
+              (log + QStringLiteral("/FSAMPLE/LIB02.LOG")).toUtf8());
     EXPECT_EQ(standin.text(comms::LibraryLogPath, QByteArray("FSAMPLE,4")), std::nullopt);
     EXPECT_TRUE(standin.control(QStringLiteral("context=FTOOLS,6")));
     EXPECT_EQ(standin.text(comms::LogFilePath), (log + QStringLiteral("/FTOOLS/LIB06.LOG")).toUtf8());
@@ -245,9 +253,10 @@ TEST(FolderScan, TheStandinServesTheFolderAndNeverWritesInIt)
 
     // The manifest it writes serves the same, but never inside the folder.
     QByteArray err;
-    EXPECT_EQ(runProgram(QStringLiteral("tidewire-standin"),
-                         {QStringLiteral("--folder"), log, QStringLiteral("--write-manifest"), log + QStringLiteral("/m.ini")},
-                         nullptr, &err),
+    EXPECT_EQ(runProgram(
+                  QStringLiteral("tidewire-standin"),
+                  {QStringLiteral("--folder"), log, QStringLiteral("--write-manifest"), log + QStringLiteral("/m.ini")},
+                  nullptr, &err),
               2);
     EXPECT_TRUE(err.contains("never written")) << err.toStdString();
     const QString written = sandboxDir() + QStringLiteral("/built.ini");

@@ -66,10 +66,12 @@ TEST(RegImport, TheSamplesExportsInBothFormsRebuildItsTreeOverItsLogFolder)
         // Windows machine, outside its log folder, and are named.
         EXPECT_EQ(m.folders.value(QStringLiteral("LogFolder")), log + u'/');
         for (const char* name : {"UploadFolder", "DownloadFolder", "PAD", "Editor", "EditorOpt"})
-            EXPECT_EQ(m.folders.value(QString::fromLatin1(name)), sample.folders.value(QString::fromLatin1(name))) << name;
+            EXPECT_EQ(m.folders.value(QString::fromLatin1(name)), sample.folders.value(QString::fromLatin1(name)))
+                << name;
         const QString named = problems.join(u'\n');
         EXPECT_EQ(problems.size(), 3) << named.toStdString();
-        EXPECT_TRUE(named.contains(QStringLiteral("Env\\UploadFolder \"C:\\TIDEWIRE\\ソフト\\UPLOAD\\\""))) << named.toStdString();
+        EXPECT_TRUE(named.contains(QStringLiteral("Env\\UploadFolder \"C:\\TIDEWIRE\\ソフト\\UPLOAD\\\"")))
+            << named.toStdString();
         EXPECT_TRUE(named.contains(QStringLiteral("Env\\DownloadFolder"))) << named.toStdString();
         EXPECT_TRUE(named.contains(QStringLiteral("Env\\Editor \"C:\\WINDOWS\\NOTEPAD.EXE\""))) << named.toStdString();
     }
@@ -78,8 +80,8 @@ TEST(RegImport, TheSamplesExportsInBothFormsRebuildItsTreeOverItsLogFolder)
     const QString written = sandboxDir() + QStringLiteral("/imported.ini");
     QByteArray err;
     ASSERT_EQ(runProgram(QStringLiteral("tidewire-standin"),
-                         {QStringLiteral("--folder"), log, QStringLiteral("--import-reg"), archive + QStringLiteral("/Tidewire.reg"),
-                          QStringLiteral("--write-manifest"), written},
+                         {QStringLiteral("--folder"), log, QStringLiteral("--import-reg"),
+                          archive + QStringLiteral("/Tidewire.reg"), QStringLiteral("--write-manifest"), written},
                          nullptr, &err),
               0)
         << err.toStdString();
@@ -98,7 +100,8 @@ QString regText(const QString& env, const QList<Entry>& tree, const QString& tai
 {
     const QString base = QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orrin\\Tidewire");
     QString out = base + QStringLiteral("\\Env]\r\n") + env + QStringLiteral("\r\n");
-    out += base + QStringLiteral("\\Tree\\NIFObj]\r\n\"Count\"=dword:%1\r\n\r\n").arg(tree.size(), 8, 16, QLatin1Char('0'));
+    out += base
+        + QStringLiteral("\\Tree\\NIFObj]\r\n\"Count\"=dword:%1\r\n\r\n").arg(tree.size(), 8, 16, QLatin1Char('0'));
     const qsizetype n = tree.size();
     QList<int> first(n, -1), prev(n, -1), next(n, -1), last(n, -1);
     for (qsizetype i = 0; i < n; ++i) {
@@ -119,19 +122,19 @@ QString regText(const QString& env, const QList<Entry>& tree, const QString& tai
         QString logFile = e.logFile;
         logFile.replace(u'\\', QStringLiteral("\\\\"));
         out += base + QStringLiteral("\\Tree\\NIFObj\\NIFObj%1]\r\n").arg(i)
-               + QStringLiteral("\"Name\"=\"%1\"\r\n\"Go\"=\"%2\"\r\n\"LogFile\"=\"%3\"\r\n").arg(e.name, e.go, logFile)
-               + QStringLiteral("\"Kind\"=%1\r\n\"Parent\"=%2\r\n\"FirstChild\"=%3\r\n\"Prev\"=%4\r\n\"Next\"=%5\r\n\r\n")
-                     .arg(dw(e.kind), dw(e.parent), dw(first[i]), dw(prev[i]), dw(next[i]));
+            + QStringLiteral("\"Name\"=\"%1\"\r\n\"Go\"=\"%2\"\r\n\"LogFile\"=\"%3\"\r\n").arg(e.name, e.go, logFile)
+            + QStringLiteral("\"Kind\"=%1\r\n\"Parent\"=%2\r\n\"FirstChild\"=%3\r\n\"Prev\"=%4\r\n\"Next\"=%5\r\n\r\n")
+                  .arg(dw(e.kind), dw(e.parent), dw(first[i]), dw(prev[i]), dw(next[i]));
     }
     return out + tail;
 }
 
 struct ImportCase {
     const char* name;
-    QString reg;              // after the header line
-    QStringList tree;         // "name|go|logfile|kind" per entry
-    QString download;         // the DownloadFolder, relative to the log folder; "*": the default
-    QString problem;          // a text the problems hold; empty: none
+    QString reg;      // after the header line
+    QStringList tree; // "name|go|logfile|kind" per entry
+    QString download; // the DownloadFolder, relative to the log folder; "*": the default
+    QString problem;  // a text the problems hold; empty: none
     bool throws = false;
 };
 
@@ -159,7 +162,8 @@ TEST(RegImport, EdgeCases)
          "Env\\DownloadFolder \"C:\\TDW\\LOG\\..\\DL\\\" is not under"},
         {"a truncated export keeps the entries before the cut",
          regText(env, sound,
-                 QStringLiteral("[HKEY_CURRENT_USER\\Software\\Orrin\\Tidewire\\Tree\\NIFObj\\NIFObj2]\r\n\"Name\"=\"Ｂフォ"))
+                 QStringLiteral(
+                     "[HKEY_CURRENT_USER\\Software\\Orrin\\Tidewire\\Tree\\NIFObj\\NIFObj2]\r\n\"Name\"=\"Ｂフォ"))
              .replace(QStringLiteral("dword:00000002"), QStringLiteral("dword:00000003")),
          {"NIFTY-Serve|||11", "Ａフォーラム|FA|FA|0"},
          "*",
@@ -179,9 +183,17 @@ TEST(RegImport, EdgeCases)
          {"NIFTY-Serve|||11", "Ａフォーラム|FA|FA|0", "Ｂ|FB|FB|0"},
          "*",
          "the log folder holds no FB/FB#"},
-        {"integers kept as texts", regText(env, sound).replace(QStringLiteral("\"Kind\"=dword:0000000b"), QStringLiteral("\"Kind\"=\"11\"")),
-         {"NIFTY-Serve|||11", "Ａフォーラム|FA|FA|0"}, "*", ""},
-        {"an export of another program", QStringLiteral("[HKEY_CURRENT_USER\\Software\\Other]\r\n\"A\"=\"1\"\r\n"), {}, {}, {}, true},
+        {"integers kept as texts",
+         regText(env, sound).replace(QStringLiteral("\"Kind\"=dword:0000000b"), QStringLiteral("\"Kind\"=\"11\"")),
+         {"NIFTY-Serve|||11", "Ａフォーラム|FA|FA|0"},
+         "*",
+         ""},
+        {"an export of another program",
+         QStringLiteral("[HKEY_CURRENT_USER\\Software\\Other]\r\n\"A\"=\"1\"\r\n"),
+         {},
+         {},
+         {},
+         true},
     };
 
     const QString dir = sandboxDir() + QStringLiteral("/log");
@@ -192,7 +204,8 @@ TEST(RegImport, EdgeCases)
 
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString reg = writeSandboxFile(QStringLiteral("t.reg"), cp932::fromUnicode(QStringLiteral("REGEDIT4\r\n\r\n") + c.reg));
+        const QString reg =
+            writeSandboxFile(QStringLiteral("t.reg"), cp932::fromUnicode(QStringLiteral("REGEDIT4\r\n\r\n") + c.reg));
         QStringList problems;
         if (c.throws) {
             EXPECT_THROW(folderManifest(dir, reg, problems), ManifestError);
@@ -203,7 +216,8 @@ TEST(RegImport, EdgeCases)
         for (const TreeEntry& e : m.tree)
             tree << QStringLiteral("%1|%2|%3|%4").arg(e.name, e.go, e.logFile).arg(e.kind);
         EXPECT_EQ(tree, c.tree);
-        EXPECT_EQ(m.folders.value(QStringLiteral("DownloadFolder")), c.download == u"*" ? fallback : dir + u'/' + c.download);
+        EXPECT_EQ(m.folders.value(QStringLiteral("DownloadFolder")),
+                  c.download == u"*" ? fallback : dir + u'/' + c.download);
         // The library the folder holds is served under the tree's GO word.
         EXPECT_EQ(m.libraries.value("FA,1"), dir + QStringLiteral("/FA/LIB01.LOG"));
         // The folder's own problems (DL holds no list file) are the scan's; those of the export
@@ -234,7 +248,9 @@ TEST(RegImport, WindowsPathsMapOnlyUnderTheFolder)
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(mapWindowsPath(path, win, dir), expected) << path.toStdString();
-    EXPECT_EQ(mapWindowsPath(QStringLiteral("\\\\server\\share\\LOG\\a"), QStringLiteral("\\\\SERVER\\share\\log"), dir), dir + "a");
+    EXPECT_EQ(
+        mapWindowsPath(QStringLiteral("\\\\server\\share\\LOG\\a"), QStringLiteral("\\\\SERVER\\share\\log"), dir),
+        dir + "a");
 }
 
 } // namespace

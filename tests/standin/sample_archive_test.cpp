@@ -19,13 +19,15 @@ using namespace qm::test;
 
 namespace {
 
-QString generate(const QString& name, const QString& size = QStringLiteral("small"), const QString& seed = QStringLiteral("1"))
+QString generate(const QString& name, const QString& size = QStringLiteral("small"),
+                 const QString& seed = QStringLiteral("1"))
 {
     const QString dir = sandboxDir() + u'/' + name;
     QByteArray out, err;
-    const int rc = runProgram(QStringLiteral("quillmap-sample-archive"),
-                              {QStringLiteral("--out"), dir, QStringLiteral("--size"), size, QStringLiteral("--seed"), seed},
-                              &out, &err, 110000);
+    const int rc =
+        runProgram(QStringLiteral("quillmap-sample-archive"),
+                   {QStringLiteral("--out"), dir, QStringLiteral("--size"), size, QStringLiteral("--seed"), seed}, &out,
+                   &err, 110000);
     EXPECT_EQ(rc, 0) << err.toStdString();
     return dir;
 }
@@ -290,8 +292,10 @@ TEST(SampleArchive, StandinServesTheArchive)
     const QList<QByteArray> manifest = readWholeFile(dir + QStringLiteral("/manifest.ini")).split('\n');
     const QString logFolder = manifestSection(manifest, QStringLiteral("folders")).value(QStringLiteral("LogFolder"));
     ASSERT_TRUE(logFolder.endsWith(u'/'));
-    EXPECT_TRUE(QDir(manifestSection(manifest, QStringLiteral("folders")).value(QStringLiteral("UploadFolder"))).exists());
-    const QString download = manifestSection(manifest, QStringLiteral("folders")).value(QStringLiteral("DownloadFolder"));
+    EXPECT_TRUE(
+        QDir(manifestSection(manifest, QStringLiteral("folders")).value(QStringLiteral("UploadFolder"))).exists());
+    const QString download =
+        manifestSection(manifest, QStringLiteral("folders")).value(QStringLiteral("DownloadFolder"));
     EXPECT_GT(QDir(download).entryList(QDir::Files).size(), 3);
 
     Standin s;

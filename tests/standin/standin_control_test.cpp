@@ -78,8 +78,8 @@ TEST(StandinControl, ClientModeChangesTheRunningStandin)
     Standin s;
     ASSERT_TRUE(s.startWith(Manifest));
     EXPECT_EQ(runProgram(QStringLiteral("tidewire-standin"),
-                         {QStringLiteral("--control"), QStringLiteral("context.forum=FTOOLS"), QStringLiteral("--control"),
-                          QStringLiteral("context.libraryTitle=ソフト表")},
+                         {QStringLiteral("--control"), QStringLiteral("context.forum=FTOOLS"),
+                          QStringLiteral("--control"), QStringLiteral("context.libraryTitle=ソフト表")},
                          &out, &err),
               0)
         << err.toStdString();
@@ -207,9 +207,8 @@ TEST(StandinControl, RefusesASecondStandinAndBadManifests)
         EXPECT_EQ(runProgram(QStringLiteral("tidewire-standin"), {QStringLiteral("--manifest"), bad}, &out, &err), 2);
         EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
     }
-    EXPECT_EQ(runProgram(QStringLiteral("tidewire-standin"), {QStringLiteral("--manifest"),
-                                                              sandboxDir() + QStringLiteral("/none.ini")},
-                         &out, &err),
+    EXPECT_EQ(runProgram(QStringLiteral("tidewire-standin"),
+                         {QStringLiteral("--manifest"), sandboxDir() + QStringLiteral("/none.ini")}, &out, &err),
               2);
     EXPECT_TRUE(err.contains("cannot read manifest")) << err.toStdString();
     EXPECT_EQ(runProgram(QStringLiteral("tidewire-standin"), {}, &out, &err), 2);

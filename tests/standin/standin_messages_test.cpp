@@ -19,29 +19,42 @@ QByteArray manifestText()
     QDir().mkpath(sandboxDir() + QStringLiteral("/log/FSAMPLE"));
     writeSandboxFile(QStringLiteral("log/FSAMPLE/LIB03.LOG"), "   1  ABC00001 95/03/01    1024    1 B A.LZH\r\n");
     return "[folders]\n"
-           "LogFolder=" + dir + "/log/\n"
-           "UploadFolder=" + dir + "/up/\n"
-           "DownloadFolder=" + dir + "/down/\n"
-           "PAD=PAD.SCR\n"
-           "\n"
-           "[tidewire]\n"
-           "treeKey=NIFTY\\Inspector\n"
-           "scriptName=QMAP.PAD\n"
-           "\n"
-           "[context]\n"
-           "kind=4\n"
-           "forumTitle=サンプルフォーラム\n"
-           "forum=FSAMPLE\n"
-           "log=" + dir + "/log/FSAMPLE/LIB03.LOG\n"
-           "libraryTitle=表計算ソフト\n"
-           "library=3\n"
-           "closeNotice=1\n"
-           "\n"
-           "[libraries]\n"
-           "FSAMPLE,3=" + dir + "/log/FSAMPLE/LIB03.LOG\n"
-           "FSAMPLE,4=\n"
-           "FSAMPLE,5=" + dir + "/log/FSAMPLE/LIB05.LOG\n"
-           "ｻﾝﾌﾟﾙ,1=" + dir + "/log/kana.LOG\n";
+           "LogFolder="
+        + dir
+        + "/log/\n"
+          "UploadFolder="
+        + dir
+        + "/up/\n"
+          "DownloadFolder="
+        + dir
+        + "/down/\n"
+          "PAD=PAD.SCR\n"
+          "\n"
+          "[tidewire]\n"
+          "treeKey=NIFTY\\Inspector\n"
+          "scriptName=QMAP.PAD\n"
+          "\n"
+          "[context]\n"
+          "kind=4\n"
+          "forumTitle=サンプルフォーラム\n"
+          "forum=FSAMPLE\n"
+          "log="
+        + dir
+        + "/log/FSAMPLE/LIB03.LOG\n"
+          "libraryTitle=表計算ソフト\n"
+          "library=3\n"
+          "closeNotice=1\n"
+          "\n"
+          "[libraries]\n"
+          "FSAMPLE,3="
+        + dir
+        + "/log/FSAMPLE/LIB03.LOG\n"
+          "FSAMPLE,4=\n"
+          "FSAMPLE,5="
+        + dir
+        + "/log/FSAMPLE/LIB05.LOG\n"
+          "ｻﾝﾌﾟﾙ,1="
+        + dir + "/log/kana.LOG\n";
 }
 
 } // namespace

@@ -94,8 +94,11 @@ TEST(StandinSettings, WritesTheObjectTreeWithLinks)
     EXPECT_EQ(reg.readInteger(QStringLiteral("NIFTY/Inspector/NIFObj"), QStringLiteral("Count"), -1), 5);
     expectEntry(reg, 0, {QStringLiteral("NIFTY-Serve"), {}, {}, 11, -1, 1, -1, -1});
     expectEntry(reg, 1, {QStringLiteral("パソコン"), {}, {}, 11, 0, 2, -1, 4});
-    expectEntry(reg, 2, {QStringLiteral("サンプルフォーラム"), QStringLiteral("FSAMPLE"), QStringLiteral("FSAMPLE"), 0, 1, -1, -1, 3});
-    expectEntry(reg, 3, {QStringLiteral("ソフト表"), QStringLiteral("FTOOLS"), QStringLiteral("FTOOLS"), 0, 1, -1, 2, -1});
+    expectEntry(
+        reg, 2,
+        {QStringLiteral("サンプルフォーラム"), QStringLiteral("FSAMPLE"), QStringLiteral("FSAMPLE"), 0, 1, -1, -1, 3});
+    expectEntry(reg, 3,
+                {QStringLiteral("ソフト表"), QStringLiteral("FTOOLS"), QStringLiteral("FTOOLS"), 0, 1, -1, 2, -1});
     expectEntry(reg, 4, {QStringLiteral("趣味"), {}, {}, 11, 0, -1, 1, -1});
     EXPECT_FALSE(reg.keyExists(QStringLiteral("NIFTY/Inspector/NIFObj/NIFObj9"))) << "an earlier tree is replaced";
     EXPECT_EQ(reg.readBytes(QStringLiteral("NIFTY/Inspector/NIFObj/NIFObj3"), QStringLiteral("Name")),

@@ -21,9 +21,10 @@ public:
         if (xvfb.isEmpty() || openbox.isEmpty())
             return;
         // The server picks a free display and writes its number to standard output.
-        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
+        server_.start(xvfb,
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")});
         QByteArray number;
         while (!number.contains('\n') && server_.waitForReadyRead(10000))
             number += server_.readAllStandardOutput();
@@ -35,14 +36,19 @@ public:
         // taken the windows there: a window shown meanwhile could be framed in another way.
         // Its start-up command runs once it is done.
         const QString ready = sandboxDir() + QStringLiteral("/openbox-ready") + display_.mid(1);
-        manager_.start(openbox, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                                 QStringLiteral("touch '%1'").arg(ready)});
-        managed_ = waitFor([&] { return QFileInfo::exists(ready); }, 30000) && waitFor([this] {
-            QProcess xprop;
-            xprop.setProcessEnvironment(environment());
-            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
-        }, 15000);
+        manager_.start(
+            openbox,
+            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(ready)});
+        managed_ = waitFor([&] { return QFileInfo::exists(ready); }, 30000)
+            && waitFor(
+                       [this] {
+                           QProcess xprop;
+                           xprop.setProcessEnvironment(environment());
+                           xprop.start(QStringLiteral("xprop"),
+                                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                           return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+                       },
+                       15000);
     }
     ~FramedDisplay()
     {
@@ -69,7 +75,8 @@ public:
         // The X keyboard library hands strndup a buffer without an end byte, which the strict
         // string checks of a sanitizer build take for an overflow.
         if (env.contains(QStringLiteral("ASAN_OPTIONS")))
-            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
         return env;
     }
 

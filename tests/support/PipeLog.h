@@ -30,7 +30,10 @@ public:
     PipeLog(const PipeLog&) = delete;
     PipeLog& operator=(const PipeLog&) = delete;
 
-    void write(const QByteArray& bytes) { EXPECT_EQ(::write(fd_, bytes.constData(), size_t(bytes.size())), bytes.size()); }
+    void write(const QByteArray& bytes)
+    {
+        EXPECT_EQ(::write(fd_, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
     // Ends the log: the reader sees its end.
     void close()
     {

@@ -35,7 +35,8 @@ bool TestSandbox::enter(const QString& name)
 {
     const QString dir = root_ + u'/' + name;
     for (const SandboxFolder& f : folders) {
-        const QByteArray path = QFile::encodeName(dir + (*f.subfolder ? u'/' + QString::fromLatin1(f.subfolder) : QString()));
+        const QByteArray path =
+            QFile::encodeName(dir + (*f.subfolder ? u'/' + QString::fromLatin1(f.subfolder) : QString()));
         if (::mkdir(path.constData(), 0700) != 0)
             return false;
         ::setenv(f.variable, path.constData(), 1);

@@ -39,10 +39,7 @@ QStringList names(const OptionSpec& option)
 
 // The range lines of the running Tidewire (GO, number, path): the shells read them for
 // --forum and --library. `program` is the shell's expression for the command as typed.
-QString listRange(const QString& program)
-{
-    return QStringLiteral("\"%1\" --list-range 2>/dev/null").arg(program);
-}
+QString listRange(const QString& program) { return QStringLiteral("\"%1\" --list-range 2>/dev/null").arg(program); }
 
 QString bashScript()
 {
@@ -57,56 +54,58 @@ QString bashScript()
             continue;
         const QString pattern = names(option).join(QLatin1Char('|'));
         switch (option.completion) {
-        case ValueCompletion::None:
-            silent << names(option);
-            break;
+        case ValueCompletion::None: silent << names(option); break;
         case ValueCompletion::File:
-            cases += QStringLiteral("        %1) compopt -o filenames 2>/dev/null; offers=($(compgen -f -- \"$cur\")) ;;\n").arg(pattern);
+            cases +=
+                QStringLiteral("        %1) compopt -o filenames 2>/dev/null; offers=($(compgen -f -- \"$cur\")) ;;\n")
+                    .arg(pattern);
             break;
         case ValueCompletion::FileOrStdin:
             cases += QStringLiteral("        %1) compopt -o filenames 2>/dev/null; offers=($(compgen -f -- \"$cur\"))\n"
-                                    "            [[ $cur == \"\" || $cur == - ]] && offers+=(-) ;;\n").arg(pattern);
+                                    "            [[ $cur == \"\" || $cur == - ]] && offers+=(-) ;;\n")
+                         .arg(pattern);
             break;
         case ValueCompletion::Forum:
             cases += QStringLiteral("        %1) offers=($(compgen -W \"$(%2 | cut -f1 | sort -u)\" -- \"$cur\")) ;;\n")
                          .arg(pattern, listRange(QStringLiteral("${COMP_WORDS[0]}")));
             break;
         case ValueCompletion::Library:
-            cases += QStringLiteral("        %1) offers=($(compgen -W \"$(%2 | cut -f1,2 | tr '\\t' :)\" -- \"$cur\")) ;;\n")
-                         .arg(pattern, listRange(QStringLiteral("${COMP_WORDS[0]}")));
+            cases +=
+                QStringLiteral("        %1) offers=($(compgen -W \"$(%2 | cut -f1,2 | tr '\\t' :)\" -- \"$cur\")) ;;\n")
+                    .arg(pattern, listRange(QStringLiteral("${COMP_WORDS[0]}")));
             break;
         case ValueCompletion::Shell:
-            cases += QStringLiteral("        %1) offers=($(compgen -W $'bash\\nzsh\\nfish' -- \"$cur\")) ;;\n").arg(pattern);
+            cases +=
+                QStringLiteral("        %1) offers=($(compgen -W $'bash\\nzsh\\nfish' -- \"$cur\")) ;;\n").arg(pattern);
             break;
         }
     }
     if (!silent.isEmpty())
         cases += QStringLiteral("        %1) return 0 ;;\n").arg(silent.join(QLatin1Char('|')));
-    return QStringLiteral(
-               "# bash completion for quillmap-find (made from its option table)\n"
-               "_quillmap_find()\n"
-               "{\n"
-               "    # The words as typed, ':' included: bash would split GO:NUMBER at the colon.\n"
-               "    local line=${COMP_LINE:0:COMP_POINT}\n"
-               "    local cur=${line##*[[:space:]]}\n"
-               "    local before=${line%\"$cur\"}\n"
-               "    before=${before%\"${before##*[![:space:]]}\"}\n"
-               "    local prev=${before##*[[:space:]]}\n"
-               "    # One offer a line: file names may hold blanks.\n"
-               "    local IFS=$'\\n'\n"
-               "    local -a offers=()\n"
-               "    case $prev in\n"
-               "%1"
-               "        *) offers=($(compgen -W \"%2\" -- \"$cur\")) ;;\n"
-               "    esac\n"
-               "    # Replace only what follows the last word break of the current word.\n"
-               "    if [[ $cur == *:* && $COMP_WORDBREAKS == *:* ]]; then\n"
-               "        local head=${cur%\"${cur##*:}\"}\n"
-               "        offers=(\"${offers[@]#\"$head\"}\")\n"
-               "    fi\n"
-               "    COMPREPLY=(\"${offers[@]}\")\n"
-               "}\n"
-               "complete -F _quillmap_find quillmap-find\n")
+    return QStringLiteral("# bash completion for quillmap-find (made from its option table)\n"
+                          "_quillmap_find()\n"
+                          "{\n"
+                          "    # The words as typed, ':' included: bash would split GO:NUMBER at the colon.\n"
+                          "    local line=${COMP_LINE:0:COMP_POINT}\n"
+                          "    local cur=${line##*[[:space:]]}\n"
+                          "    local before=${line%\"$cur\"}\n"
+                          "    before=${before%\"${before##*[![:space:]]}\"}\n"
+                          "    local prev=${before##*[[:space:]]}\n"
+                          "    # One offer a line: file names may hold blanks.\n"
+                          "    local IFS=$'\\n'\n"
+                          "    local -a offers=()\n"
+                          "    case $prev in\n"
+                          "%1"
+                          "        *) offers=($(compgen -W \"%2\" -- \"$cur\")) ;;\n"
+                          "    esac\n"
+                          "    # Replace only what follows the last word break of the current word.\n"
+                          "    if [[ $cur == *:* && $COMP_WORDBREAKS == *:* ]]; then\n"
+                          "        local head=${cur%\"${cur##*:}\"}\n"
+                          "        offers=(\"${offers[@]#\"$head\"}\")\n"
+                          "    fi\n"
+                          "    COMPREPLY=(\"${offers[@]}\")\n"
+                          "}\n"
+                          "complete -F _quillmap_find quillmap-find\n")
         .arg(cases, all.join(QLatin1Char('\n')));
 }
 
@@ -141,54 +140,54 @@ QString zshScript()
         const QString description = QStringLiteral("[%1]").arg(zshDescription(shortDescription(option)));
         const QString repeat = option.repeatable ? QStringLiteral("*") : QString();
         if (optionNames.size() == 1) {
-            specs += QStringLiteral("    %1\\\n").arg(singleQuoted(repeat + optionNames[0] + description + value) + QLatin1Char(' '));
+            specs += QStringLiteral("    %1\\\n")
+                         .arg(singleQuoted(repeat + optionNames[0] + description + value) + QLatin1Char(' '));
         } else {
-            const QString exclusion = option.repeatable ? QString() : QStringLiteral("(%1)").arg(optionNames.join(QLatin1Char(' ')));
+            const QString exclusion =
+                option.repeatable ? QString() : QStringLiteral("(%1)").arg(optionNames.join(QLatin1Char(' ')));
             specs += QStringLiteral("    %1%2%3 \\\n")
                          .arg(singleQuoted(exclusion + repeat),
                               QStringLiteral("{%1}").arg(optionNames.join(QLatin1Char(','))),
                               singleQuoted(description + value));
         }
     }
-    return QStringLiteral(
-               "#compdef quillmap-find\n"
-               "# zsh completion for quillmap-find (made from its option table)\n"
-               "\n"
-               "_quillmap-find_forums() {\n"
-               "    local -a forums\n"
-               "    forums=(${(f)\"$(%1 | cut -f1 | sort -u)\"})\n"
-               "    compadd -a forums\n"
-               "}\n"
-               "\n"
-               "_quillmap-find_libraries() {\n"
-               "    local -a libraries\n"
-               "    libraries=(${(f)\"$(%1 | cut -f1,2 | tr '\\t' :)\"})\n"
-               "    compadd -a libraries\n"
-               "}\n"
-               "\n"
-               "_quillmap-find() {\n"
-               "    _arguments -s -S \\\n"
-               "%2"
-               "    && return 0\n"
-               "}\n"
-               "\n"
-               "if [[ $zsh_eval_context[-1] == loadautofunc ]]; then\n"
-               "    _quillmap-find \"$@\"\n"
-               "else\n"
-               "    compdef _quillmap-find quillmap-find\n"
-               "fi\n")
+    return QStringLiteral("#compdef quillmap-find\n"
+                          "# zsh completion for quillmap-find (made from its option table)\n"
+                          "\n"
+                          "_quillmap-find_forums() {\n"
+                          "    local -a forums\n"
+                          "    forums=(${(f)\"$(%1 | cut -f1 | sort -u)\"})\n"
+                          "    compadd -a forums\n"
+                          "}\n"
+                          "\n"
+                          "_quillmap-find_libraries() {\n"
+                          "    local -a libraries\n"
+                          "    libraries=(${(f)\"$(%1 | cut -f1,2 | tr '\\t' :)\"})\n"
+                          "    compadd -a libraries\n"
+                          "}\n"
+                          "\n"
+                          "_quillmap-find() {\n"
+                          "    _arguments -s -S \\\n"
+                          "%2"
+                          "    && return 0\n"
+                          "}\n"
+                          "\n"
+                          "if [[ $zsh_eval_context[-1] == loadautofunc ]]; then\n"
+                          "    _quillmap-find \"$@\"\n"
+                          "else\n"
+                          "    compdef _quillmap-find quillmap-find\n"
+                          "fi\n")
         .arg(listRange(QStringLiteral("${words[1]}")), specs);
 }
 
 QString fishScript()
 {
-    QString lines = QStringLiteral(
-                        "# fish completion for quillmap-find (made from its option table)\n"
-                        "function __quillmap_find_range\n"
-                        "    set -l program (commandline -opc)[1]\n"
-                        "    %1\n"
-                        "end\n"
-                        "complete -c quillmap-find -f\n")
+    QString lines = QStringLiteral("# fish completion for quillmap-find (made from its option table)\n"
+                                   "function __quillmap_find_range\n"
+                                   "    set -l program (commandline -opc)[1]\n"
+                                   "    %1\n"
+                                   "end\n"
+                                   "complete -c quillmap-find -f\n")
                         .arg(listRange(QStringLiteral("$program")));
     for (const OptionSpec& option : findOptionTable()) {
         if (option.hidden)
@@ -206,12 +205,14 @@ QString fishScript()
                 line += QStringLiteral(" -x -a '(__quillmap_find_range | string split -f1 \\t | sort -u)'");
                 break;
             case ValueCompletion::Library:
-                line += QStringLiteral(" -x -a '(__quillmap_find_range | string replace -r \"^([^\\t]*)\\t([^\\t]*)\\t.*\" \\'$1:$2\\')'");
+                line += QStringLiteral(
+                    " -x -a '(__quillmap_find_range | string replace -r \"^([^\\t]*)\\t([^\\t]*)\\t.*\" \\'$1:$2\\')'");
                 break;
             case ValueCompletion::Shell: line += QStringLiteral(" -x -a 'bash zsh fish'"); break;
             }
         }
-        line += QStringLiteral(" -d ") + singleQuoted(shortDescription(option)).replace(QLatin1String("'\\''"), QLatin1String("\\'"));
+        line += QStringLiteral(" -d ")
+            + singleQuoted(shortDescription(option)).replace(QLatin1String("'\\''"), QLatin1String("\\'"));
         lines += line + QLatin1Char('\n');
     }
     return lines;

@@ -40,7 +40,9 @@ qint32 positiveNumber(const QString& text, const char* option, qint64 max = INT3
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < 1 || value > max)
         throw UsageError(FindText::tr("%1 wants a whole number from 1 to %2, not '%3'")
-                             .arg(QLatin1String(option)).arg(max).arg(text));
+                             .arg(QLatin1String(option))
+                             .arg(max)
+                             .arg(text));
     return static_cast<qint32>(value);
 }
 
@@ -53,11 +55,16 @@ TreeEntryArg libraryOf(const QString& go, const QString& number, const QString& 
         throw UsageError(FindText::tr("bad range entry %1 (want PATH, GO word and library number)").arg(where));
     if (library < 0 || library > MaxLibraryNo)
         throw UsageError(FindText::tr("bad range entry %1: the library number must be from 0 to %2, not %3")
-                             .arg(where).arg(MaxLibraryNo).arg(number));
+                             .arg(where)
+                             .arg(MaxLibraryNo)
+                             .arg(number));
     const QByteArray goWord = toCp932(go, FindText::tr("the GO word of %1").arg(where));
     if (goWord.size() > MaxGoWordBytes)
         throw UsageError(FindText::tr("bad range entry %1: a GO word has at most %2 bytes, '%3' has %4")
-                             .arg(where).arg(MaxGoWordBytes).arg(go).arg(goWord.size()));
+                             .arg(where)
+                             .arg(MaxGoWordBytes)
+                             .arg(go)
+                             .arg(goWord.size()));
     return {goWord, library};
 }
 
@@ -75,8 +82,8 @@ RangeEntry logEntry(const QString& spec)
     const qsizetype goColon = numberColon > 0 ? spec.lastIndexOf(QLatin1Char(':'), numberColon - 1) : -1;
     if (goColon < 0)
         throw UsageError(FindText::tr("bad --log '%1' (want PATH:GO:NUMBER)").arg(spec));
-    return rangeEntry(spec.left(goColon), spec.mid(goColon + 1, numberColon - goColon - 1),
-                      spec.mid(numberColon + 1), QStringLiteral("--log '%1'").arg(spec));
+    return rangeEntry(spec.left(goColon), spec.mid(goColon + 1, numberColon - goColon - 1), spec.mid(numberColon + 1),
+                      QStringLiteral("--log '%1'").arg(spec));
 }
 
 TreeEntryArg forumEntry(const QString& go)
@@ -141,7 +148,8 @@ public:
             const QStringList unknown = parser_.unknownOptionNames();
             if (!unknown.isEmpty())
                 throw UsageError(FindText::tr("unknown option '%1%2'")
-                                     .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), unknown.first()));
+                                     .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                          unknown.first()));
             throw UsageError(parser_.errorText());
         }
     }
@@ -276,8 +284,8 @@ HitFormat formatOf(const CommandLine& line)
     line.exclusive("raw", "json");
     for (const char* format : {"raw", "json"}) {
         if (line.isSet("count") && line.isSet(format))
-            throw UsageError(FindText::tr("--%1 cannot be used with --count, which prints no hits")
-                                 .arg(QLatin1String(format)));
+            throw UsageError(
+                FindText::tr("--%1 cannot be used with --count, which prints no hits").arg(QLatin1String(format)));
     }
     return line.isSet("json") ? HitFormat::Json : line.isSet("raw") ? HitFormat::Raw : HitFormat::Terminal;
 }
@@ -295,7 +303,8 @@ void checkOneLogPerLibrary(const SearchRange& range)
             logOfLibrary.insert(library, path);
         else if (*known != path)
             throw UsageError(FindText::tr("library %1:%2 is given two different logs, %3 and %4")
-                                 .arg(cp932::toUnicode(entry.goWord)).arg(entry.libraryNo)
+                                 .arg(cp932::toUnicode(entry.goWord))
+                                 .arg(entry.libraryNo)
                                  .arg(*known, path));
     }
 }
@@ -315,8 +324,10 @@ FindOptions parseFindOptions(const QStringList& arguments)
     if (line.isSet("completion")) {
         options.action = FindAction::Completion;
         options.completionShell = line.value("completion");
-        if (!QStringList{QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("fish")}.contains(options.completionShell))
-            throw UsageError(FindText::tr("--completion knows bash, zsh and fish, not '%1'").arg(options.completionShell));
+        if (!QStringList{QStringLiteral("bash"), QStringLiteral("zsh"), QStringLiteral("fish")}.contains(
+                options.completionShell))
+            throw UsageError(
+                FindText::tr("--completion knows bash, zsh and fish, not '%1'").arg(options.completionShell));
         return options;
     }
     line.checkNothingIsIgnored();

@@ -27,14 +27,14 @@ struct TreeEntryArg {
 
 struct FindOptions {
     FindAction action = FindAction::Search;
-    QString completionShell;  // --completion: "bash", "zsh" or "fish"
-    SearchRange range;        // --log and --range-file, in order
+    QString completionShell; // --completion: "bash", "zsh" or "fish"
+    SearchRange range;       // --log and --range-file, in order
     // No --log, --range-file or --within: the range comes from the running Tidewire's tree,
     // the whole of it or the entries of treeEntries in the order given.
     bool rangeFromTidewire = false;
     std::vector<TreeEntryArg> treeEntries;
-    bool listRange = false;   // print the range instead of searching
-    QString within;           // --within FILE ("-": standard input); empty: none
+    bool listRange = false; // print the range instead of searching
+    QString within;         // --within FILE ("-": standard input); empty: none
     SearchCriteria criteria;
     SearchTuning tuning;
     HitFormat format = HitFormat::Terminal;

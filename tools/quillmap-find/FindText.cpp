@@ -6,7 +6,8 @@
 #include <QTranslator>
 
 #ifndef QM_TRANSLATIONS_RELATIVE_DIR
-#error "QM_TRANSLATIONS_RELATIVE_DIR (the translations' folder relative to the programs') comes from the CMakeLists.txt beside this file"
+#error                                                                                                                 \
+    "QM_TRANSLATIONS_RELATIVE_DIR (the translations' folder relative to the programs') comes from the CMakeLists.txt beside this file"
 #endif
 
 namespace qm::find {

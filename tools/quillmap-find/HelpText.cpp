@@ -14,10 +14,7 @@ constexpr int HelpColumn = 25;
 
 constexpr OptionGroup Groups[] = {OptionGroup::Range, OptionGroup::Tests, OptionGroup::Output, OptionGroup::Other};
 
-QString usageLine()
-{
-    return FindText::tr("Usage: quillmap-find [OPTION]...");
-}
+QString usageLine() { return FindText::tr("Usage: quillmap-find [OPTION]..."); }
 
 QString summary()
 {
@@ -28,15 +25,14 @@ QString summary()
 // The statuses and their meaning, one a line: "N  text" with lines after the first indented.
 QString exitStatuses()
 {
-    return FindText::tr(
-        "0  the search ran over every log of the range (with or without hits)\n"
-        "1  some logs of the range could not be read (named on standard error); the hits of the\n"
-        "   others are printed\n"
-        "2  bad options, a range file that cannot be read, a --within line that is no hit, a\n"
-        "   pattern that cannot be used (--regex and --fuzzy also need the library\n"
-        "   libonig.so.5), or Tidewire not running when the range is asked from it; nothing is\n"
-        "   searched\n"
-        "3  the hits could not be written to standard output");
+    return FindText::tr("0  the search ran over every log of the range (with or without hits)\n"
+                        "1  some logs of the range could not be read (named on standard error); the hits of the\n"
+                        "   others are printed\n"
+                        "2  bad options, a range file that cannot be read, a --within line that is no hit, a\n"
+                        "   pattern that cannot be used (--regex and --fuzzy also need the library\n"
+                        "   libonig.so.5), or Tidewire not running when the range is asked from it; nothing is\n"
+                        "   searched\n"
+                        "3  the hits could not be written to standard output");
 }
 
 QString examples()
@@ -104,8 +100,9 @@ QString helpText()
             text += notes + QLatin1Char('\n');
     }
     text += QLatin1Char('\n') + FindText::tr("Exit status:") + QLatin1Char('\n') + indented(exitStatuses(), 2)
-            + QLatin1Char('\n');
-    text += QLatin1Char('\n') + FindText::tr("Examples:") + QLatin1Char('\n') + indented(examples(), 2) + QLatin1Char('\n');
+        + QLatin1Char('\n');
+    text +=
+        QLatin1Char('\n') + FindText::tr("Examples:") + QLatin1Char('\n') + indented(examples(), 2) + QLatin1Char('\n');
     return text;
 }
 
@@ -121,7 +118,7 @@ QString manualPage()
     page += QStringLiteral(".ad l\n");
     page += QStringLiteral(".SH ") + FindText::tr("NAME") + QLatin1Char('\n');
     page += QStringLiteral("quillmap-find \\- ")
-            + troff(FindText::tr("search library listing logs captured by Tidewire")) + QLatin1Char('\n');
+        + troff(FindText::tr("search library listing logs captured by Tidewire")) + QLatin1Char('\n');
     page += QStringLiteral(".SH ") + FindText::tr("SYNOPSIS") + QLatin1Char('\n');
     page += QStringLiteral(".B quillmap-find\n[\\fI") + troff(FindText::tr("OPTION")) + QStringLiteral("\\fR]...\n");
     page += QStringLiteral(".SH ") + FindText::tr("DESCRIPTION") + QLatin1Char('\n') + para(summary());
@@ -150,9 +147,9 @@ QString manualPage()
             page += troff(status.trimmed()) + QLatin1Char('\n');
     }
     page += QStringLiteral(".SH ") + FindText::tr("EXAMPLES") + QStringLiteral("\n.nf\n") + troff(examples())
-            + QStringLiteral("\n.fi\n");
+        + QStringLiteral("\n.fi\n");
     page += QStringLiteral(".SH ") + FindText::tr("SEE ALSO") + QLatin1Char('\n')
-            + para(FindText::tr("The window program quillmap has its help in its Help menu."));
+        + para(FindText::tr("The window program quillmap has its help in its Help menu."));
     return page;
 }
 

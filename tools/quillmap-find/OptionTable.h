@@ -27,7 +27,7 @@ struct OptionSpec {
     OptionGroup group;
     ValueCompletion completion = ValueCompletion::None;
     bool repeatable = false; // each value counts; otherwise the option may be given once
-    bool hidden = false; // made for the build (manual pages), not shown to users
+    bool hidden = false;     // made for the build (manual pages), not shown to users
 };
 
 // The options, in the order --help lists them.

@@ -32,7 +32,8 @@ qint64 integer(const QJsonObject& hit, const char* key, qint64 min, qint64 max)
     const QJsonValue value = field(hit, key);
     const double number = value.toDouble(std::nan(""));
     if (!value.isDouble() || number != std::floor(number) || number < double(min) || number > double(max))
-        throw BadHit{FindText::tr("\"%1\" is not a whole number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max)};
+        throw BadHit{
+            FindText::tr("\"%1\" is not a whole number from %2 to %3").arg(QLatin1String(key)).arg(min).arg(max)};
     return static_cast<qint64>(number);
 }
 
@@ -113,11 +114,14 @@ void readPreviousHits(QIODevice& device, const QString& name, PreviousHits& prev
             continue;
         if (previous.hits.isFull())
             throw UsageError(FindText::tr("--within %1:%2: more than %3 hits; a search finds at most %3")
-                                 .arg(name).arg(lineNo).arg(MaxHits));
+                                 .arg(name)
+                                 .arg(lineNo)
+                                 .arg(MaxHits));
         try {
             previous.hits.append(hitOf(line));
         } catch (const BadHit& bad) {
-            throw UsageError(FindText::tr("--within %1:%2: not a hit printed by --json: %3").arg(name).arg(lineNo).arg(bad.why));
+            throw UsageError(
+                FindText::tr("--within %1:%2: not a hit printed by --json: %3").arg(name).arg(lineNo).arg(bad.why));
         }
     }
 }

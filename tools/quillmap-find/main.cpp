@@ -106,7 +106,8 @@ SearchRange tidewireRange(const FindOptions& options)
         if (arg.libraryNo >= 0) {
             entry = tidewire.library(*forum, arg.libraryNo);
             if (!entry)
-                throw UsageError(FindText::tr("the forum '%1' has no library %2 with a listing log").arg(go).arg(arg.libraryNo));
+                throw UsageError(
+                    FindText::tr("the forum '%1' has no library %2 with a listing log").arg(go).arg(arg.libraryNo));
         }
         AddRangeItem(items, entry, tidewire.tree().size());
     }
@@ -119,7 +120,7 @@ QByteArray rangeLines(const SearchRange& range)
     QByteArray out;
     for (const RangeEntry& entry : range)
         out += cp932::toUnicode(entry.goWord).toUtf8() + '\t' + QByteArray::number(entry.libraryNo) + '\t'
-               + entry.logPath.toUtf8() + '\n';
+            + entry.logPath.toUtf8() + '\n';
     return out;
 }
 
@@ -176,7 +177,8 @@ int search(FindOptions& options, RegexLibrary& regex)
     if (!options.within.isEmpty()) {
         QFile file;
         const bool stdIn = options.within == QLatin1String("-");
-        const bool opened = stdIn ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(options.within), file.open(QIODevice::ReadOnly));
+        const bool opened = stdIn ? file.open(stdin, QIODevice::ReadOnly)
+                                  : (file.setFileName(options.within), file.open(QIODevice::ReadOnly));
         if (!opened)
             throw UsageError(FindText::tr("cannot read --within %1: %2").arg(options.within, file.errorString()));
         readPreviousHits(file, stdIn ? FindText::tr("(standard input)") : options.within, previous);
@@ -226,20 +228,24 @@ int search(FindOptions& options, RegexLibrary& regex)
     size_t nextUnreadable = 0;
     for (size_t i = 0; i < asGiven.size(); ++i) {
         if (takenOut[i]) {
-            printError(FindText::tr("skipped listing log %1: %2").arg(asGiven[i].logPath, FindText::tr("not a regular file")));
+            printError(
+                FindText::tr("skipped listing log %1: %2").arg(asGiven[i].logPath, FindText::tr("not a regular file")));
         } else if (nextUnreadable < unreadable.size() && unreadable[nextUnreadable].path == asGiven[i].logPath) {
-            printError(FindText::tr("skipped listing log %1: %2").arg(unreadable[nextUnreadable].path, unreadable[nextUnreadable].reason));
+            printError(FindText::tr("skipped listing log %1: %2")
+                           .arg(unreadable[nextUnreadable].path, unreadable[nextUnreadable].reason));
             ++nextUnreadable;
         }
     }
     for (; nextUnreadable < unreadable.size(); ++nextUnreadable)
-        printError(FindText::tr("skipped listing log %1: %2").arg(unreadable[nextUnreadable].path, unreadable[nextUnreadable].reason));
+        printError(FindText::tr("skipped listing log %1: %2")
+                       .arg(unreadable[nextUnreadable].path, unreadable[nextUnreadable].reason));
     const bool anyTakenOut = std::find(takenOut.begin(), takenOut.end(), true) != takenOut.end();
     const QByteArray out = options.countOnly ? QByteArray::number(static_cast<qsizetype>(printed.size())) + '\n'
                                              : formatHits(printed, options.format);
     if (search.listingsWithoutExplanation() > 0)
-        printError(FindText::tr("note: %1 listing logs have no explanation file; their items have no explanation to match")
-                       .arg(search.listingsWithoutExplanation()));
+        printError(
+            FindText::tr("note: %1 listing logs have no explanation file; their items have no explanation to match")
+                .arg(search.listingsWithoutExplanation()));
     if (search.stoppedAtLimit())
         printError(FindText::tr("stopped at %1 hits; more items may match").arg(MaxHits));
     return writeOrFail(out, search.unreadableLogs() > 0 || anyTakenOut ? ExitLogsUnreadable : ExitOk);
@@ -263,14 +269,10 @@ int main(int argc, char* argv[])
     try {
         FindOptions options = parseFindOptions(arguments);
         switch (options.action) {
-        case FindAction::Help:
-            return writeOrFail(helpText().toLocal8Bit(), ExitOk);
-        case FindAction::ManualPage:
-            return writeOrFail(manualPage().toUtf8(), ExitOk);
-        case FindAction::Completion:
-            return writeOrFail(completionScript(options.completionShell).toUtf8(), ExitOk);
-        case FindAction::Search:
-            break;
+        case FindAction::Help: return writeOrFail(helpText().toLocal8Bit(), ExitOk);
+        case FindAction::ManualPage: return writeOrFail(manualPage().toUtf8(), ExitOk);
+        case FindAction::Completion: return writeOrFail(completionScript(options.completionShell).toUtf8(), ExitOk);
+        case FindAction::Search: break;
         }
         RegexLibrary regex;
         return search(options, regex);

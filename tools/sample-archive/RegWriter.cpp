@@ -32,7 +32,7 @@ QString hexValue(const QString& name, const QString& form, const QByteArray& byt
     QString line = quoted(name) + u'=' + form + u':';
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const QString token = QStringLiteral("%1").arg(quint8(bytes[i]), 2, 16, QLatin1Char('0'))
-                              + (i + 1 < bytes.size() ? QStringLiteral(",") : QString());
+            + (i + 1 < bytes.size() ? QStringLiteral(",") : QString());
         if (line.size() + token.size() > 78) {
             lines << line + u'\\';
             line = QStringLiteral("  ");
@@ -95,13 +95,13 @@ QByteArray tidewireRegExport(const TidewireSettings& settings, bool unicode)
     QList<qsizetype> order(n);
     for (qsizetype i = 0; i < n; ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [](qsizetype a, qsizetype b) {
-        return QString::number(a) < QString::number(b);
-    });
+    std::sort(order.begin(), order.end(),
+              [](qsizetype a, qsizetype b) { return QString::number(a) < QString::number(b); });
     for (const qsizetype i : order) {
         const RegTreeEntry& e = settings.tree[i];
         out << u'[' + tree + QStringLiteral("\\NIFObj\\NIFObj%1]").arg(i);
-        out << quoted(QStringLiteral("Name")) + u'=' + quoted(e.name) << quoted(QStringLiteral("Go")) + u'=' + quoted(e.go)
+        out << quoted(QStringLiteral("Name")) + u'=' + quoted(e.name)
+            << quoted(QStringLiteral("Go")) + u'=' + quoted(e.go)
             << quoted(QStringLiteral("LogFile")) + u'=' + quoted(e.logFile) << dword(QStringLiteral("Kind"), e.kind)
             << dword(QStringLiteral("Parent"), e.parent) << dword(QStringLiteral("FirstChild"), firstChild[i])
             << dword(QStringLiteral("Prev"), prev[i]) << dword(QStringLiteral("Next"), next[i]) << QString();

@@ -20,10 +20,8 @@ public:
     int range(int lo, int hi) { return lo + int(next() % std::uint64_t(hi - lo + 1)); }
     // True with the given chance in percent.
     bool chance(int percent) { return range(1, 100) <= percent; }
-    template <typename T>
-    const T& pick(const QList<T>& list) { return list[range(0, int(list.size()) - 1)]; }
-    template <typename T>
-    void shuffle(QList<T>& list)
+    template <typename T> const T& pick(const QList<T>& list) { return list[range(0, int(list.size()) - 1)]; }
+    template <typename T> void shuffle(QList<T>& list)
     {
         for (qsizetype i = list.size() - 1; i > 0; --i)
             list.swapItemsAt(i, range(0, int(i)));

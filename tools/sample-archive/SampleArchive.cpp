@@ -34,34 +34,36 @@ QList<QByteArray> sjList(std::initializer_list<const char*> words)
 // characters whose second byte is 0x5C (ソ, 表, 能, 十, 予, 構, 申), the half-width ones are
 // single-byte katakana, and a few NEC and IBM extension characters appear.
 struct Vocabulary {
-    QList<QByteArray> wide = sjList({"ソフト", "ソース", "表計算", "表示", "機能", "予定表", "十字", "構造",
-                                     "申請書", "ツール", "ゲーム", "データ", "フォント", "ユーティリティ", "漢字",
-                                     "変換", "辞書", "画像", "音楽", "通信", "日本語", "集", "サンプル", "説明書",
-                                     "拡張", "ドライバ", "シェアウェア", "フリーソフト", "パズル", "将棋", "囲碁",
-                                     "能率", "ソート", "暦", "家計簿", "住所録", "①", "Ⅱ", "髙橋式", "〒検索"});
-    QList<QByteArray> half = sjList({"ﾂｰﾙ", "ｹﾞｰﾑ", "ﾃﾞｰﾀ", "ﾕｰﾃｨﾘﾃｨ", "ﾏｸﾛ", "ｿﾌﾄ", "ﾌｫﾝﾄ", "ｸｲﾙﾏｯﾌﾟ",
-                                     "ﾊﾟｽﾞﾙ", "ｻﾝﾌﾟﾙ", "ｱｰｶｲﾊﾞ", "ｴﾃﾞｨﾀ"});
-    QList<QByteArray> ascii = {"Ver1.0", "Ver2.55", "v2.10", "for", "PC-98", "DOS/V", "Win3.1", "X68k",
-                               "FM-TOWNS", "MSX", "rev.3", "beta", "fix"};
-    QList<QByteArray> bases = {"LHA", "QMAP", "TOOL", "GAME", "FONT", "EDIT", "CALC", "MAKE", "GRAPH",
-                               "MIDI", "TERM", "DISK", "PAD", "CHESS", "SHOGI", "KANJI", "ISH", "FD",
-                               "VZ", "MIFES", "TDW", "NIF", "LOG", "CAL", "ADR"};
-    QList<QByteArray> exts = {"LZH", "LZH", "LZH", "LZH", "ZIP", "EXE", "TXT", "DOC", "GIF", "MAG", "PIC",
-                              "MID", "ISH", "ARC"};
-    QList<QByteArray> libraryTitles = sjList({"ソフトウェア登録", "ドキュメント・資料", "表計算マクロ集",
-                                              "ｸﾞﾗﾌｨｯｸ作品", "通信ソフト", "ゲーム", "フォント・辞書", "ソース公開",
-                                              "十字ﾊﾟｽﾞﾙ", "予定表ツール", "ユーティリティ", "初心者向け",
-                                              "音楽データ", "画像ビューア", "能率向上ツール", "テキスト作品"});
-    QList<QByteArray> sentences = sjList(
-        {"このソフトは表計算の集計を自動で行うツールです。", "動作環境：PC-9801 シリーズ、DOS/V 機",
-         "解凍には LHA が必要です。", "転載は自由です。改変したものの配布はご遠慮ください。",
-         "ご意見・ご感想をお待ちしております。", "前の版からの変更点：表示の不具合を直しました。",
-         "ﾒﾓﾘは 400KB 以上必要です。", "十字キーで操作します。", "予定表の印刷機能を追加しました。",
-         "ソースも同梱しています。", "漢字コードはシフトJISです。", "①ドキュメントをよく読んでください。",
-         "シェアウェアです。送金先はドキュメントをご覧ください。", "ﾌﾘｰｿﾌﾄｳｪｱです。",
-         "構造体の定義を見直し、能率が上がりました。"});
-    QList<QByteArray> noise = sjList({"ダウンロードを開始します", "転送を終了しました",
-                                      "次のデータを表示します", "ライブラリを選んでください"});
+    QList<QByteArray> wide =
+        sjList({"ソフト", "ソース",   "表計算", "表示",   "機能",     "予定表",       "十字",
+                "構造",   "申請書",   "ツール", "ゲーム", "データ",   "フォント",     "ユーティリティ",
+                "漢字",   "変換",     "辞書",   "画像",   "音楽",     "通信",         "日本語",
+                "集",     "サンプル", "説明書", "拡張",   "ドライバ", "シェアウェア", "フリーソフト",
+                "パズル", "将棋",     "囲碁",   "能率",   "ソート",   "暦",           "家計簿",
+                "住所録", "①",        "Ⅱ",      "髙橋式", "〒検索"});
+    QList<QByteArray> half = sjList(
+        {"ﾂｰﾙ", "ｹﾞｰﾑ", "ﾃﾞｰﾀ", "ﾕｰﾃｨﾘﾃｨ", "ﾏｸﾛ", "ｿﾌﾄ", "ﾌｫﾝﾄ", "ｸｲﾙﾏｯﾌﾟ", "ﾊﾟｽﾞﾙ", "ｻﾝﾌﾟﾙ", "ｱｰｶｲﾊﾞ", "ｴﾃﾞｨﾀ"});
+    QList<QByteArray> ascii = {"Ver1.0", "Ver2.55",  "v2.10", "for",   "PC-98", "DOS/V", "Win3.1",
+                               "X68k",   "FM-TOWNS", "MSX",   "rev.3", "beta",  "fix"};
+    QList<QByteArray> bases = {"LHA",  "QMAP",  "TOOL", "GAME", "FONT",  "EDIT",  "CALC",  "MAKE", "GRAPH",
+                               "MIDI", "TERM",  "DISK", "PAD",  "CHESS", "SHOGI", "KANJI", "ISH",  "FD",
+                               "VZ",   "MIFES", "TDW",  "NIF",  "LOG",   "CAL",   "ADR"};
+    QList<QByteArray> exts = {"LZH", "LZH", "LZH", "LZH", "ZIP", "EXE", "TXT",
+                              "DOC", "GIF", "MAG", "PIC", "MID", "ISH", "ARC"};
+    QList<QByteArray> libraryTitles =
+        sjList({"ソフトウェア登録", "ドキュメント・資料", "表計算マクロ集", "ｸﾞﾗﾌｨｯｸ作品", "通信ソフト", "ゲーム",
+                "フォント・辞書", "ソース公開", "十字ﾊﾟｽﾞﾙ", "予定表ツール", "ユーティリティ", "初心者向け",
+                "音楽データ", "画像ビューア", "能率向上ツール", "テキスト作品"});
+    QList<QByteArray> sentences =
+        sjList({"このソフトは表計算の集計を自動で行うツールです。", "動作環境：PC-9801 シリーズ、DOS/V 機",
+                "解凍には LHA が必要です。", "転載は自由です。改変したものの配布はご遠慮ください。",
+                "ご意見・ご感想をお待ちしております。", "前の版からの変更点：表示の不具合を直しました。",
+                "ﾒﾓﾘは 400KB 以上必要です。", "十字キーで操作します。", "予定表の印刷機能を追加しました。",
+                "ソースも同梱しています。", "漢字コードはシフトJISです。", "①ドキュメントをよく読んでください。",
+                "シェアウェアです。送金先はドキュメントをご覧ください。", "ﾌﾘｰｿﾌﾄｳｪｱです。",
+                "構造体の定義を見直し、能率が上がりました。"});
+    QList<QByteArray> noise = sjList(
+        {"ダウンロードを開始します", "転送を終了しました", "次のデータを表示します", "ライブラリを選んでください"});
     QByteArray header = sj("データ名：");
     QByteArray forumLine = sj("  フォーラム名：");
     QByteArray libraryLine = sj("ライブラリ番号：");
@@ -120,7 +122,11 @@ struct Group {
 class Generator final {
 public:
     Generator(const QString& out, ArchiveSize size, quint64 seed)
-        : out_(out), size_(size), seed_(seed), rng_(seed * 0x2545F4914F6CDD1DULL + 7) {}
+        : out_(out),
+          size_(size),
+          seed_(seed),
+          rng_(seed * 0x2545F4914F6CDD1DULL + 7)
+    {}
     ArchiveStats run();
 
 private:
@@ -143,10 +149,10 @@ private:
     QByteArray uploader(const QList<QByteArray>& pool);
     void writeLibrary(const Forum& f, Library& lib, bool upperLfd);
     QByteArray listingText(const Library& lib);
-    QByteArray explanationText(const QList<const Item*>& captured, const QByteArray& go, int libNo,
-                               bool fileFind, QList<const Item*>* downloaded);
-    void appendBlock(QByteArray& out, const Item& it, const QByteArray& go, int libNo, bool fileFind,
-                     bool withPrompt, bool withAnswer, QByteArray* answer, bool mayMark);
+    QByteArray explanationText(const QList<const Item*>& captured, const QByteArray& go, int libNo, bool fileFind,
+                               QList<const Item*>* downloaded);
+    void appendBlock(QByteArray& out, const Item& it, const QByteArray& go, int libNo, bool fileFind, bool withPrompt,
+                     bool withAnswer, QByteArray* answer, bool mayMark);
     void writeLibraryList(const Forum& f);
     void writeFileFind();
     void writeDownloads(const QList<const Item*>& items);
@@ -237,7 +243,7 @@ void Generator::planForums()
 {
     groups_ = {{sj("パソコン・ソフトウェア"), 11, -1},
                {sj("趣味・娯楽"), 11, -1},
-               {sj("パティオ"), 2, -1},   // not shown; its grouping child shows at the top level
+               {sj("パティオ"), 2, -1}, // not shown; its grouping child shows at the top level
                {sj("研究会"), 11, 2},
                {sj("電子メール"), 5, -1}}; // not shown, no children
     if (!large()) {
@@ -246,8 +252,8 @@ void Generator::planForums()
                    {"FGAMES", sj("ゲーム＆パズルフォーラム"), 1, {}},
                    {"FKANJI", sj("漢字と表示の研究フォーラム"), 3, {}}};
     } else {
-        const QList<QByteArray> syllables = {"PC", "GAL", "MUS", "TOOL", "CAD", "SHO", "BOOK", "TRA",
-                                             "SPO", "MAC", "FM", "X68", "NET", "ART"};
+        const QList<QByteArray> syllables = {"PC",  "GAL", "MUS", "TOOL", "CAD", "SHO", "BOOK",
+                                             "TRA", "SPO", "MAC", "FM",   "X68", "NET", "ART"};
         for (int i = 0, n = huge() ? 150 : 30; i < n; ++i) {
             Forum f;
             f.go = "F" + rng_.pick(syllables) + QByteArray::number(i + 1);
@@ -278,7 +284,7 @@ void Generator::planForums()
                 lib.state = rng_.chance(50) ? LogState::None : LogState::Missing;
             if (lib.state != LogState::None)
                 lib.logPath = logFolder() + QString::fromLatin1(f.go) + QStringLiteral("/LIB")
-                              + QStringLiteral("%1").arg(lib.no, 2, 10, QLatin1Char('0')) + QStringLiteral(".LOG");
+                    + QStringLiteral("%1").arg(lib.no, 2, 10, QLatin1Char('0')) + QStringLiteral(".LOG");
             lib.hasExplanations = lib.state == LogState::Present && (large() ? rng_.chance(70) : !(fi == 2 && i == 1));
             f.libraries.append(lib);
         }
@@ -389,10 +395,10 @@ void Generator::planItems(Library& lib, int count)
         const int day = i * ((99 - firstYear) * 336) / qMax(1, count);
         it.date = dateText(firstYear + day / 336, day % 336 / 28 + 1, day % 28 + 1);
         const int s = rng_.range(1, 100);
-        it.size = s <= 2   ? QList<int>{1023, 1024, 9999999}[rng_.range(0, 2)]
-                  : s <= 30 ? rng_.range(1000, 20000)
-                  : s <= 75 ? rng_.range(20000, 300000)
-                            : rng_.range(300000, 2000000);
+        it.size = s <= 2 ? QList<int>{1023, 1024, 9999999}[rng_.range(0, 2)]
+            : s <= 30    ? rng_.range(1000, 20000)
+            : s <= 75    ? rng_.range(20000, 300000)
+                         : rng_.range(300000, 2000000);
         it.ref = qMin(9999, rng_.range(0, 40) * (count - i) / qMax(1, count / 50) + rng_.range(0, 30));
         it.kind = rng_.chance(80) ? 'B' : 'T';
         it.name = makeName();
@@ -406,9 +412,9 @@ void Generator::planItems(Library& lib, int count)
 QByteArray Generator::listingText(const Library& lib)
 {
     const auto line = [](const Item& it) {
-        return format("%4d%s%8.8s %8.8s %7d %4d %c ", it.number, it.starred ? "* " : "  ",
-                      it.id.constData(), it.date.constData(), it.size, it.ref, it.kind)
-               + it.name;
+        return format("%4d%s%8.8s %8.8s %7d %4d %c ", it.number, it.starred ? "* " : "  ", it.id.constData(),
+                      it.date.constData(), it.size, it.ref, it.kind)
+            + it.name;
     };
     // Listed newest first. Some logs hold an older capture followed by a newer one, so the
     // numbers rise once part of the way down.
@@ -445,8 +451,9 @@ void Generator::appendBlock(QByteArray& out, const Item& it, const QByteArray& g
     if (!numbered)
         addLine(out, "-----");
     else
-        addLine(out, format("%5d %8.8s %8.8s %7d %4d %c", it.slot, it.id.constData(),
-                            it.date.constData(), it.size, it.ref, it.kind));
+        addLine(out,
+                format("%5d %8.8s %8.8s %7d %4d %c", it.slot, it.id.constData(), it.date.constData(), it.size, it.ref,
+                       it.kind));
     if (fileFind || rng_.chance(80)) {
         addLine(out, v_.forumLine + go);
         addLine(out, v_.libraryLine + QByteArray::number(libNo));
@@ -472,9 +479,9 @@ void Generator::appendBlock(QByteArray& out, const Item& it, const QByteArray& g
         return;
     }
     const QByteArray prompt = fileFind ? v_.promptNext
-                              : rng_.chance(25) ? v_.promptOkNg
-                              : rng_.chance(50) ? v_.promptNext
-                                                : v_.promptDown;
+        : rng_.chance(25)              ? v_.promptOkNg
+        : rng_.chance(50)              ? v_.promptNext
+                                       : v_.promptDown;
     addLine(out, prompt);
     if (!withAnswer) {
         answer->clear();
@@ -608,9 +615,10 @@ void Generator::writeFileFind()
     QByteArray out;
     for (qsizetype i = 0; i < hits.size(); ++i) {
         const Item& it = hits[i];
-        addLine(out, format("%5d %8.8s %8.8s %7d %4d %c ", int(i + 1), it.id.constData(), it.date.constData(),
-                            it.size, it.ref, it.kind)
-                         + it.name);
+        addLine(out,
+                format("%5d %8.8s %8.8s %7d %4d %c ", int(i + 1), it.id.constData(), it.date.constData(), it.size,
+                       it.ref, it.kind)
+                    + it.name);
         ++stats_.listingLines;
     }
     const QString dir = logFolder() + QStringLiteral("FILEFIND/");
@@ -659,17 +667,15 @@ void Generator::writeManifest()
 {
     const auto u = [](const QByteArray& b) { return cp932::toUnicode(b); };
     QStringList m;
-    m << QString::fromLatin1(ManifestMarker) + QStringLiteral(" (size %1, seed %2)")
-                                                    .arg(sizeName())
-                                                    .arg(seed_);
+    m << QString::fromLatin1(ManifestMarker) + QStringLiteral(" (size %1, seed %2)").arg(sizeName()).arg(seed_);
     m << QStringLiteral("# Serve it with: tidewire-standin --manifest ") + out_ + QStringLiteral("manifest.ini");
     m << QString() << QStringLiteral("[folders]");
     m << QStringLiteral("LogFolder=") + manifestValue(logFolder());
     m << QStringLiteral("UploadFolder=") + manifestValue(uploadFolder());
     m << QStringLiteral("DownloadFolder=") + manifestValue(downloadFolder());
     m << QStringLiteral("PAD=PAD") << QStringLiteral("Editor=xdg-open") << QStringLiteral("EditorOpt=");
-    m << QString() << QStringLiteral("[tidewire]") << QStringLiteral("treeKey=Tree")
-      << QStringLiteral("scriptName=") << QStringLiteral("processCheck=requester");
+    m << QString() << QStringLiteral("[tidewire]") << QStringLiteral("treeKey=Tree") << QStringLiteral("scriptName=")
+      << QStringLiteral("processCheck=requester");
 
     const auto contextLines = [&](const QString& head, const Forum* f, const Library* lib) {
         m << QString() << head;
@@ -699,8 +705,7 @@ void Generator::writeManifest()
     // shown), forums, and registry children of a forum that Quillmap never shows.
     m << QString() << QStringLiteral("[entry root]") << QStringLiteral("kind=11") << QStringLiteral("name=NIFTY-Serve");
     for (qsizetype g = 0; g < groups_.size(); ++g) {
-        m << QString() << QStringLiteral("[entry group%1]").arg(g)
-          << QStringLiteral("kind=%1").arg(groups_[g].kind)
+        m << QString() << QStringLiteral("[entry group%1]").arg(g) << QStringLiteral("kind=%1").arg(groups_[g].kind)
           << QStringLiteral("name=") + manifestValue(u(groups_[g].name))
           << (groups_[g].parent < 0 ? QStringLiteral("parent=root")
                                     : QStringLiteral("parent=group%1").arg(groups_[g].parent));

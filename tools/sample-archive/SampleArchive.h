@@ -14,13 +14,13 @@ enum class ArchiveSize { Small, Large, Huge };
 
 struct ArchiveStats {
     int forums = 0;
-    int libraries = 0;      // library list lines that name a library
-    int listingLogs = 0;    // listing files written (the file-find listing included)
+    int libraries = 0;   // library list lines that name a library
+    int listingLogs = 0; // listing files written (the file-find listing included)
     qint64 listingLines = 0;
     int explanationBlocks = 0;
     qint64 explanationBytes = 0; // of the libraries' explanation files
     int downloadFiles = 0;
-    qint64 bytes = 0;       // everything written
+    qint64 bytes = 0; // everything written
 };
 
 // Generates into `outDir` (created when missing). A folder that holds files but no manifest

@@ -126,11 +126,14 @@ void scanForum(const QDir& dir, const QString& name, FolderScan& scan)
     } else if (gos.size() > 1) {
         QStringList words(gos.begin(), gos.end());
         words.sort();
-        scan.problems << QStringLiteral("%1: the explanation files name different forums (%2); the GO word is the folder's name")
+        scan.problems << QStringLiteral(
+                             "%1: the explanation files name different forums (%2); the GO word is the folder's name")
                              .arg(dir.path(), words.join(QStringLiteral(", ")));
     } else if (gos.size() == 1) {
-        scan.problems << QStringLiteral("%1: the GO word '%2' of the explanation files cannot be served; the folder's name is used")
-                             .arg(dir.path(), *gos.begin());
+        scan.problems
+            << QStringLiteral(
+                   "%1: the GO word '%2' of the explanation files cannot be served; the folder's name is used")
+                   .arg(dir.path(), *gos.begin());
     }
     if (!usableGoWord(forum.go)) {
         scan.problems << QStringLiteral("%1: no usable GO word, passed over").arg(dir.path());

@@ -78,9 +78,9 @@ std::optional<ProcessCheck> ProcessCheck::parse(const QString& text)
 
 const QStringList& Manifest::folderNames()
 {
-    static const QStringList names{QStringLiteral("LogFolder"), QStringLiteral("UploadFolder"),
+    static const QStringList names{QStringLiteral("LogFolder"),      QStringLiteral("UploadFolder"),
                                    QStringLiteral("DownloadFolder"), QStringLiteral("PAD"),
-                                   QStringLiteral("Editor"), QStringLiteral("EditorOpt")};
+                                   QStringLiteral("Editor"),         QStringLiteral("EditorOpt")};
     return names;
 }
 
@@ -194,8 +194,7 @@ Manifest parseManifest(const QByteArray& utf8)
         };
 
         switch (section) {
-        case Section::None:
-            fail(lineNo, QStringLiteral("key outside a section"));
+        case Section::None: fail(lineNo, QStringLiteral("key outside a section"));
         case Section::Folders:
             if (!Manifest::folderNames().contains(key))
                 unknownKey();

@@ -18,12 +18,12 @@ public:
 
 // The current context: the answers to 1035–1041. Texts are kept as written (1040 may be "LIB").
 struct Context {
-    QString kind;         // 1037
-    QString forumTitle;   // 1035
-    QString forum;        // 1036
-    QString log;          // 1038
-    QString libraryTitle; // 1039
-    QString library;      // 1040
+    QString kind;           // 1037
+    QString forumTitle;     // 1035
+    QString forum;          // 1036
+    QString log;            // 1038
+    QString libraryTitle;   // 1039
+    QString library;        // 1040
     qint32 closeNotice = 0; // 1041
 
     // Sets one value by its manifest key; false for an unknown key or a bad number.
@@ -42,7 +42,7 @@ struct ProcessCheck {
 
 // One object tree entry, in entry-number order.
 struct TreeEntry {
-    QString id;       // the manifest's label for it
+    QString id; // the manifest's label for it
     QString name;
     QString go;
     QString logFile;
@@ -68,13 +68,13 @@ struct Manifest {
 
     // [tidewire]
     QString treeKey = QStringLiteral("Tree"); // 1025 and the settings subkey of the tree
-    QString scriptName;                        // 1027
-    ProcessCheck processCheck;                 // 1034
+    QString scriptName;                       // 1027
+    ProcessCheck processCheck;                // 1034
 
-    Context context;                 // [context]
-    QMap<QString, Context> presets;  // [context NAME]
+    Context context;                // [context]
+    QMap<QString, Context> presets; // [context NAME]
 
-    QList<TreeEntry> tree;           // [entry ID] sections
+    QList<TreeEntry> tree;               // [entry ID] sections
     std::optional<qint32> countOverride; // [tree] count=
 
     // [libraries]: "GO,number" as CP932 bytes → listing log path; an empty path answers 0.

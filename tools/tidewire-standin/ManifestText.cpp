@@ -40,15 +40,9 @@ QByteArray manifestText(const Manifest& m, const QString& heading)
     out << QString() << QStringLiteral("[tidewire]") << QStringLiteral("treeKey=") + value(m.treeKey)
         << QStringLiteral("scriptName=") + value(m.scriptName);
     switch (m.processCheck.mode) {
-    case ProcessCheck::Mode::Requester:
-        out << QStringLiteral("processCheck=requester");
-        break;
-    case ProcessCheck::Mode::Other:
-        out << QStringLiteral("processCheck=other");
-        break;
-    case ProcessCheck::Mode::Fixed:
-        out << QStringLiteral("processCheck=%1").arg(m.processCheck.pid);
-        break;
+    case ProcessCheck::Mode::Requester: out << QStringLiteral("processCheck=requester"); break;
+    case ProcessCheck::Mode::Other: out << QStringLiteral("processCheck=other"); break;
+    case ProcessCheck::Mode::Fixed: out << QStringLiteral("processCheck=%1").arg(m.processCheck.pid); break;
     }
 
     out << QString() << QStringLiteral("[context]");

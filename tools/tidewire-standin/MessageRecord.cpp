@@ -12,8 +12,7 @@ MessageRecord::MessageRecord(const QString& path)
     if (path.isEmpty())
         return;
     const bool ok = path == u"-" ? file_.open(stdout, QIODevice::WriteOnly)
-                                 : (file_.setFileName(path),
-                                    file_.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                                 : (file_.setFileName(path), file_.open(QIODevice::WriteOnly | QIODevice::Truncate));
     if (!ok)
         throw FileError(QStringLiteral("cannot write the record %1: %2").arg(path, file_.errorString()));
 }
@@ -21,7 +20,7 @@ MessageRecord::MessageRecord(const QString& path)
 QByteArray MessageRecord::formatLine(const BusMessage& m)
 {
     QByteArray line = QByteArray::number(m.number) + '\t' + QByteArray::number(m.wParam) + '\t'
-                      + QByteArray::number(m.lParam) + '\t' + QByteArray::number(m.senderPid);
+        + QByteArray::number(m.lParam) + '\t' + QByteArray::number(m.senderPid);
     if (m.text) {
         line += '\t';
         for (const char c : cp932::toUnicode(*m.text).toUtf8()) {

@@ -33,7 +33,11 @@ QString lastPart(const QString& path) { return path.section(u'\\', -1); }
 class Import {
 public:
     Import(const RegExport& reg, const FolderScan& scan, Manifest& m, QStringList& problems)
-        : reg_(reg), scan_(scan), m_(m), problems_(problems) {}
+        : reg_(reg),
+          scan_(scan),
+          m_(m),
+          problems_(problems)
+    {}
     void run();
 
 private:
@@ -140,7 +144,8 @@ bool Import::takeTree()
         m_.treeKey = treeKey;
     }
     if (!obj) {
-        problems_ << QStringLiteral("the export holds no object tree (%1\\<tree key>\\NIFObj); the tree is the log folder's")
+        problems_ << QStringLiteral(
+                         "the export holds no object tree (%1\\<tree key>\\NIFObj); the tree is the log folder's")
                          .arg(base_);
         return false;
     }
@@ -151,7 +156,10 @@ bool Import::takeTree()
     const qint32 storedCount = stored.value_or(0);
     bool counted = stored.has_value();
     if (counted && (storedCount < 0 || storedCount > MaxEntries)) {
-        problems_ << QStringLiteral("%1\\Count %2 is outside 0 to %3; the entries present are read").arg(obj->path).arg(storedCount).arg(MaxEntries);
+        problems_ << QStringLiteral("%1\\Count %2 is outside 0 to %3; the entries present are read")
+                         .arg(obj->path)
+                         .arg(storedCount)
+                         .arg(MaxEntries);
         counted = false;
     }
     QList<TreeEntry> entries;
@@ -161,7 +169,9 @@ bool Import::takeTree()
         const RegKey* e = reg_.key(obj->path + u'\\' + name);
         if (!e) {
             if (counted)
-                problems_ << QStringLiteral("%1\\%2 is missing though Count is %3: the tree ends before it").arg(obj->path, name).arg(storedCount);
+                problems_ << QStringLiteral("%1\\%2 is missing though Count is %3: the tree ends before it")
+                                 .arg(obj->path, name)
+                                 .arg(storedCount);
             break;
         }
         // In a file cut short the last key may have lost values.
@@ -178,11 +188,13 @@ bool Import::takeTree()
         // Quillmap puts LogFolder in front of a LogFile: one under the exported LogFolder
         // becomes the part below it.
         if (isWindowsPath(t.logFile)) {
-            const auto mapped = windowsLogFolder_ ? mapWindowsPath(t.logFile, *windowsLogFolder_, scan_.logFolder) : std::nullopt;
+            const auto mapped =
+                windowsLogFolder_ ? mapWindowsPath(t.logFile, *windowsLogFolder_, scan_.logFolder) : std::nullopt;
             if (mapped)
                 t.logFile = mapped->mid(scan_.logFolder.size());
             else
-                problems_ << QStringLiteral("%1\\LogFile \"%2\" is not under the exported LogFolder; kept as it is").arg(e->path, t.logFile);
+                problems_ << QStringLiteral("%1\\LogFile \"%2\" is not under the exported LogFolder; kept as it is")
+                                 .arg(e->path, t.logFile);
         }
         TreeLinks links;
         links.parent = integer(e, QStringLiteral("Parent")).value_or(-1);
@@ -251,7 +263,8 @@ void Import::takeLibraries()
             problems_ << QStringLiteral("%1 is not in the exported tree, which has no root; passed over").arg(f.folder);
             continue;
         }
-        problems_ << QStringLiteral("%1 is not in the exported tree; it is added under %2").arg(f.folder, m_.tree[root].name);
+        problems_
+            << QStringLiteral("%1 is not in the exported tree; it is added under %2").arg(f.folder, m_.tree[root].name);
         TreeEntry t;
         t.id = QStringLiteral("folder:") + f.folder;
         t.name = f.title;
@@ -310,7 +323,8 @@ std::optional<QString> mapWindowsPath(const QString& windowsPath, const QString&
     for (qsizetype i = 0; i < parts.size(); ++i) {
         QString name = parts[i];
         // Windows names ignore letter case; take the spelling the folder has.
-        const QStringList here = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList here =
+            QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& candidate : here)
             if (candidate.compare(name, Qt::CaseInsensitive) == 0) {
                 name = candidate;

@@ -34,7 +34,9 @@ QByteArray atomText(const QByteArray& bytes)
 } // namespace
 
 StandinServer::StandinServer(Manifest manifest, MessageRecord& record, QObject* parent)
-    : QObject(parent), manifest_(std::move(manifest)), record_(record),
+    : QObject(parent),
+      manifest_(std::move(manifest)),
+      record_(record),
       endpoint_(comms::TidewireWindowClass)
 {
     endpoint_.setHandler([this](const BusMessage& m) { return handle(m); });
@@ -126,40 +128,27 @@ BusAnswer StandinServer::answer(const BusMessage& m)
 {
     const Context& c = manifest_.context;
     switch (m.number) {
-    case comms::TreeKey:
-        return textAnswer(manifest_.treeKey);
-    case comms::ScriptName:
-        return textAnswer(manifest_.scriptName);
+    case comms::TreeKey: return textAnswer(manifest_.treeKey);
+    case comms::ScriptName: return textAnswer(manifest_.scriptName);
     case comms::ProcessCheck:
         switch (manifest_.processCheck.mode) {
-        case ProcessCheck::Mode::Requester:
-            return BusAnswer{m.senderPid, {}};
+        case ProcessCheck::Mode::Requester: return BusAnswer{m.senderPid, {}};
         case ProcessCheck::Mode::Other: {
             const qint64 self = QCoreApplication::applicationPid();
             return BusAnswer{self != m.senderPid ? self : self + 1, {}};
         }
-        case ProcessCheck::Mode::Fixed:
-            return BusAnswer{manifest_.processCheck.pid, {}};
+        case ProcessCheck::Mode::Fixed: return BusAnswer{manifest_.processCheck.pid, {}};
         }
         return {};
-    case comms::ForumTitle:
-        return textAnswer(c.forumTitle);
-    case comms::ForumGo:
-        return textAnswer(c.forum);
-    case comms::ContextKind:
-        return textAnswer(c.kind);
-    case comms::LogFilePath:
-        return textAnswer(c.log);
-    case comms::LibraryTitle:
-        return textAnswer(c.libraryTitle);
-    case comms::LibraryNumber:
-        return textAnswer(c.library);
-    case comms::CloseNoticeWanted:
-        return BusAnswer{c.closeNotice, {}};
-    case comms::LibraryLogPath:
-        return libraryLogAnswer(m.text);
-    case comms::StandinControl:
-        return control(m.text ? cp932::toUnicode(*m.text) : QString());
+    case comms::ForumTitle: return textAnswer(c.forumTitle);
+    case comms::ForumGo: return textAnswer(c.forum);
+    case comms::ContextKind: return textAnswer(c.kind);
+    case comms::LogFilePath: return textAnswer(c.log);
+    case comms::LibraryTitle: return textAnswer(c.libraryTitle);
+    case comms::LibraryNumber: return textAnswer(c.library);
+    case comms::CloseNoticeWanted: return BusAnswer{c.closeNotice, {}};
+    case comms::LibraryLogPath: return libraryLogAnswer(m.text);
+    case comms::StandinControl: return control(m.text ? cp932::toUnicode(*m.text) : QString());
     default:
         // 1024, 1031, 1032 and anything unknown: recorded, nothing to answer.
         return {};

@@ -45,10 +45,7 @@ extern "C" void onSignal(int sig)
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &b, 1);
 }
 
-void printError(const QString& text)
-{
-    std::fprintf(stderr, "tidewire-standin: %s\n", text.toLocal8Bit().constData());
-}
+void printError(const QString& text) { std::fprintf(stderr, "tidewire-standin: %s\n", text.toLocal8Bit().constData()); }
 
 int runControl(const QStringList& commands)
 {
@@ -108,7 +105,8 @@ struct Source {
 int writeManifest(const Source& source, const QString& path)
 {
     if (qm::standin::isInsideFolder(path, source.folder)) {
-        printError(QStringLiteral("%1 is inside the log folder, which is never written; choose another place").arg(path));
+        printError(
+            QStringLiteral("%1 is inside the log folder, which is never written; choose another place").arg(path));
         return ExitUsage;
     }
     qm::standin::Manifest manifest;
@@ -119,10 +117,11 @@ int writeManifest(const Source& source, const QString& path)
         return ExitUsage;
     }
     QSaveFile f(path);
-    const QByteArray text = qm::standin::manifestText(
-        manifest, QStringLiteral("tidewire-standin manifest built from the log folder %1\n"
-                                 "Serve it with: tidewire-standin --manifest %2")
-                      .arg(source.folder, path));
+    const QByteArray text =
+        qm::standin::manifestText(manifest,
+                                  QStringLiteral("tidewire-standin manifest built from the log folder %1\n"
+                                                 "Serve it with: tidewire-standin --manifest %2")
+                                      .arg(source.folder, path));
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
         printError(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
         return ExitUsage;
@@ -175,8 +174,9 @@ int runServer(const Source& source, const QString& recordPath, const QString& wa
             return ExitUsage;
         }
     }
-    QObject::connect(&server, &qm::standin::StandinServer::quitRequested, qApp,
-                     [] { QCoreApplication::exit(ExitOk); }, Qt::QueuedConnection);
+    QObject::connect(
+        &server, &qm::standin::StandinServer::quitRequested, qApp, [] { QCoreApplication::exit(ExitOk); },
+        Qt::QueuedConnection);
 
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, qApp, [&server, &source] {
@@ -211,16 +211,18 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("tidewire-standin"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Plays Tidewire for Quillmap from a manifest, or from a log folder as it is."));
+    parser.setApplicationDescription(
+        QStringLiteral("Plays Tidewire for Quillmap from a manifest, or from a log folder as it is."));
     parser.addHelpOption();
     const QCommandLineOption manifestOpt(QStringLiteral("manifest"), QStringLiteral("Manifest to serve."),
                                          QStringLiteral("FILE"));
     const QCommandLineOption recordOpt(QStringLiteral("record"),
                                        QStringLiteral("Record every received message to FILE (- for stdout)."),
                                        QStringLiteral("FILE"));
-    const QCommandLineOption browseOpt(QStringLiteral("browse"),
-                                       QStringLiteral("Start automatic browsing through these presets at once (NAME|NAME|...)."),
-                                       QStringLiteral("NAMES"));
+    const QCommandLineOption browseOpt(
+        QStringLiteral("browse"),
+        QStringLiteral("Start automatic browsing through these presets at once (NAME|NAME|...)."),
+        QStringLiteral("NAMES"));
     const QCommandLineOption controlOpt(QStringLiteral("control"),
                                         QStringLiteral("Send a control command to the running stand-in."),
                                         QStringLiteral("COMMAND"));
@@ -228,11 +230,13 @@ int main(int argc, char** argv)
                                        QStringLiteral("Serve a Tidewire log folder as it is, without a manifest."),
                                        QStringLiteral("DIR"));
     const QCommandLineOption regOpt(QStringLiteral("import-reg"),
-                                    QStringLiteral("With --folder: take the forum tree and the Env settings from Tidewire's settings exported by the registry editor (.reg)."),
+                                    QStringLiteral("With --folder: take the forum tree and the Env settings from "
+                                                   "Tidewire's settings exported by the registry editor (.reg)."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption writeOpt(QStringLiteral("write-manifest"),
-                                      QStringLiteral("With --folder: write the manifest built from the folder to FILE and end."),
-                                      QStringLiteral("FILE"));
+    const QCommandLineOption writeOpt(
+        QStringLiteral("write-manifest"),
+        QStringLiteral("With --folder: write the manifest built from the folder to FILE and end."),
+        QStringLiteral("FILE"));
     parser.addOptions({manifestOpt, folderOpt, regOpt, writeOpt, recordOpt, browseOpt, controlOpt});
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText());

@@ -17,7 +17,9 @@
 namespace qm {
 
 NIFTYInspector::NIFTYInspector(ObjectTree& tree, ListingHost& host, QWidget* parent)
-    : QTreeWidget(parent), tree_(tree), host_(host)
+    : QTreeWidget(parent),
+      tree_(tree),
+      host_(host)
 {
     setObjectName(QStringLiteral("NIFTYInspector"));
     setColumnCount(1);
@@ -87,28 +89,30 @@ void NIFTYInspector::FillInspector()
 void NIFTYInspector::addSubtree()
 {
     const QByteArray& currentForum = host_.listingContext().CurrentForumName;
-    WalkShownTree(tree_, {
-        [this](InspectorObject& e) {
-            if (e.Kind == ObjectKind::Forum || e.Kind == ObjectKind::Group) {
-                QTreeWidgetItem* parentItem = e.Parent ? e.Parent->TreeItem : nullptr;
-                const QStringList text{ObjectItem::caption(e)};
-                e.TreeItem = parentItem ? new QTreeWidgetItem(parentItem, text) : new QTreeWidgetItem(this, text);
-                if (e.Kind == ObjectKind::Forum) {
-                    InspectorObject& placeholder = *e.FirstChild;
-                    placeholder.TreeItem = new QTreeWidgetItem(e.TreeItem);
-                    ObjectItem::attach(placeholder.TreeItem, &placeholder);
-                }
-            }
-            if (e.TreeItem) {
-                ObjectItem::setImage(e.TreeItem, ObjectItem::imageForKind(e.Kind));
-                ObjectItem::attach(e.TreeItem, &e);
-            }
-        },
-        [this, &currentForum](InspectorObject& e) {
-            if (!e.Go.isEmpty() && e.Go.view() == QByteArrayView(currentForum))
-                expandWithAncestors(&e);
-        },
-    });
+    WalkShownTree(tree_,
+                  {
+                      [this](InspectorObject& e) {
+                          if (e.Kind == ObjectKind::Forum || e.Kind == ObjectKind::Group) {
+                              QTreeWidgetItem* parentItem = e.Parent ? e.Parent->TreeItem : nullptr;
+                              const QStringList text{ObjectItem::caption(e)};
+                              e.TreeItem =
+                                  parentItem ? new QTreeWidgetItem(parentItem, text) : new QTreeWidgetItem(this, text);
+                              if (e.Kind == ObjectKind::Forum) {
+                                  InspectorObject& placeholder = *e.FirstChild;
+                                  placeholder.TreeItem = new QTreeWidgetItem(e.TreeItem);
+                                  ObjectItem::attach(placeholder.TreeItem, &placeholder);
+                              }
+                          }
+                          if (e.TreeItem) {
+                              ObjectItem::setImage(e.TreeItem, ObjectItem::imageForKind(e.Kind));
+                              ObjectItem::attach(e.TreeItem, &e);
+                          }
+                      },
+                      [this, &currentForum](InspectorObject& e) {
+                          if (!e.Go.isEmpty() && e.Go.view() == QByteArrayView(currentForum))
+                              expandWithAncestors(&e);
+                      },
+                  });
 }
 
 void NIFTYInspector::expandWithAncestors(InspectorObject* entry)

@@ -50,15 +50,12 @@ bool hasPlaceholder(const QTreeWidgetItem* item)
     return item && item->childCount() > 0 && item->child(0)->text(0).isEmpty();
 }
 
-QString caption(const InspectorObject& entry)
-{
-    return cp932::toUnicode(entry.Name.view());
-}
+QString caption(const InspectorObject& entry) { return cp932::toUnicode(entry.Name.view()); }
 
 } // namespace ObjectItem
 
-int ExpandForumObject(QTreeWidgetItem* item, ObjectTree& tree, const QString& logFolder,
-                      const ListingContext& context, bool markCurrent)
+int ExpandForumObject(QTreeWidgetItem* item, ObjectTree& tree, const QString& logFolder, const ListingContext& context,
+                      bool markCurrent)
 {
     InspectorObject* forum = ObjectItem::entry(item);
     if (!forum)

@@ -39,7 +39,7 @@ QString caption(const InspectorObject& entry);
 // 6 when it is the context's library, which with `markCurrent` also becomes
 // CurrentLibraryObject (only the inspector marks). Returns the number of libraries added.
 // Throws FileError when the forum's library list exists but cannot be read.
-int ExpandForumObject(QTreeWidgetItem* item, ObjectTree& tree, const QString& logFolder,
-                      const ListingContext& context, bool markCurrent);
+int ExpandForumObject(QTreeWidgetItem* item, ObjectTree& tree, const QString& logFolder, const ListingContext& context,
+                      bool markCurrent);
 
 } // namespace qm

@@ -124,9 +124,6 @@ const QIcon& icon(int index)
     return (*cache())[static_cast<size_t>(index)];
 }
 
-QPixmap pixmap(int index)
-{
-    return icon(index).pixmap(16, 16);
-}
+QPixmap pixmap(int index) { return icon(index).pixmap(16, 16); }
 
 } // namespace qm::SmallIcon

@@ -26,8 +26,7 @@ qint64 steadyMilliseconds()
 
 } // namespace
 
-ExplanationViewer::ExplanationViewer(QWidget* parent)
-    : QTextEdit(parent), clock_(steadyMilliseconds)
+ExplanationViewer::ExplanationViewer(QWidget* parent) : QTextEdit(parent), clock_(steadyMilliseconds)
 {
     setObjectName(QStringLiteral("ExplEdit"));
     setReadOnly(true);
@@ -142,14 +141,9 @@ void ExplanationViewer::LoadExplanation(const QString& listingPath, const DataRe
 {
     const ExplanationText text = qm::LoadExplanation(listingPath, record);
     switch (text.status) {
-    case ExplanationLoad::NoFile:
-        return;
-    case ExplanationLoad::CannotOpen:
-        prompt.beep(BeepKind::Default);
-        return;
-    case ExplanationLoad::Loaded:
-        showExplanation(text.bytes);
-        return;
+    case ExplanationLoad::NoFile: return;
+    case ExplanationLoad::CannotOpen: prompt.beep(BeepKind::Default); return;
+    case ExplanationLoad::Loaded: showExplanation(text.bytes); return;
     }
 }
 
@@ -173,10 +167,7 @@ void ExplanationViewer::changeEvent(QEvent* event)
 
 // ---- scrolling ------------------------------------------------------------------------------
 
-int ExplanationViewer::lineStep() const
-{
-    return std::max(1, QFontMetrics(document()->defaultFont()).lineSpacing());
-}
+int ExplanationViewer::lineStep() const { return std::max(1, QFontMetrics(document()->defaultFont()).lineSpacing()); }
 
 void ExplanationViewer::updateLineStep()
 {
@@ -317,10 +308,7 @@ void ExplanationViewer::handlePress(QMouseEvent* event, bool doubleClick)
 void ExplanationViewer::mousePressEvent(QMouseEvent* event) { handlePress(event, false); }
 
 // The second press of a double click arrives as this event instead of a press.
-void ExplanationViewer::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    handlePress(event, true);
-}
+void ExplanationViewer::mouseDoubleClickEvent(QMouseEvent* event) { handlePress(event, true); }
 
 void ExplanationViewer::contextMenuEvent(QContextMenuEvent* event)
 {

@@ -104,8 +104,8 @@ private:
     bool win98UI_ = false;
     qint64 lastPress_ = -1;
     int endCount_ = 0;
-    int extraLines_ = 0;       // lines of room added below the end of the text
-    int naturalMaximum_ = 0;   // the scroll bar's maximum that the text itself needs
+    int extraLines_ = 0;     // lines of room added below the end of the text
+    int naturalMaximum_ = 0; // the scroll bar's maximum that the text itself needs
     bool adjustingRange_ = false;
 };
 

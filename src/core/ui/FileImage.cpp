@@ -82,8 +82,18 @@ void drawTealBall(QPainter& p)
     p.setBrush(shade);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     // One outline for the cross, so no seams show where its arms meet.
-    const QPolygonF cross({{6.5, 3.5}, {9.5, 3.5}, {9.5, 6.5}, {12.5, 6.5}, {12.5, 9.5}, {9.5, 9.5},
-                           {9.5, 12.5}, {6.5, 12.5}, {6.5, 9.5}, {3.5, 9.5}, {3.5, 6.5}, {6.5, 6.5}});
+    const QPolygonF cross({{6.5, 3.5},
+                           {9.5, 3.5},
+                           {9.5, 6.5},
+                           {12.5, 6.5},
+                           {12.5, 9.5},
+                           {9.5, 9.5},
+                           {9.5, 12.5},
+                           {6.5, 12.5},
+                           {6.5, 9.5},
+                           {3.5, 9.5},
+                           {3.5, 6.5},
+                           {6.5, 6.5}});
     p.setPen(QColor(0, 90, 20));
     p.setBrush(QColor(20, 170, 40));
     p.drawPolygon(cross);
@@ -109,7 +119,8 @@ void drawGreenBox(QPainter& p)
     const QPainterPath lid = polygon({{2.5, 9.5}, {4.5, 7.5}, {15.0, 7.5}, {13.5, 9.5}});
     p.drawPath(lid);
     // Arrow pointing down into the box.
-    const QPainterPath arrow = polygon({{6.5, 0.5}, {9.5, 0.5}, {9.5, 3.5}, {12.0, 3.5}, {8.0, 7.5}, {4.0, 3.5}, {6.5, 3.5}});
+    const QPainterPath arrow =
+        polygon({{6.5, 0.5}, {9.5, 0.5}, {9.5, 3.5}, {12.0, 3.5}, {8.0, 7.5}, {4.0, 3.5}, {6.5, 3.5}});
     p.setPen(QColor(110, 0, 0));
     p.setBrush(QColor(225, 30, 30));
     p.drawPath(arrow);
@@ -153,10 +164,7 @@ FileImage::FileImage()
     }
 }
 
-const QPixmap& FileImage::image(int index) const
-{
-    return index >= 0 && index < Count ? images_[index] : empty_;
-}
+const QPixmap& FileImage::image(int index) const { return index >= 0 && index < Count ? images_[index] : empty_; }
 
 const QIcon& FileImage::icon(int index, int overlay) const
 {

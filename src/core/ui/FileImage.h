@@ -35,7 +35,7 @@ public:
 
 private:
     std::array<QPixmap, Count> images_;
-    std::array<QIcon, Count * (OverlayCount + 1)> icons_;
+    std::array<QIcon, Count*(OverlayCount + 1)> icons_;
     QPixmap empty_;
     QIcon emptyIcon_;
 };

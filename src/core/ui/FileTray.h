@@ -23,7 +23,11 @@ public:
     class [[nodiscard]] ChangeMute final {
     public:
         explicit ChangeMute(FileTray& tray) : tray_(&tray) { ++tray_->muted_; }
-        ~ChangeMute() { if (tray_) --tray_->muted_; }
+        ~ChangeMute()
+        {
+            if (tray_)
+                --tray_->muted_;
+        }
         ChangeMute(ChangeMute&& other) noexcept : tray_(other.tray_) { other.tray_ = nullptr; }
         ChangeMute(const ChangeMute&) = delete;
         ChangeMute& operator=(const ChangeMute&) = delete;
@@ -70,8 +74,8 @@ signals:
     void itemChanged(int row);
     void columnClicked(int column);
     // After the list handled a mouse press (so the clicked row is already selected).
-    void mousePressed(Qt::MouseButton button, Qt::MouseButtons buttons,
-                      Qt::KeyboardModifiers modifiers, const QPoint& pos);
+    void mousePressed(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                      const QPoint& pos);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -33,7 +33,8 @@ QString displayText(QByteArrayView cp932)
 }
 
 FileTrayModel::FileTrayModel(QObject* parent)
-    : QAbstractTableModel(parent), collator_(QLocale(QLocale::Japanese, QLocale::Japan))
+    : QAbstractTableModel(parent),
+      collator_(QLocale(QLocale::Japanese, QLocale::Japan))
 {
     collator_.setCaseSensitivity(Qt::CaseSensitive);
     collator_.setNumericMode(false);
@@ -86,10 +87,7 @@ int FileTrayModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int FileTrayModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int FileTrayModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QString FileTrayModel::caption(int column)
 {
@@ -173,25 +171,19 @@ QVariant FileTrayModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return text(index.row(), index.column());
+    case Qt::DisplayRole: return text(index.row(), index.column());
     case Qt::DecorationRole:
         if (index.column() == NameColumn) {
             const FileTrayRow& r = rows_[static_cast<size_t>(index.row())];
             return images_.icon(r.image, r.overlay);
         }
         return {};
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(columnAlignment(index.column()));
-    default:
-        return {};
+    case Qt::TextAlignmentRole: return QVariant::fromValue(columnAlignment(index.column()));
+    default: return {};
     }
 }
 
-void FileTrayModel::emitRowChanged(int row)
-{
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-}
+void FileTrayModel::emitRowChanged(int row) { emit dataChanged(index(row, 0), index(row, ColumnCount - 1)); }
 
 void FileTrayModel::setImage(int row, int image)
 {

@@ -17,12 +17,12 @@ namespace qm {
 // One row of the list.
 struct FileTrayRow {
     DataRecord* record = nullptr;
-    qint32 number = 0;         // "番号": the slot (data list) or the record's Number (search list)
-    int image = 4;             // FileImage index
-    int overlay = -1;          // 0 … 2, -1 none
-    FixedText<10> forum;       // "ﾌｫｰﾗﾑ" as last set
-    quint16 libraryNo = 0;     // "LIB" as last set
-    int id = 0;                // position in fill order; indexes the collation keys
+    qint32 number = 0;     // "番号": the slot (data list) or the record's Number (search list)
+    int image = 4;         // FileImage index
+    int overlay = -1;      // 0 … 2, -1 none
+    FixedText<10> forum;   // "ﾌｫｰﾗﾑ" as last set
+    quint16 libraryNo = 0; // "LIB" as last set
+    int id = 0;            // position in fill order; indexes the collation keys
 };
 
 class FileTrayModel final : public QAbstractTableModel {

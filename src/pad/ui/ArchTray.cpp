@@ -17,8 +17,7 @@ constexpr int PathRole = Qt::UserRole;
 
 } // namespace
 
-ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent)
-    : QListWidget(parent), prompt_(prompt), shell_(shell)
+ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent) : QListWidget(parent), prompt_(prompt), shell_(shell)
 {
     setObjectName(QStringLiteral("ArchTray"));
     setViewMode(QListView::IconMode);
@@ -43,7 +42,8 @@ ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent)
         menu_->addAction(a);
         return a;
     };
-    QAction* open = item("KX1", QStringLiteral("実行(&X)"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    QAction* open =
+        item("KX1", QStringLiteral("実行(&X)"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     menu_->setDefaultAction(open);
     QAction* copy = item("ArchFileCopyMove", QStringLiteral("ﾌｫﾙﾀﾞを指定してｺﾋﾟｰ(&C)"), {QKeySequence(Qt::Key_C)});
     copy->setData(0);
@@ -115,10 +115,7 @@ QString ArchTray::selectedPath() const
     return selected.isEmpty() ? QString() : selected.front()->data(PathRole).toString();
 }
 
-QString ArchTray::shownPath() const
-{
-    return count() > 0 ? item(0)->data(PathRole).toString() : QString();
-}
+QString ArchTray::shownPath() const { return count() > 0 ? item(0)->data(PathRole).toString() : QString(); }
 
 void ArchTray::KX1Click()
 {

@@ -9,9 +9,14 @@
 
 namespace qm {
 
-NumberUpDown::NumberUpDown(QLineEdit& buddy, qint32 min, qint32 max, qint32 step, FieldReading reading,
-                           QWidget* parent)
-    : QWidget(parent), buddy_(buddy), min_(min), max_(max), step_(step), reading_(std::move(reading)), position_(min)
+NumberUpDown::NumberUpDown(QLineEdit& buddy, qint32 min, qint32 max, qint32 step, FieldReading reading, QWidget* parent)
+    : QWidget(parent),
+      buddy_(buddy),
+      min_(min),
+      max_(max),
+      step_(step),
+      reading_(std::move(reading)),
+      position_(min)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -57,10 +57,7 @@ QMessageBox::StandardButton standardOf(BoxAnswer answer)
 }
 } // namespace
 
-void QtPrompt::beep(BeepKind)
-{
-    QApplication::beep();
-}
+void QtPrompt::beep(BeepKind) { QApplication::beep(); }
 
 QString QtPrompt::defaultTitle(BoxKind kind)
 {
@@ -113,8 +110,8 @@ BoxAnswer QtPrompt::message(BoxKind kind, const QString& text, BoxButtons button
     return answerOf(*box);
 }
 
-QMessageBox* QtPrompt::makeChoiceBox(QWidget* parent, BoxKind kind, const QString& text,
-                                     const QStringList& captions, int escapeIndex, const QString& title)
+QMessageBox* QtPrompt::makeChoiceBox(QWidget* parent, BoxKind kind, const QString& text, const QStringList& captions,
+                                     int escapeIndex, const QString& title)
 {
     auto* box = new QMessageBox(parent);
     box->setIcon(iconOf(kind));
@@ -146,8 +143,7 @@ int QtPrompt::choose(BoxKind kind, const QString& text, const QStringList& capti
     return choiceOf(*box, escapeIndex);
 }
 
-std::optional<QString> QtPrompt::inputText(const QString& title, const QString& label,
-                                           const QString& initial)
+std::optional<QString> QtPrompt::inputText(const QString& title, const QString& label, const QString& initial)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(parent_, title, label, QLineEdit::Normal, initial, &ok);

@@ -24,8 +24,7 @@ public:
     void beep(BeepKind kind) override;
     BoxAnswer message(BoxKind kind, const QString& text, BoxButtons buttons, const QString& title = {},
                       std::optional<BoxAnswer> defaultButton = std::nullopt) override;
-    std::optional<QString> inputText(const QString& title, const QString& label,
-                                     const QString& initial) override;
+    std::optional<QString> inputText(const QString& title, const QString& label, const QString& initial) override;
     int choose(BoxKind kind, const QString& text, const QStringList& captions, int escapeIndex,
                const QString& title = {}) override;
     std::optional<QString> browseFolder(const QString& title, const QString& start) override;
@@ -42,8 +41,8 @@ public:
     // The answer of a finished box made by makeBox.
     static BoxAnswer answerOf(const QMessageBox& box);
     // Builds the box choose() shows: one button per caption, in order, the first the default.
-    static QMessageBox* makeChoiceBox(QWidget* parent, BoxKind kind, const QString& text,
-                                      const QStringList& captions, int escapeIndex, const QString& title = {});
+    static QMessageBox* makeChoiceBox(QWidget* parent, BoxKind kind, const QString& text, const QStringList& captions,
+                                      int escapeIndex, const QString& title = {});
     // The index answered by a finished box made by makeChoiceBox.
     static int choiceOf(const QMessageBox& box, int escapeIndex);
 

@@ -19,8 +19,7 @@ public:
     bool openFile(const QString& path) override;
     // False for an empty program name or when it could not be started. The arguments reach
     // the program as they are: no shell ever reads them.
-    bool startProgram(const QString& program, const QStringList& arguments,
-                      const QString& workingFolder = {}) override;
+    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingFolder = {}) override;
     // False when `folder` is not a folder.
     bool showFolder(const QString& folder) override;
     QIcon fileIcon(const QString& path) override;

@@ -8,15 +8,14 @@
 
 namespace qm {
 
-SearchDlgHost::SearchDlgHost(WorkerPool& workers, QWidget* window,
-                             std::function<SearchProgress()> progress, std::function<void()> stop)
+SearchDlgHost::SearchDlgHost(WorkerPool& workers, QWidget* window, std::function<SearchProgress()> progress,
+                             std::function<void()> stop)
     : QObject(window),
       workers_(workers),
       window_(window),
       progress_(std::move(progress)),
       stop_(std::move(stop))
-{
-}
+{}
 
 SearchDlgHost::~SearchDlgHost() { delete dialog_.data(); }
 

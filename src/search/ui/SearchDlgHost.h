@@ -2,8 +2,8 @@
 // The window's SearchingDialogHost: the worker's calls are handed back through the pool to this
 // object's thread, where the dialog is made and released (see SearchingDialogHost.h for why
 // nothing waits). Calls still waiting when the host goes are dropped.
-#include "search/SearchingDialogHost.h"
 #include "TSearchDlg.h"
+#include "search/SearchingDialogHost.h"
 #include "search/TSearchExec.h"
 
 #include <QObject>

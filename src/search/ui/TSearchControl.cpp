@@ -65,7 +65,11 @@ qint32 typedInteger(const QString& text, qint32 position) { return fieldInteger(
 
 TSearchControl::TSearchControl(ObjectTree& tree, ListingHost& host, settings::Settings& own, RegexLibrary& regex,
                                QWidget* parent)
-    : QDialog(parent), tree_(tree), host_(host), own_(own), regex_(regex)
+    : QDialog(parent),
+      tree_(tree),
+      host_(host),
+      own_(own),
+      regex_(regex)
 {
     buildWidgets();
     addForm_ = new TAddSearchNodeForm(this);
@@ -149,8 +153,9 @@ void TSearchControl::buildWidgets()
     refLowerRadio_ = new QRadioButton(QStringLiteral("この参照数以下(&V)"), this);
     refLowerRadio_->setObjectName(QStringLiteral("RefLowerRadio"));
     // Each pair is a choice of its own.
-    for (auto [first, second] : {std::pair{dateAfterRadio_, dateLowerRadio_}, std::pair{sizeAtLeastRadio_, fileSizeLowerRadio_},
-                                 std::pair{refAtLeastRadio_, refLowerRadio_}}) {
+    for (auto [first, second] :
+         {std::pair{dateAfterRadio_, dateLowerRadio_}, std::pair{sizeAtLeastRadio_, fileSizeLowerRadio_},
+          std::pair{refAtLeastRadio_, refLowerRadio_}}) {
         auto* group = new QButtonGroup(this);
         group->addButton(first);
         group->addButton(second);
@@ -436,10 +441,10 @@ void TSearchControl::Button1Click()
         const CriteriaField field = *built.invalidField;
         host_.prompt().alert(BoxKind::Warning,
                              QStringLiteral("「%1」には整数を入力してください。").arg(criteriaFieldName(field)));
-        QLineEdit* edit = field == CriteriaField::Year    ? yearEdit_
-                          : field == CriteriaField::Month ? monthEdit_
-                          : field == CriteriaField::Day   ? dayEdit_
-                                                          : fileSizeEdit_;
+        QLineEdit* edit = field == CriteriaField::Year ? yearEdit_
+            : field == CriteriaField::Month            ? monthEdit_
+            : field == CriteriaField::Day              ? dayEdit_
+                                                       : fileSizeEdit_;
         edit->setFocus();
         edit->selectAll();
         return;
@@ -547,7 +552,8 @@ void TSearchControl::addTreeNodes(QTreeWidgetItem* parent, InspectorObject* firs
         std::vector<Pending> children;
         for (InspectorObject* e = p.first; e && !visited.contains(e); e = e->Next) {
             visited.insert(e);
-            const bool shown = e->Kind == ObjectKind::Forum || e->Kind == ObjectKind::Library || e->Kind == ObjectKind::Group;
+            const bool shown =
+                e->Kind == ObjectKind::Forum || e->Kind == ObjectKind::Library || e->Kind == ObjectKind::Group;
             if (!shown || inRange.contains(e))
                 continue;
             const QStringList text{ObjectItem::caption(*e)};

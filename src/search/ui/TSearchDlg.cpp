@@ -74,7 +74,8 @@ void TSearchDlg::refresh()
     else
         logsLabel_->setText(QStringLiteral("前回の結果から絞り込んでいます"));
     if (p.explanationsRead > 0)
-        logsLabel_->setText(logsLabel_->text() + QStringLiteral("  説明文ﾌｧｲﾙ: ") + QString::number(p.explanationsRead));
+        logsLabel_->setText(logsLabel_->text() + QStringLiteral("  説明文ﾌｧｲﾙ: ")
+                            + QString::number(p.explanationsRead));
     // Without sizes (pipes only, or a narrowing search) there is nothing to measure by.
     readBar_->setVisible(p.logsTotal > 0 && p.bytesTotal > 0);
     if (p.bytesTotal > 0)

@@ -59,8 +59,8 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 }
 
 // A number field with its up-down and its label, as one row of the first page.
-NumberUpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLineEdit*& edit,
-                       const QString& editName, const QString& upDownName, NumberRange range, QWidget* parent)
+NumberUpDown* numberRow(QGridLayout* grid, int row, const QString& caption, QLineEdit*& edit, const QString& editName,
+                        const QString& upDownName, NumberRange range, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
     edit = new QLineEdit(parent);

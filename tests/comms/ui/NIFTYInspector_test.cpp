@@ -6,10 +6,10 @@
 #include "comms/ui/SmallIcon.h"
 #include "support/Printers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QApplication>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,17 +60,17 @@ protected:
 
     QByteArray manifest(const QByteArray& extraEntries = {}) const
     {
-        return "[folders]\nLogFolder = " + logFolder.toUtf8() + "\n"
-               "[tidewire]\ntreeKey = NIFTY\\Tree\n"
-               "[entry root]\nname = NIFTY-Serve\nkind = 11\n"
-               "[entry hidden]\nname = Hidden\nkind = 2\nparent = root\n"
-               "[entry shown]\nname = Shown group\nkind = 11\nparent = hidden\n"
-               "[entry other]\nname = Other forum\nkind = 0\ngo = FOTHER\nlogfile = FOTHER\nparent = shown\n"
-               "[entry fgal]\nname = FGAL forum\nkind = 0\ngo = FGAL\nlogfile = FGAL\nparent = root\n"
-               "[entry fgalchild]\nname = Registry child\nkind = 0\ngo = CHILD\nparent = fgal\n"
-               + extraEntries +
-               "[libraries]\nFGAL,1 = " + lib1.toUtf8() + "\nFGAL,2 = " + lib2.toUtf8()
-               + "\nFGAL,5 = " + lib5.toUtf8() + "\nFOTHER, = " + forumLog.toUtf8() + "\n";
+        return "[folders]\nLogFolder = " + logFolder.toUtf8()
+            + "\n"
+              "[tidewire]\ntreeKey = NIFTY\\Tree\n"
+              "[entry root]\nname = NIFTY-Serve\nkind = 11\n"
+              "[entry hidden]\nname = Hidden\nkind = 2\nparent = root\n"
+              "[entry shown]\nname = Shown group\nkind = 11\nparent = hidden\n"
+              "[entry other]\nname = Other forum\nkind = 0\ngo = FOTHER\nlogfile = FOTHER\nparent = shown\n"
+              "[entry fgal]\nname = FGAL forum\nkind = 0\ngo = FGAL\nlogfile = FGAL\nparent = root\n"
+              "[entry fgalchild]\nname = Registry child\nkind = 0\ngo = CHILD\nparent = fgal\n"
+            + extraEntries + "[libraries]\nFGAL,1 = " + lib1.toUtf8() + "\nFGAL,2 = " + lib2.toUtf8()
+            + "\nFGAL,5 = " + lib5.toUtf8() + "\nFOTHER, = " + forumLog.toUtf8() + "\n";
     }
 
     // Serves the tree (with `extraEntries`) from the stand-in and loads it into the view.
@@ -292,10 +292,10 @@ TEST_F(Inspector, CyclicLinksAreShownOnce)
 TEST_F(Inspector, ParentCycleAboveTheCurrentForum)
 {
     host.context.CurrentForumName = "CUR";
-    ASSERT_NO_FATAL_FAILURE(serveAndLoad(
-        "[entry pa]\nname = PA\nkind = 11\nparent = root\nlink.parent = 7\n"
-        "[entry pb]\nname = PB\nkind = 11\nparent = pa\nlink.parent = 6\n"
-        "[entry cur]\nname = Current forum\nkind = 0\ngo = CUR\nlogfile = CUR\nparent = pb\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        serveAndLoad("[entry pa]\nname = PA\nkind = 11\nparent = root\nlink.parent = 7\n"
+                     "[entry pb]\nname = PB\nkind = 11\nparent = pa\nlink.parent = 6\n"
+                     "[entry cur]\nname = Current forum\nkind = 0\ngo = CUR\nlogfile = CUR\nparent = pb\n"));
     // PA's parent PB has no item yet when PA is added: PA goes to the top level.
     ASSERT_EQ(topTexts(view), (QStringList{"NIFTY-Serve", "Shown group", "PA"}));
     QTreeWidgetItem* pa = view.topLevelItem(2);

@@ -78,7 +78,11 @@ TEST(ExplanationViewer, ShowsExactlyTheGivenBytes)
         {"ascii lines", "abc\r\ndef\r\n", QStringLiteral("abc\ndef\n")},
         {"japanese", sj(header) + "\r\n" + sj(QStringLiteral("ｶﾀｶﾅ と 漢字")),
          header + QStringLiteral("\nｶﾀｶﾅ と 漢字")},
-        {"invalid byte", QByteArray("a\xFF" "b", 3), QStringLiteral("a\uFFFDb")},
+        {"invalid byte",
+         QByteArray("a\xFF"
+                    "b",
+                    3),
+         QStringLiteral("a\uFFFDb")},
         {"lead byte cut at the end", QByteArray("ab\x82", 3), QStringLiteral("ab\uFFFD")},
         {"nothing", QByteArray(), QString()},
     };
@@ -369,8 +373,9 @@ TEST(ExplanationViewer, PopupMenuItemsAndItsDefaultCloseItem)
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
     EXPECT_EQ(names, (QStringList{"ExplEditCloseMenuItem", "N4", "ExplEditCopyMenuItem"}));
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), QStringLiteral("-"),
-                                     QStringLiteral("選択した文字のｺﾋﾟｰ(&O)")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"), QStringLiteral("-"),
+                           QStringLiteral("選択した文字のｺﾋﾟｰ(&O)")}));
     EXPECT_EQ(menu->defaultAction(), w.viewer->closeItem());
     EXPECT_EQ(w.viewer->commandsEnd()->objectName(), QStringLiteral("N4"));
     EXPECT_TRUE(w.viewer->commandsEnd()->isSeparator());

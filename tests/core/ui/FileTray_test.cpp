@@ -167,7 +167,7 @@ TEST(FileTrayModel, CompareItemsByColumn)
         {FileTrayModel::NameColumn, 1},     // Alpha before beta (collation, not bytes)
         {FileTrayModel::UploaderColumn, 1}, // U1 before U2
         {FileTrayModel::DateColumn, 1},
-        {FileTrayModel::SizeColumn, 1},     // INT_MAX against INT_MIN: no overflow
+        {FileTrayModel::SizeColumn, 1}, // INT_MAX against INT_MIN: no overflow
         {FileTrayModel::RefCountColumn, 0},
         {FileTrayModel::NumberColumn, 1},
         {FileTrayModel::ForumColumn, 1},
@@ -279,7 +279,8 @@ TEST(FileTray, ShiftF10AndTheMenuKeyAskForThePopupAtTheFocusedRow)
     tray.selectRow(1);
     tray.focusRow(1);
     const QPoint atRow = tray.visualRect(tray.currentIndex()).center();
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
         QSignalSpy asked(&tray, &QWidget::customContextMenuRequested);
         QTest::keyClick(&tray, key, modifiers);
         ASSERT_EQ(asked.size(), 1) << key;

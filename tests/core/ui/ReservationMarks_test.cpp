@@ -74,8 +74,12 @@ TEST(ReservationMarks, ShowOnTheListsBackgroundAndOnTheSelection)
     const FileImage images;
     // The list's background, the usual selection colours of desktop styles, and this
     // process's own.
-    const QList<QColor> backgrounds{Qt::white, QColor(0, 120, 215), QColor(48, 140, 198), QColor(61, 174, 233),
-                                    QColor(51, 153, 255), QPalette().color(QPalette::Highlight)};
+    const QList<QColor> backgrounds{Qt::white,
+                                    QColor(0, 120, 215),
+                                    QColor(48, 140, 198),
+                                    QColor(61, 174, 233),
+                                    QColor(51, 153, 255),
+                                    QPalette().color(QPalette::Highlight)};
     for (const int mark : {int(FileImage::YellowPencil), int(FileImage::GreenPencil)}) {
         for (const QColor& background : backgrounds) {
             QImage shown(FileImage::Size, FileImage::Size, QImage::Format_ARGB32);

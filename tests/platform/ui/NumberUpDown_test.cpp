@@ -31,8 +31,7 @@ struct Field {
     Field(const QString& text, qint32 min, qint32 max, qint32 step)
         : edit(new QLineEdit(text, window.get())),
           upDown(new NumberUpDown(*edit, min, max, step, digitsOnly, window.get()))
-    {
-    }
+    {}
     QToolButton* arrow(const char* name) const { return upDown->findChild<QToolButton*>(QString::fromLatin1(name)); }
     void leave() const
     {
@@ -59,8 +58,8 @@ TEST(NumberUpDown, StepsFromTheFieldWithinTheRangeWithoutWrapping)
         int steps;
         const char* shown;
     } cases[] = {
-        {"2990", 1, "3000"}, {"2995", 1, "3000"}, {"3000", 1, "3000"}, {"5", -1, "0"},
-        {"0", -1, "0"},      {"9000", -1, "2990"}, {"abc", 1, "110"},  {"1234", 1, "1244"}, // no separator
+        {"2990", 1, "3000"}, {"2995", 1, "3000"},  {"3000", 1, "3000"}, {"5", -1, "0"},
+        {"0", -1, "0"},      {"9000", -1, "2990"}, {"abc", 1, "110"},   {"1234", 1, "1244"}, // no separator
     };
     for (const Case& c : cases) {
         Field f(QStringLiteral("100"), 0, 3000, 10);

@@ -82,8 +82,11 @@ TEST(QtPrompt, BoxesCarryTheKindsIconAndJapaneseButtons)
         {BoxKind::Warning, BoxButtons::OkCancel, QMessageBox::Warning, {"OK", "ｷｬﾝｾﾙ"}, "警告"},
         {BoxKind::Error, BoxButtons::Ok, QMessageBox::Critical, {"OK"}, "ｴﾗｰ"},
         {BoxKind::Confirmation, BoxButtons::YesNo, QMessageBox::Question, {"いいえ(&N)", "はい(&Y)"}, "確認"},
-        {BoxKind::Confirmation, BoxButtons::YesNoCancel, QMessageBox::Question,
-         {"いいえ(&N)", "はい(&Y)", "ｷｬﾝｾﾙ"}, "確認"},
+        {BoxKind::Confirmation,
+         BoxButtons::YesNoCancel,
+         QMessageBox::Question,
+         {"いいえ(&N)", "はい(&Y)", "ｷｬﾝｾﾙ"},
+         "確認"},
     };
     for (const auto& row : rows) {
         std::unique_ptr<QMessageBox> box(QtPrompt::makeBox(nullptr, row.kind, QStringLiteral("本文"), row.buttons));
@@ -212,7 +215,8 @@ TEST(QtPrompt, ChoiceBoxesKeepTheCaptionsInOrderAndAnswerTheirIndex)
 {
     const QStringList captions{QStringLiteral("別の場所に保存(&S)"), QStringLiteral("保存せずに終了(&Q)"),
                                QStringLiteral("ｷｬﾝｾﾙ")};
-    std::unique_ptr<QMessageBox> box(QtPrompt::makeChoiceBox(nullptr, BoxKind::Error, QStringLiteral("本文"), captions, 2));
+    std::unique_ptr<QMessageBox> box(
+        QtPrompt::makeChoiceBox(nullptr, BoxKind::Error, QStringLiteral("本文"), captions, 2));
     EXPECT_EQ(box->icon(), QMessageBox::Critical);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("ｴﾗｰ"));
     QStringList shown;

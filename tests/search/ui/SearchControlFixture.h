@@ -46,14 +46,15 @@ protected:
 
     QByteArray manifest() const
     {
-        QByteArray m = "[folders]\nLogFolder = " + logFolder.toUtf8() + "\n"
-                       "[tidewire]\ntreeKey = Tree\n"
-                       "[entry root]\nname = NIFTY-Serve\nkind = 11\n"
-                       "[entry soft]\nname = ソフトウェア\nkind = 11\nparent = root\n"
-                       "[entry fgal]\nname = FGAL forum\nkind = 0\ngo = FGAL\nlogfile = FGAL\nparent = soft\n"
-                       "[entry fother]\nname = FOTHER forum\nkind = 0\ngo = FOTHER\nlogfile = FOTHER\nparent = soft\n"
-                       "[entry fsolo]\nname = FSOLO forum\nkind = 0\ngo = FSOLO\nlogfile = FSOLO\nparent = root\n"
-                       "[libraries]\n";
+        QByteArray m = "[folders]\nLogFolder = " + logFolder.toUtf8()
+            + "\n"
+              "[tidewire]\ntreeKey = Tree\n"
+              "[entry root]\nname = NIFTY-Serve\nkind = 11\n"
+              "[entry soft]\nname = ソフトウェア\nkind = 11\nparent = root\n"
+              "[entry fgal]\nname = FGAL forum\nkind = 0\ngo = FGAL\nlogfile = FGAL\nparent = soft\n"
+              "[entry fother]\nname = FOTHER forum\nkind = 0\ngo = FOTHER\nlogfile = FOTHER\nparent = soft\n"
+              "[entry fsolo]\nname = FSOLO forum\nkind = 0\ngo = FSOLO\nlogfile = FSOLO\nparent = root\n"
+              "[libraries]\n";
         for (auto it = logs.cbegin(); it != logs.cend(); ++it)
             m += it.key().toUtf8() + " = " + it.value().toUtf8() + "\n";
         return m;
@@ -69,8 +70,7 @@ protected:
     }
     void create() { dialog = std::make_unique<TSearchControl>(tree, host, settings, regex); }
 
-    template <class W>
-    W* child(const char* name) const
+    template <class W> W* child(const char* name) const
     {
         W* w = dialog->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;

@@ -4,8 +4,8 @@
 #include "support/Printers.h"
 #include "support/ScopedEnv.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QMap>
 #include <QRegularExpression>
@@ -25,8 +25,10 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
     EXPECT_EQ(dialog->addForm().windowTitle(), QStringLiteral("検索範囲の追加"));
 
     const std::pair<const char*, const char*> checks[] = {
-        {"SubDistinguishCaseCheck", "大文字と小文字を区別する(&U)"}, {"RegularExpressionCheck", "正規表現(&R)"},
-        {"AimaiCheck", "あいまい検索(&Z)"}, {"SiboriCheck", "絞り込み検索(&C)"},
+        {"SubDistinguishCaseCheck", "大文字と小文字を区別する(&U)"},
+        {"RegularExpressionCheck", "正規表現(&R)"},
+        {"AimaiCheck", "あいまい検索(&Z)"},
+        {"SiboriCheck", "絞り込み検索(&C)"},
     };
     for (const auto& [name, caption] : checks) {
         EXPECT_EQ(child<QCheckBox>(name)->text(), QString::fromUtf8(caption)) << name;
@@ -36,9 +38,9 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
     EXPECT_TRUE(child<QCheckBox>("SiboriCheck")->isHidden());
 
     const std::pair<const char*, const char*> radios[] = {
-        {"RadioButton1", "この日より後(&P)"}, {"DateLowerRadio", "この日より前(&Y)"},
+        {"RadioButton1", "この日より後(&P)"},     {"DateLowerRadio", "この日より前(&Y)"},
         {"RadioButton4", "このﾌｧｲﾙｻｲｽﾞ以上(&W)"}, {"FileSizeLowerRadio", "このﾌｧｲﾙｻｲｽﾞ以下(&X)"},
-        {"RadioButton2", "この参照数以上(&T)"}, {"RefLowerRadio", "この参照数以下(&V)"},
+        {"RadioButton2", "この参照数以上(&T)"},   {"RefLowerRadio", "この参照数以下(&V)"},
     };
     for (const auto& [name, caption] : radios)
         EXPECT_EQ(child<QRadioButton>(name)->text(), QString::fromUtf8(caption)) << name;
@@ -50,8 +52,12 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
     EXPECT_TRUE(child<QRadioButton>("RadioButton2")->isChecked());
 
     const std::pair<const char*, const char*> buttons[] = {
-        {"AllNodeButton", "全範囲検索(&G)"}, {"Button4", "削除(DEL)"}, {"AddButton", "追加(&A)"},
-        {"Button1", "&OK"}, {"Button2", "ｷｬﾝｾﾙ"}, {"Button3", "ﾍﾙﾌﾟ(&H)"},
+        {"AllNodeButton", "全範囲検索(&G)"},
+        {"Button4", "削除(DEL)"},
+        {"AddButton", "追加(&A)"},
+        {"Button1", "&OK"},
+        {"Button2", "ｷｬﾝｾﾙ"},
+        {"Button3", "ﾍﾙﾌﾟ(&H)"},
     };
     for (const auto& [name, caption] : buttons)
         EXPECT_EQ(child<QPushButton>(name)->text(), QString::fromUtf8(caption)) << name;
@@ -62,9 +68,13 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
 
     // Each label leads to its field.
     const std::pair<const char*, const char*> labels[] = {
-        {"ﾃﾞｰﾀ名に含まれる文字列(&S)", "SearchSubEdit"}, {"説明文に含まれる文字列(&K)", "SearchExplEdit"},
-        {"掲載者ID(&I)", "SearchIDEdit"}, {"日付(&D)", "YearEdit"},
-        {"ﾌｧｲﾙｻｲｽﾞ(&F)", "FileSizeEdit"}, {"参照数(&B)", "RefNumEdit"}, {"検索範囲(&E)", "ListView"},
+        {"ﾃﾞｰﾀ名に含まれる文字列(&S)", "SearchSubEdit"},
+        {"説明文に含まれる文字列(&K)", "SearchExplEdit"},
+        {"掲載者ID(&I)", "SearchIDEdit"},
+        {"日付(&D)", "YearEdit"},
+        {"ﾌｧｲﾙｻｲｽﾞ(&F)", "FileSizeEdit"},
+        {"参照数(&B)", "RefNumEdit"},
+        {"検索範囲(&E)", "ListView"},
     };
     for (const auto& [caption, buddy] : labels) {
         const QLabel* found = nullptr;
@@ -85,8 +95,8 @@ TEST_F(SearchControlTest, ControlsCaptionsAndInitialValues)
         if (!m.hasMatch() || (!qobject_cast<const QLabel*>(w) && !qobject_cast<const QAbstractButton*>(w)))
             continue;
         const QChar key = m.captured(1).at(0).toUpper();
-        EXPECT_FALSE(accelerators.contains(key)) << text.toString().toStdString() << " and "
-                                                 << accelerators.value(key).toStdString();
+        EXPECT_FALSE(accelerators.contains(key))
+            << text.toString().toStdString() << " and " << accelerators.value(key).toStdString();
         accelerators.insert(key, text.toString());
     }
     EXPECT_FALSE(child<QLineEdit>("SearchExplEdit")->toolTip().isEmpty());
@@ -310,7 +320,8 @@ TEST_F(SearchControlTest, TheResultTabOffersTheNarrowingSearch)
     ASSERT_NO_FATAL_FAILURE(start());
     auto* sibori = child<QCheckBox>("SiboriCheck");
     const std::vector<QWidget*> rangeControls{rangeList(), child<QPushButton>("AllNodeButton"),
-                                              child<QPushButton>("AddButton"), dialog->findChild<QWidget*>("NodeListLabel")};
+                                              child<QPushButton>("AddButton"),
+                                              dialog->findChild<QWidget*>("NodeListLabel")};
     dialog->prepare({.resultTabActive = true});
     EXPECT_FALSE(sibori->isHidden());
     sibori->click();
@@ -352,8 +363,10 @@ TEST_F(SearchControlTest, TheAddTreeShowsWhatIsNotInTheRange)
     EXPECT_EQ(ObjectItem::image(addNode({"NIFTY-Serve", "ソフトウェア"})), SmallIcon::Box);
     EXPECT_EQ(ObjectItem::image(addNode({"NIFTY-Serve", "FSOLO forum"})), SmallIcon::House);
     // The forum the inspector read shows its libraries; the others their placeholder.
-    EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア", "FGAL forum"}), (QStringList{"LIB(1)One", "LIB(3)Three", "LIB(5)Five"}));
-    EXPECT_EQ(ObjectItem::image(addNode({"NIFTY-Serve", "ソフトウェア", "FGAL forum", "LIB(3)Three"})), SmallIcon::ClosedFolder);
+    EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア", "FGAL forum"}),
+              (QStringList{"LIB(1)One", "LIB(3)Three", "LIB(5)Five"}));
+    EXPECT_EQ(ObjectItem::image(addNode({"NIFTY-Serve", "ソフトウェア", "FGAL forum", "LIB(3)Three"})),
+              SmallIcon::ClosedFolder);
     EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア", "FOTHER forum"}), QStringList{""});
 
     dialog->prepare({});
@@ -379,7 +392,8 @@ TEST_F(SearchControlTest, ExpandingInTheAddTreeReadsTheLibrariesThere)
     QTreeWidgetItem* node = addNode({"NIFTY-Serve", "ソフトウェア", "FOTHER forum"});
     ASSERT_NE(node, nullptr);
     node->setExpanded(true);
-    EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア", "FOTHER forum"}), (QStringList{"LIB(1)Alpha", "LIB(4)Delta"}));
+    EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア", "FOTHER forum"}),
+              (QStringList{"LIB(1)Alpha", "LIB(4)Delta"}));
     QTreeWidgetItem* delta = node->child(1);
     EXPECT_EQ(ObjectItem::image(node->child(0)), SmallIcon::ClosedFolder);
     EXPECT_EQ(ObjectItem::image(delta), SmallIcon::OpenFolder);
@@ -393,7 +407,8 @@ TEST_F(SearchControlTest, ExpandingInTheAddTreeReadsTheLibrariesThere)
     InspectorObject* alpha = fother->FirstChild;
     dialog->FillAddTree();
     EXPECT_EQ(alpha->TreeItem, nullptr);
-    EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア", "FOTHER forum"}), (QStringList{"LIB(1)Alpha", "LIB(4)Delta"}));
+    EXPECT_EQ(addChildTexts({"NIFTY-Serve", "ソフトウェア", "FOTHER forum"}),
+              (QStringList{"LIB(1)Alpha", "LIB(4)Delta"}));
 }
 
 TEST_F(SearchControlTest, AddingAForumReplacesItsLibrariesInTheRange)
@@ -512,7 +527,8 @@ TEST_F(SearchControlTest, AGroupingEntryYieldsItsLibrariesInTreeOrder)
     QStringList paths;
     for (const RangeEntry& e : dialog->range())
         paths << e.logPath;
-    EXPECT_EQ(paths, (QStringList{logs.value("FGAL,1"), logs.value("FGAL,5"), logs.value("FOTHER,4"), logs.value("FSOLO,8")}));
+    EXPECT_EQ(paths,
+              (QStringList{logs.value("FGAL,1"), logs.value("FGAL,5"), logs.value("FOTHER,4"), logs.value("FSOLO,8")}));
     ASSERT_EQ(dialog->range().size(), 4u);
     EXPECT_EQ(dialog->range()[2].goWord, QByteArray("FOTHER"));
     EXPECT_EQ(dialog->range()[2].libraryNo, 4);
@@ -560,7 +576,10 @@ TEST_F(SearchControlTest, ANonIntegerFieldRefusesOk)
     ASSERT_EQ(dialog->range().size(), 1u);
 
     const std::pair<const char*, const char*> cases[] = {
-        {"YearEdit", "日付の年"}, {"MonthEdit", "日付の月"}, {"DayEdit", "日付の日"}, {"FileSizeEdit", "ﾌｧｲﾙｻｲｽﾞ"},
+        {"YearEdit", "日付の年"},
+        {"MonthEdit", "日付の月"},
+        {"DayEdit", "日付の日"},
+        {"FileSizeEdit", "ﾌｧｲﾙｻｲｽﾞ"},
     };
     dialog->show();
     for (const auto& [edit, name] : cases) {
@@ -573,7 +592,8 @@ TEST_F(SearchControlTest, ANonIntegerFieldRefusesOk)
         EXPECT_TRUE(dialog->isVisible()) << edit;
         ASSERT_EQ(host.prompts.boxes().size(), 1u) << edit;
         EXPECT_EQ(host.prompts.boxes()[0].box, BoxKind::Warning);
-        EXPECT_TRUE(host.prompts.boxes()[0].text.contains(QString::fromUtf8(name))) << host.prompts.boxes()[0].text.toStdString();
+        EXPECT_TRUE(host.prompts.boxes()[0].text.contains(QString::fromUtf8(name)))
+            << host.prompts.boxes()[0].text.toStdString();
         // Neither the criteria nor the range changed.
         EXPECT_EQ(dialog->criteria().Substring, QByteArray("first")) << edit;
         EXPECT_EQ(dialog->range().size(), 1u) << edit;

@@ -1,9 +1,9 @@
 // The searching dialog: its texts, its moving picture, the stop, and the host that shows and
 // releases it for the worker.
+#include "platform/WorkerPool.h"
 #include "search/ui/SearchAnimation.h"
 #include "search/ui/SearchDlgHost.h"
 #include "search/ui/TSearchDlg.h"
-#include "platform/WorkerPool.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -112,7 +112,8 @@ TEST(SearchDlgHost, ShowsAndReleasesTheDialogForACallerOnAnotherThread)
     QWidget window;
     window.show();
     WorkerPool workers;
-    SearchDlgHost host(workers, &window, [] { return SearchProgress{}; }, [] {});
+    SearchDlgHost host(
+        workers, &window, [] { return SearchProgress{}; }, [] {});
     QSignalSpy shown(&host, &SearchDlgHost::dialogShown);
     QSignalSpy closed(&host, &SearchDlgHost::dialogClosed);
     // Neither call waits for this thread, which here does not run its loop until both returned.

@@ -27,7 +27,7 @@ TEST_F(WholeTreeRange, TheToolSearchesWhatTheDialogsWholeTreeRangeHolds)
     QByteArray dialogRange;
     for (const RangeEntry& entry : dialog->range())
         dialogRange += cp932::toUnicode(entry.goWord).toUtf8() + '\t' + QByteArray::number(entry.libraryNo) + '\t'
-                       + entry.logPath.toUtf8() + '\n';
+            + entry.logPath.toUtf8() + '\n';
     ASSERT_GT(dialog->range().size(), 4u);
 
     QProcess find;

@@ -1,9 +1,9 @@
 // The settings dialog on its own: its controls, the colour page's editing of the slot arrays,
 // the number fields' rules, OK, cancel and help.
-#include "settings/ui/TEnvSetForm.h"
+#include "platform/RecordingPrompt.h"
 #include "platform/ui/NumberUpDown.h"
 #include "settings/WindowStyle.h"
-#include "platform/RecordingPrompt.h"
+#include "settings/ui/TEnvSetForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,8 +49,7 @@ struct Dialog {
         h.applyStyles = [this] { ++stylesApplied; };
         form = std::make_unique<TEnvSetForm>(own, colors, fonts, std::move(h), prompt);
     }
-    template <class T>
-    T* child(const char* name) const
+    template <class T> T* child(const char* name) const
     {
         T* w = form->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -106,8 +105,8 @@ TEST(TEnvSetForm, ControlsAndCaptions)
     }
     // The number fields' labels lead to their fields.
     for (const auto& [label, field] : {std::pair{"ﾀﾞｳﾝﾛｰﾄﾞﾌｧｲﾙｱｲｺﾝｳｨﾝﾄﾞｳの幅(&W)", "ArchTrayWidthEdit"},
-                                        std::pair{"検索時、1ﾍﾟｰｼﾞに表示するﾃﾞｰﾀ数(&M)", "PageOffsetEdit"},
-                                        std::pair{"ｶｽﾀﾏｲｽﾞするｳｨﾝﾄﾞｳ(&C)", "WindowCustomizeList"}}) {
+                                       std::pair{"検索時、1ﾍﾟｰｼﾞに表示するﾃﾞｰﾀ数(&M)", "PageOffsetEdit"},
+                                       std::pair{"ｶｽﾀﾏｲｽﾞするｳｨﾝﾄﾞｳ(&C)", "WindowCustomizeList"}}) {
         const QLabel* found = nullptr;
         for (const QLabel* l : d.form->findChildren<QLabel*>())
             if (l->text() == QString::fromUtf8(label))
@@ -179,7 +178,7 @@ TEST(TEnvSetForm, ColourDialogs)
     d.prompt.clearEvents();
     d.selectSlot(2);
     d.colors[2] = 0x00CCBBAAu;
-    d.button("WindowColorButton")->click(); // cancelled
+    d.button("WindowColorButton")->click();     // cancelled
     d.button("WindowFontColorButton")->click(); // cancelled
     EXPECT_EQ(d.colors[2], 0x00CCBBAAu);
     EXPECT_EQ(d.fonts[2].color, WindowTextColor);
