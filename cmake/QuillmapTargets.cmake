@@ -1,12 +1,13 @@
-# qm_folder_libraries(<folder> LOGIC_DEPS <libs...> UI_DEPS <libs...>)
-# Globs <folder>/*.cpp into qm_<folder> and <folder>/ui/*.cpp into qm_<folder>_ui (the latter
-# only with QM_WIDGETS). The logic library may not link Qt::Widgets, which keeps it testable
-# without a window; qm_check_widget_free() holds it to that.
+# qm_folder_libraries(<folder> SOURCES <files...> [UI_SOURCES <ui/files...>]
+#                     LOGIC_DEPS <libs...> UI_DEPS <libs...>)
+# The listed <folder>/ files make qm_<folder>, the listed ui/ files qm_<folder>_ui (the latter
+# only with QM_WIDGETS). Sources are listed, not globbed, so that a new file is a visible change.
+# The logic library may not link Qt::Widgets, which keeps it testable without a window;
+# qm_check_widget_free() holds it to that.
 function(qm_folder_libraries folder)
-  cmake_parse_arguments(ARG "" "" "LOGIC_DEPS;UI_DEPS" ${ARGN})
-  file(GLOB logic_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  file(GLOB ui_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h
-                                      ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.qrc)
+  cmake_parse_arguments(ARG "" "" "SOURCES;UI_SOURCES;LOGIC_DEPS;UI_DEPS" ${ARGN})
+  set(logic_src ${ARG_SOURCES})
+  set(ui_src ${ARG_UI_SOURCES})
   set(logic_cpp ${logic_src})
   list(FILTER logic_cpp INCLUDE REGEX "\\.cpp$")
   if(logic_cpp)
