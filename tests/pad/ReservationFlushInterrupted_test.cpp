@@ -4,12 +4,13 @@
 
 #include "support/TestEnv.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
 namespace qm {
@@ -43,6 +44,33 @@ protected:
         ASSERT_EQ(child.readLine(), QByteArray("ready\n"));
     }
 
+    // How far the flush has gone: the bytes of the new file beside the script while it is
+    // written, the script's size once it has been replaced.
+    qint64 flushed() const
+    {
+        qint64 beside = 0;
+        const QFileInfoList files = QDir(folder_.path()).entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo& file : files) {
+            if (file.fileName() != QStringLiteral("QMAP.PAD"))
+                beside += file.size();
+        }
+        const qint64 now = QFileInfo(script()).size();
+        return beside > 0 ? beside : (now > old_.size() ? now : 0);
+    }
+
+    // Waits until the flush has written `target` bytes (or the child has ended).
+    void waitUntilFlushed(QProcess& child, qint64 target) const
+    {
+        const QDeadlineTimer deadline(StartTimeoutMs);
+        while (flushed() < target && !child.waitForFinished(0)) {
+            if (deadline.hasExpired()) {
+                ADD_FAILURE() << "the flush never wrote " << target << " bytes";
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+
     // The child's whole output once it has ended.
     static QByteArray finish(QProcess& child)
     {
@@ -58,14 +86,11 @@ TEST_F(ReservationFlushInterrupted, AKillAtAnyMomentLeavesTheOldScriptOrEveryNew
 {
     int kills = 0;
     for (const int count : {20, 500, 6000}) {
-        // One flush to its end: the whole result, and how long a flush takes from "ready".
+        // One flush to its end: the whole result.
         test::writeBytes(script(), old_);
         QProcess whole;
         start(whole, count);
-        QElapsedTimer clock;
-        clock.start();
         ASSERT_EQ(finish(whole), "written " + QByteArray::number(count) + "\n");
-        const qint64 span = std::max<qint64>(clock.nsecsElapsed(), 1000000);
         const QByteArray expected = test::fileBytes(script());
         ASSERT_TRUE(expected.startsWith(old_));
         ASSERT_EQ(expected.count("*DOWN PROT:BPL"), count);
@@ -73,11 +98,18 @@ TEST_F(ReservationFlushInterrupted, AKillAtAnyMomentLeavesTheOldScriptOrEveryNew
         int old = 0;
         int complete = 0;
         for (int round = 0; round < 35; ++round, ++kills) {
+            // A new file the last kill left beside the script would read as this flush's.
+            for (const QFileInfo& file : QDir(folder_.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (file.fileName() != QStringLiteral("QMAP.PAD"))
+                    QFile::remove(file.filePath());
+            }
             test::writeBytes(script(), old_);
             QProcess child;
             start(child, count);
-            // Anywhere from the start of the flush to past its end.
-            std::this_thread::sleep_for(std::chrono::nanoseconds(QRandomGenerator::global()->bounded(span)));
+            // Anywhere from the start of the flush to past its end: once it has written a
+            // chosen number of bytes, 0 (before it wrote any) up to the whole file (after the
+            // rename).
+            waitUntilFlushed(child, QRandomGenerator::global()->bounded(qint64(expected.size()) + 1));
             child.kill();
             finish(child);
             const QByteArray now = test::fileBytes(script());
