@@ -1,7 +1,7 @@
 // The capture kept before the write-back first changes it: once per listing, in the user's
 // state folder, never replaced, and no write-back without it.
 #include "ListingFiles.h"
-#include "RecordingView.h"
+#include "SessionUnderTest.h"
 
 #include "platform/Errors.h"
 #include "platform/RecordingPrompt.h"
@@ -23,22 +23,7 @@ using namespace qm::test;
 
 namespace {
 
-struct Session {
-    RecordingView view;
-    RecordingPrompt prompt;
-    WorkerPool workers;
-    ListingSession session{workers, view, prompt};
-
-    void open(const QString& path, const QByteArray& forum, qint32 library)
-    {
-        ListingContext& context = session.context();
-        context.CurrentLogFile = path;
-        context.CurrentForumName = forum;
-        context.CurrentLibraryNo = library;
-        session.OpenListing();
-        ASSERT_TRUE(session.listingOpen());
-    }
-};
+using Session = SessionUnderTest;
 
 // A capture in a layout the write-back does not keep: a quoted line, a blank line, and a
 // marked item ("*").

@@ -1,7 +1,7 @@
 // The listing session without a window: the order of opening and closing, the write-back, the
 // explanation reader's rule and the activation, against a recording view.
 #include "ListingFiles.h"
-#include "RecordingView.h"
+#include "SessionUnderTest.h"
 
 #include "comms/TidewireFixture.h"
 #include "platform/Errors.h"
@@ -19,21 +19,7 @@ using namespace qm::test;
 
 namespace {
 
-struct Session {
-    RecordingView view;
-    RecordingPrompt prompt;
-    WorkerPool workers;
-    ListingSession session{workers, view, prompt};
-
-    // Opens the listing at `path` as the first show would, and forgets the calls it made.
-    void open(const QString& path)
-    {
-        session.context().CurrentLogFile = path;
-        session.OpenListing();
-        ASSERT_TRUE(session.listingOpen());
-        view.calls.clear();
-    }
-};
+using Session = SessionUnderTest;
 
 // A listing in a layout the program does not write (a quoted line, a blank line), so that its
 // write-back shows on disk.

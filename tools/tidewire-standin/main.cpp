@@ -102,6 +102,18 @@ struct Source {
     }
 };
 
+// Builds the manifest into `manifest`; false once what is wrong with it has been said.
+bool buildOrSay(const Source& source, qm::standin::Manifest& manifest)
+{
+    try {
+        manifest = source.build();
+        return true;
+    } catch (const qm::standin::ManifestError& e) {
+        printError(e.text());
+        return false;
+    }
+}
+
 int writeManifest(const Source& source, const QString& path)
 {
     if (qm::standin::isInsideFolder(path, source.folder)) {
@@ -110,12 +122,8 @@ int writeManifest(const Source& source, const QString& path)
         return ExitUsage;
     }
     qm::standin::Manifest manifest;
-    try {
-        manifest = source.build();
-    } catch (const qm::standin::ManifestError& e) {
-        printError(e.text());
+    if (!buildOrSay(source, manifest))
         return ExitUsage;
-    }
     QSaveFile f(path);
     const QByteArray text =
         qm::standin::manifestText(manifest,
@@ -133,12 +141,8 @@ int writeManifest(const Source& source, const QString& path)
 int runServer(const Source& source, const QString& recordPath, const QString& walk)
 {
     qm::standin::Manifest manifest;
-    try {
-        manifest = source.build();
-    } catch (const qm::standin::ManifestError& e) {
-        printError(e.text());
+    if (!buildOrSay(source, manifest))
         return ExitUsage;
-    }
     std::unique_ptr<qm::standin::MessageRecord> record;
     try {
         record = std::make_unique<qm::standin::MessageRecord>(recordPath);
