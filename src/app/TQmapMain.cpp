@@ -1,10 +1,11 @@
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
-#include "MainToolbar.h"
-#include "PaneToggles.h"
-#include "ToolbarPlacement.h"
-#include "WindowPlace.h"
+#include "app/frame/MainCommands.h"
+#include "app/frame/MainToolbar.h"
+#include "app/frame/PaneToggles.h"
+#include "app/frame/StatusPanels.h"
+#include "app/frame/ToolbarPlacement.h"
+#include "app/frame/WindowPlace.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -26,7 +27,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -177,26 +177,8 @@ void TQmapMain::buildWidgets()
 
     setCentralWidget(central);
 
-    // The panels sit at fixed places set on each resize, so they impose no minimum window width.
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setSizeGripEnabled(false);
-    for (int i = 0; i < 3; ++i) {
-        statusPanels_[i] = new QLabel(bar);
-        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusPanels_[i]->setTextFormat(Qt::PlainText);
-    }
-    statusPanels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bar->setFixedHeight(statusPanels_[0]->sizeHint().height() + 4);
-    statusWidths_ = {400, 130, 100};
-    progressBar_ = new QProgressBar(bar);
-    progressBar_->setObjectName(QStringLiteral("ProgressBar"));
-    progressBar_->setRange(0, 100);
-    progressBar_->setTextVisible(false);
-    progressBar_->hide();
-    bar->installEventFilter(this);
-    setStatusBar(bar);
+    status_ = new StatusPanels(this);
+    setStatusBar(status_);
 
     fileTray_->installEventFilter(this);
     explEdit_->installEventFilter(this);
@@ -382,11 +364,7 @@ void TQmapMain::FormShow()
         checkAutoBrowse();
         return;
     }
-    const int barWidth = statusBar()->width();
-    statusWidths_[2] = std::max(0, barWidth - statusWidths_[0] - statusWidths_[1]);
-    progressBar_->setGeometry(statusWidths_[0] + statusWidths_[1] + 2, 4, std::max(0, statusWidths_[2] - 4),
-                              std::max(0, statusBar()->height() - 6));
-    layoutStatusPanels();
+    status_->layOutFirst();
 
     std::array<int, FileTrayModel::ColumnCount> widths{};
     for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
@@ -553,11 +531,7 @@ void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor)
 
 void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
 
-void TQmapMain::clearStatusPanels()
-{
-    setStatusText(0, {});
-    setStatusText(1, {});
-}
+void TQmapMain::clearStatusPanels() { status_->clearMessages(); }
 
 void TQmapMain::closeExplanationViewer()
 {
@@ -578,19 +552,8 @@ void TQmapMain::showMainWindow(bool activate)
     activateWindow();
 }
 
-QString TQmapMain::statusText(int panel) const
-{
-    return panel >= 0 && panel < 3 ? statusPanels_[panel]->text() : QString();
-}
+QString TQmapMain::statusText(int panel) const { return status_->text(panel); }
 
-void TQmapMain::setStatusText(int panel, const QString& text)
-{
-    if (panel < 0 || panel >= 3)
-        return;
-    statusPanels_[panel]->setText(text);
-    // Panel 0 is cut at the window's usual width: its tip holds the whole text.
-    if (panel == 0)
-        statusPanels_[0]->setToolTip(text);
-}
+void TQmapMain::setStatusText(int panel, const QString& text) { status_->setText(panel, text); }
 
 } // namespace qm

@@ -6,7 +6,7 @@
 // that a second start and Tidewire reach (messages go to the session).
 //
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
-// reach the window's parts through TQmapMainTestAccess.
+// find the window's parts by their object names.
 #include "AppServices.h"
 #include "pad/FileNameQuestion.h"
 #include "pad/ReservationCommands.h"
@@ -25,7 +25,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
@@ -42,6 +41,7 @@ class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
 class PaneToggles;
+class StatusPanels;
 class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
@@ -78,6 +78,10 @@ public:
     void applyArchTrayWidth(int size);
     int archTraySize() const;
 
+    // The listing session the window draws, and the window's commands (menus, pop-ups, toolbar).
+    ListingSession& session() { return *session_; }
+    CommandSet& commands() { return *commands_; }
+
 signals:
     // The first show has opened its listing (or found none); the window is settled.
     void firstShowFinished();
@@ -111,7 +115,6 @@ private:
                           const QPoint& pos);
     void openExplanation();
     void listDoubleClicked();
-    void statusBarResized();
     // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
     bool scrollViewerPage(bool down);
 
@@ -209,7 +212,6 @@ private:
     bool viewerEnabled() const;
     void clearArchTray();
     void takeScreenshot();
-    void layoutStatusPanels();
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
@@ -222,7 +224,6 @@ private:
     WindowEndpoint* endpoint_ = nullptr;
     bool firstShow_ = true;
     bool destroyed_ = false;
-    std::array<int, 3> statusWidths_{}; // status panel widths
     QString screenshotPath_;
 
     // The tab of the search results, "検索" (tab 0 is the listing).
@@ -250,8 +251,7 @@ private:
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
     ArchTray* archTray_ = nullptr;
-    QLabel* statusPanels_[3] = {};
-    QProgressBar* progressBar_ = nullptr;
+    StatusPanels* status_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
     ToolbarPlacement* toolbarPlacement_ = nullptr;
     PaneToggles* panes_ = nullptr;

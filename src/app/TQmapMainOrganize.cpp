@@ -1,7 +1,7 @@
 // The explanation file organizer as a command of the window.
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
+#include "app/frame/MainCommands.h"
 
 #include "core/ExplanationFile.h"
 #include "core/ExplanationOrganizer.h"

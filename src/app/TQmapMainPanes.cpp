@@ -2,8 +2,10 @@
 // progress as the session reports it, and the inspector's marks of the current library.
 #include "TQmapMain.h"
 
-#include "PaneToggles.h"
-#include "ToolbarPlacement.h"
+#include "app/frame/StatusPanels.h"
+
+#include "app/frame/PaneToggles.h"
+#include "app/frame/ToolbarPlacement.h"
 
 #include "comms/CommsLink.h"
 #include "comms/ui/NIFTYInspector.h"
@@ -17,7 +19,6 @@
 #include "session/ListingSession.h"
 
 #include <QAction>
-#include <QProgressBar>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
@@ -40,11 +41,10 @@ void TQmapMain::toggleToolbar() { panes_->ToolBarDispMenuItemClick(); }
 void TQmapMain::readerStarted()
 {
     setOrganizerOffered(false);
-    progressBar_->setValue(0);
-    progressBar_->show();
+    status_->startProgress();
 }
 
-void TQmapMain::readerProgress(int percent) { progressBar_->setValue(percent); }
+void TQmapMain::readerProgress(int percent) { status_->setProgress(percent); }
 
 void TQmapMain::recordChanged(int slot)
 {
@@ -63,7 +63,7 @@ void TQmapMain::recordChanged(int slot)
 
 void TQmapMain::readerFinished()
 {
-    progressBar_->hide();
+    status_->endProgress();
     setOrganizerOffered(true);
     selectionChanged(0);
 }

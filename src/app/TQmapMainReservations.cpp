@@ -2,8 +2,8 @@
 // are flushed to.
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
-#include "MainToolbar.h"
+#include "app/frame/MainCommands.h"
+#include "app/frame/MainToolbar.h"
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"

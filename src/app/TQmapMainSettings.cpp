@@ -1,7 +1,7 @@
 // The settings dialog as the main window opens it, and the uninstall command.
 #include "TQmapMain.h"
 
-#include "PaneToggles.h"
+#include "app/frame/PaneToggles.h"
 
 #include "platform/Prompt.h"
 #include "session/ListingSession.h"

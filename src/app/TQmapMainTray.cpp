@@ -1,7 +1,7 @@
 // The introduction text on the clipboard and the download tray beside the viewer.
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
+#include "app/frame/MainCommands.h"
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"

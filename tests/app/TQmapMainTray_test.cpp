@@ -55,7 +55,7 @@ struct ClipboardGuard {
 
 struct TrayWindow : TestWindow {
     using TestWindow::TestWindow;
-    ArchTray& archTray() { return Access::archTray(*window); }
+    ArchTray& archTray() { return part<ArchTray>("ArchTray"); }
     bool dockedRight() const { return Access::archDockedRight(*window); }
     void select(int row)
     {
