@@ -6,6 +6,7 @@
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/search/SearchPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -27,7 +28,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -58,7 +58,6 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     session_ = std::make_unique<ListingSession>(services_.workers, static_cast<SessionView&>(*this), services_.prompt);
     commands_ = new CommandSet([this](const std::function<void()>& handler) { runCommand(handler); }, this);
     buildWidgets();
-    buildSearchWidgets();
     buildMenus();
     buildPopupMenus();
     buildToolbar();
@@ -142,22 +141,6 @@ void TQmapMain::buildWidgets()
     tabControl_->setDrawBase(true);
     listColumn->addWidget(tabControl_);
 
-    pageContPanel_ = new QWidget(filePanel_);
-    pageContPanel_->setObjectName(QStringLiteral("PageContPanel"));
-    auto* pageLayout = new QHBoxLayout(pageContPanel_);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    prevButton_ = new QPushButton(pageContPanel_);
-    prevButton_->setObjectName(QStringLiteral("PrevButton"));
-    prevButton_->setEnabled(false);
-    nextButton_ = new QPushButton(pageContPanel_);
-    nextButton_->setObjectName(QStringLiteral("NextButton"));
-    nextButton_->setEnabled(false);
-    pageLayout->addWidget(prevButton_);
-    pageLayout->addWidget(nextButton_);
-    pageLayout->addStretch(1);
-    pageContPanel_->hide();
-    listColumn->addWidget(pageContPanel_);
-
     fileSplitter_ = new QSplitter(Qt::Vertical, filePanel_);
     fileSplitter_->setObjectName(QStringLiteral("FileSplitter"));
     fileSplitter_->setHandleWidth(2);
@@ -179,6 +162,25 @@ void TQmapMain::buildWidgets()
 
     status_ = new StatusPanels(this);
     setStatusBar(status_);
+
+    SearchHooks searchHooks;
+    searchHooks.fillDataList = [this] { fillDataList(); };
+    searchHooks.emptyDataList = [this] { emptyDataList(); };
+    searchHooks.applyResultStyle = [this] { applySlotStyle(fileTray_, 2, true); };
+    searchHooks.rowsReplaced = [this] {
+        lastChangedItem_ = nullptr;
+        showSelectedFileName(); // the name shown belonged to a row that is gone
+    };
+    searchHooks.closeViewer = [this] {
+        if (viewerEnabled())
+            closeExplanationViewer();
+    };
+    searchHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
+    search_ = new SearchPresenter(*session_, *commands_, own_, services_.prompt, services_.workers,
+                                  {*this, *tabControl_, *fileTray_, *explEdit_, *inspector_, *status_},
+                                  std::move(searchHooks));
+    // The page bar sits between the tabs and the list.
+    listColumn->insertWidget(1, search_->pageBar());
 
     fileTray_->installEventFilter(this);
     explEdit_->installEventFilter(this);
@@ -214,9 +216,6 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
     commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
     commands_->bind(Command::OpenExplanation, [this] { openExplanation(); });
-    commands_->bind(Command::NextTab, [this] { nextTab(); });
-    commands_->bind(Command::PreviousTab, [this] { previousTab(); });
-    commands_->bind(Command::Find, [this] { openFind(); });
     bindReservationCommands();
     bindTrayCommands();
     commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
@@ -345,7 +344,7 @@ void TQmapMain::FormCreate()
     own_.write(Ver, VerWritten);
 
     panes_->setFullChangeMode(own_.read(FullChange));
-    readPageSize();
+    search_->readPageSize();
 
     if (const auto tidewire = CommsLink::find())
         tidewire->send(comms::Announce, {}, 0, endpoint_ ? endpoint_->handle() : 0);
@@ -453,7 +452,7 @@ bool TQmapMain::FormCloseQuery()
 void TQmapMain::FormDestroy()
 {
     destroyed_ = true;
-    destroySearchControl();
+    search_->destroySearchControl();
     inspector_->freeObjectTree();
     // An uninstalled program must not write its key again.
     if (!own_.keyExists())

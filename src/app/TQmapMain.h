@@ -11,8 +11,6 @@
 #include "pad/FileNameQuestion.h"
 #include "pad/ReservationCommands.h"
 #include "pad/ReservationMaker.h"
-#include "search/SearchCriteria.h"
-#include "search/SearchRange.h"
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
@@ -25,7 +23,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QSplitter;
 class QTabBar;
 class QTimer;
@@ -41,15 +38,12 @@ class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
 class PaneToggles;
+class SearchPresenter;
 class StatusPanels;
-class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
 struct DataRecord;
 struct SelectedItem;
-class SearchCommandLock;
-class SearchDlgHost;
-enum class PageMove;
 
 class TQmapMain final : public QMainWindow, private SessionView {
     Q_OBJECT
@@ -164,9 +158,6 @@ private:
     void startArchFindTimer(const DataRecord& record);
     // Loads the record's explanation into the viewer.
     void loadExplanation(const DataRecord& record);
-    // A hit found through its explanation: the capture that matched, the text marked; false
-    // when there is none to show.
-    bool showHitExplanation(const DataRecord& hit);
     // Reads Tidewire's object tree into the inspector and runs `followUp` still under the
     // hourglass cursor; false (after its information box) when Tidewire is not running.
     bool LoadInspector(const std::function<void()>& followUp = {});
@@ -226,8 +217,6 @@ private:
     bool destroyed_ = false;
     QString screenshotPath_;
 
-    // The tab of the search results, "検索" (tab 0 is the listing).
-    static constexpr int ResultTab = 1;
     // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
     std::array<quint32, settings::SlotCount> windowColors_{};
     std::array<settings::SlotFont, settings::SlotCount> windowFonts_{};
@@ -244,9 +233,6 @@ private:
     QSplitter* mainSplitter_ = nullptr;
     QWidget* filePanel_ = nullptr;
     QTabBar* tabControl_ = nullptr;
-    QWidget* pageContPanel_ = nullptr;
-    QPushButton* prevButton_ = nullptr;
-    QPushButton* nextButton_ = nullptr;
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
@@ -295,46 +281,8 @@ private:
     QTimer* autoBrowseWatchTimer_ = nullptr; // created by the first close during browsing
     HelpWindow* helpWindow_ = nullptr;
 
-    // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
-public:
-    // Starts a search over copies of `criteria` and `range` (a narrowing one re-tests the hits
-    // shown); searchFinished shows its hits. Refused, with a beep, while a search runs.
-    void StartSearch(const SearchCriteria& criteria, const SearchRange& range);
-    // Reads "PageOffset" again and rebuilds the page buttons' captions; the settings dialog
-    // calls it after saving.
-    void readPageSize();
-    // True from StartSearch until searchFinished has run.
-    bool searchRunning() const;
-
-private:
-    void buildSearchWidgets();
-    // The worker has ended: its hits replace the shown ones and page 1 shows.
-    void searchFinished();
-    void showResultPage(PageMove mode);
-    // PrevButton (tag 0) and NextButton (tag 1).
-    void pageButtonClicked(int tag);
-    void showAllHits();
-    // The tab bar's change to `index`, decided on the tab left.
-    void tabChanged(int index);
-    // Page1 / Page2: the next / previous tab, wrapping.
-    void nextTab();
-    void previousTab();
-    void stepTab(int step);
-    // Says in the status bar what a running search refuses.
-    void sayRefusedWhileSearching();
-
-    QPushButton* searchAllDispButton_ = nullptr;
-    QLabel* pageDispPanel_ = nullptr;
-    SearchDlgHost* searchDlgHost_ = nullptr;
-    SearchCommandLock* searchLock_ = nullptr;
-
-    // ---- the Find command (TQmapMainFind.cpp) --------------------------------------------
-    // Find1 and FindButton: Tidewire's tree when not read yet, the criteria dialog, the search.
-    void openFind();
-    // The criteria dialog goes (writing its options) before the object tree it refers to.
-    void destroySearchControl();
-    // Created by the first Find, kept for the run (a child of the window).
-    TSearchControl* searchControl_ = nullptr;
+    // ---- the search: Find, the result tab and its pages, the tab keys ----------------------
+    SearchPresenter* search_ = nullptr;
 };
 
 } // namespace qm

@@ -1,6 +1,8 @@
 // The data list as the session fills and empties it, and the list's handlers.
 #include "TQmapMain.h"
 
+#include "app/search/SearchPresenter.h"
+
 #include "app/frame/StatusPanels.h"
 
 #include "app/frame/MainCommands.h"
@@ -72,11 +74,7 @@ void TQmapMain::fillDataList()
     // The viewer stays as the user left it (the first show restores it as stored); its text
     // belonged to a row that is gone. Switches that mean to close it do so themselves.
     explEdit_->clear();
-    pageContPanel_->hide();
-    {
-        const QSignalBlocker block(tabControl_);
-        tabControl_->setCurrentIndex(0);
-    }
+    search_->showDataListTab();
 
     QString title;
     if (context.CurrentForumTitle.isEmpty())
@@ -156,7 +154,7 @@ void TQmapMain::refreshSelection()
             if (r.ExplStart != -1)
                 loadExplanation(r);
             else if (r.ExplanationMatch)
-                showHitExplanation(r);
+                search_->showHitExplanation(r);
             archTray_->setVisible(archTray_->count() > 0);
         }
     }

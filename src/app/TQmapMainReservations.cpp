@@ -2,6 +2,8 @@
 // are flushed to.
 #include "TQmapMain.h"
 
+#include "app/search/SearchPresenter.h"
+
 #include "app/frame/MainCommands.h"
 #include "app/frame/MainToolbar.h"
 
@@ -63,7 +65,7 @@ void TQmapMain::reserve(ReservationKind kind)
     const ListingContext& context = session_->context();
     reservationMaker_->setForumTitle(context.CurrentForumTitle);
     const ReservationPlace place{.fileFindContext = context.IsFileFindContext,
-                                 .resultTabShown = tabControl_->currentIndex() == ResultTab};
+                                 .resultTabShown = search_->resultTabShown()};
     ReserveSelected(kind, selectedItems(), place, *reservationMaker_, services_.prompt,
                     [this](int row, int mark) { setRowMark(row, mark); });
     // A taken name may have been settled by deleting that file: the tray no longer offers it.

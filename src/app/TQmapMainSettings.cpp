@@ -1,6 +1,8 @@
 // The settings dialog as the main window opens it, and the uninstall command.
 #include "TQmapMain.h"
 
+#include "app/search/SearchPresenter.h"
+
 #include "app/frame/PaneToggles.h"
 
 #include "platform/Prompt.h"
@@ -24,7 +26,7 @@ void TQmapMain::openSettings()
     window.archTrayExtent = [storedWidth] { return storedWidth; };
     window.setFullChangeMode = [this](bool on) { panes_->setFullChangeMode(on); };
     // OK has stored the new "PageOffset" by now; reading it back also renames the page buttons.
-    window.setPageSize = [this](qint32) { readPageSize(); };
+    window.setPageSize = [this](qint32) { search_->readPageSize(); };
     window.setArchTrayExtent = [this, storedWidth](qint32 size) {
         if (size != storedWidth)
             applyArchTrayWidth(size);

@@ -1,6 +1,8 @@
 // The introduction text on the clipboard and the download tray beside the viewer.
 #include "TQmapMain.h"
 
+#include "app/search/SearchPresenter.h"
+
 #include "app/frame/MainCommands.h"
 
 #include "core/ui/ExplanationViewer.h"
@@ -75,7 +77,7 @@ void TQmapMain::bindTrayCommands()
             archTray_->setFixedHeight(bottomArchTrayHeight());
     });
     filePanel_->installEventFilter(watch);
-    pageContPanel_->installEventFilter(watch);
+    search_->pageBar()->installEventFilter(watch);
     tabControl_->installEventFilter(watch);
     trayRoomWatch_ = watch;
 }
@@ -176,7 +178,7 @@ int TQmapMain::bottomArchTrayHeight() const
 {
     // The list and the tray share the file panel below the tab bar and the page buttons.
     int shared = filePanel_->height();
-    for (const QWidget* above : {static_cast<QWidget*>(tabControl_), pageContPanel_})
+    for (const QWidget* above : {static_cast<QWidget*>(tabControl_), search_->pageBar()})
         if (!above->isHidden())
             shared -= above->sizeHint().height();
     const int row = std::max(fileTray_->sizeHintForRow(0), fileTray_->fontMetrics().height() + 2);
