@@ -97,8 +97,8 @@ void waitUntil(const std::function<bool()>& done)
 }
 
 struct SearchFigures {
-    double totalMs = 0;               // StartSearch to the result page shown
-    double firstDialogMs = 0;         // StartSearch to the dialog on the screen
+    double totalMs = 0;               // startSearch to the result page shown
+    double firstDialogMs = 0;         // startSearch to the dialog on the screen
     std::vector<double> updateGapsMs; // between changes of the dialog's figures
     double longestLoopGapMs = 0;      // the event loop's longest pause while searching
     int hits = 0;

@@ -6,6 +6,8 @@
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/organizer/OrganizerPresenter.h"
+#include "app/reservations/ReservationPresenter.h"
 #include "app/search/SearchPresenter.h"
 
 #include "comms/CommsLink.h"
@@ -216,8 +218,14 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
     commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
     commands_->bind(Command::OpenExplanation, [this] { openExplanation(); });
-    bindReservationCommands();
+    reservations_ = new ReservationPresenter(*this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_,
+                                             services_.prompt, services_.shell,
+                                             {.resultTabShown = [this] { return search_->resultTabShown(); },
+                                              .trayFile = [this] { return archTray_->shownPath(); },
+                                              .rebuildTray = [this] { rebuildArchTray(); }});
     bindTrayCommands();
+    organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
+                                        [this] { refreshSelection(); });
     commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
     commands_->bind(Command::ShowVersion, [this] { showVersion(); });
     commands_->checkBindings();
