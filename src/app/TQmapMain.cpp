@@ -1,11 +1,13 @@
 #include "TQmapMain.h"
 
+#include "app/browse/AutoBrowsePresenter.h"
 #include "app/frame/MainCommands.h"
 #include "app/frame/MainToolbar.h"
 #include "app/frame/PaneToggles.h"
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/help/HelpPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -13,7 +15,6 @@
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "pad/ui/ArchTray.h"
-#include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
 #include "session/ListingSession.h"
@@ -219,8 +220,10 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::Find, [this] { openFind(); });
     bindReservationCommands();
     bindTrayCommands();
-    commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
-    commands_->bind(Command::ShowVersion, [this] { showVersion(); });
+    browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
+                                      [this] { return endpoint_ ? endpoint_->handle() : WindowHandle(0); });
+    connect(browse_, &AutoBrowsePresenter::browsingEnded, this, &TQmapMain::autoBrowseEnded);
+    help_ = new HelpPresenter(*commands_, *this, services_.programPath);
     commands_->checkBindings();
 }
 
@@ -361,7 +364,7 @@ void TQmapMain::showEvent(QShowEvent* event)
 void TQmapMain::FormShow()
 {
     if (!firstShow_) {
-        checkAutoBrowse();
+        browse_->relabelExitItem();
         return;
     }
     status_->layOutFirst();
@@ -409,16 +412,7 @@ void TQmapMain::firstShowContext()
     const bool taken = session_->takeFirstContext(services_.arguments);
     markContextInInspector();
     if (taken)
-        checkAutoBrowse();
-}
-
-void TQmapMain::checkAutoBrowse()
-{
-    if (!NamedMutex::exists(comms::AutoBrowseMutex))
-        return;
-    QAction* close = (*commands_)[Command::Quit];
-    close->setText(QStringLiteral("自動観覧を進める(&P)"));
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
+        browse_->relabelExitItem();
 }
 
 void TQmapMain::closeEvent(QCloseEvent* event)
@@ -433,22 +427,7 @@ void TQmapMain::closeEvent(QCloseEvent* event)
     }
 }
 
-bool TQmapMain::FormCloseQuery()
-{
-    if (!session_->closeAtExit())
-        return false;
-    // A termination ends the program also while automatic browsing would keep it.
-    if (!session_->terminationRequested() && NamedMutex::exists(comms::AutoBrowseMutex)) {
-        hide();
-        if (session_->context().NotifyCommsOnClose) {
-            if (const auto tidewire = CommsLink::find())
-                tidewire->post(comms::CloseNotice, 0, endpoint_ ? endpoint_->handle() : 0);
-        }
-        startAutoBrowseWatch();
-        return false;
-    }
-    return true;
-}
+bool TQmapMain::FormCloseQuery() { return browse_->queryClose(); }
 
 void TQmapMain::FormDestroy()
 {
@@ -507,7 +486,7 @@ void TQmapMain::activated(bool contextChanged)
     }
     // A walk may have begun while the window stayed open: no show comes to relabel the exit
     // item, and the first Esc must already move on.
-    checkAutoBrowse();
+    browse_->relabelExitItem();
 }
 
 void TQmapMain::terminate() { session_->requestTermination(); }
@@ -524,6 +503,8 @@ void TQmapMain::closeWindow() { close(); }
 void TQmapMain::runCommand(const std::function<void()>& command) { session_->runCommand(command); }
 
 void TQmapMain::reportError(const std::exception& error) { session_->reportError(error); }
+
+void TQmapMain::showHelp(const QString& topic) { help_->showHelp(topic); }
 
 // ---- SessionView -------------------------------------------------------------------------
 

@@ -33,10 +33,11 @@ class QTimer;
 namespace qm {
 
 class ArchTray;
+class AutoBrowsePresenter;
 class CommandSet;
 class ExplanationViewer;
 class FileTray;
-class HelpWindow;
+class HelpPresenter;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
@@ -173,9 +174,6 @@ private:
     // After the context changed without the inspector (first show, activation): the tree, when
     // read, expands the context's forum and draws its library open, the one before closed.
     void markContextInInspector();
-    // Automatic browsing hid the window instead of closing it; the window is shown again by
-    // the next activation.
-    void startAutoBrowseWatch();
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
@@ -206,7 +204,6 @@ private:
     void applyStyles();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
-    void checkAutoBrowse();
     void selectFirstRowMuted();
     void moveSelection(int from, int to);
     bool viewerEnabled() const;
@@ -288,12 +285,8 @@ public:
     // contents. The dialogs' help buttons lead here.
     void showHelp(const QString& topic = {});
 private:
-    // Once automatic browsing has ended, closes the window, which then ends the program.
-    void checkAutoBrowseEnded();
-    void showHelpContents();
-    void showVersion();
-    QTimer* autoBrowseWatchTimer_ = nullptr; // created by the first close during browsing
-    HelpWindow* helpWindow_ = nullptr;
+    AutoBrowsePresenter* browse_ = nullptr;
+    HelpPresenter* help_ = nullptr;
 
     // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
 public:
