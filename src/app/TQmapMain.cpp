@@ -7,7 +7,9 @@
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/frame/WindowStyles.h"
 #include "app/help/HelpPresenter.h"
+#include "app/settings/SettingsPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -18,8 +20,6 @@
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
 #include "session/ListingSession.h"
-#include "settings/SlotStyles.h"
-#include "settings/WindowStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -177,6 +177,7 @@ void TQmapMain::buildWidgets()
     fileLayout->addWidget(archTray_);
 
     setCentralWidget(central);
+    styles_ = std::make_unique<WindowStyles>(StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, archTray_});
 
     status_ = new StatusPanels(this);
     setStatusBar(status_);
@@ -201,15 +202,19 @@ void TQmapMain::buildWidgets()
     connect(fileTray_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex&) { runCommand([this] { listDoubleClicked(); }); });
     connect(fileTray_, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-        if (win98UI_)
+        if (styles_->win98UI())
             runCommand([this] { openExplanation(); });
     });
 }
 
 void TQmapMain::bindCommands()
 {
-    commands_->bind(Command::OpenSettings, [this] { openSettings(); });
-    commands_->bind(Command::Uninstall, [this] { uninstall(); });
+    SettingsHooks settingsHooks;
+    settingsHooks.readPageSize = [this] { readPageSize(); };
+    settingsHooks.applyArchTrayWidth = [this](int size) { applyArchTrayWidth(size); };
+    settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
+    settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
+                                               services_.prompt, *this, std::move(settingsHooks));
     commands_->bind(Command::Quit, [this] { closeWindow(); });
     commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
@@ -288,36 +293,9 @@ void TQmapMain::buildToolbar()
 
 // ---- styles ------------------------------------------------------------------------------
 
-void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont)
-{
-    const QColor background = colorFromCode(windowColors_[static_cast<size_t>(slot)]);
-    const SlotFont& f = windowFonts_[static_cast<size_t>(slot)];
-    const QColor text = colorFromCode(f.color);
-    if (auto* tray = qobject_cast<FileTray*>(widget)) {
-        tray->applyStyle(withFont ? fontFromSlot(f) : tray->font(), background, text);
-        return;
-    }
-    if (withFont)
-        widget->setFont(fontFromSlot(f));
-    QPalette p = widget->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Base, background);
-        if (withFont)
-            p.setColor(group, QPalette::Text, text);
-    }
-    widget->setPalette(p);
-}
+void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont) { styles_->applySlot(widget, slot, withFont); }
 
-void TQmapMain::applyStyles()
-{
-    applySlotStyle(fileTray_, dataListStyleSlot(tabControl_->currentIndex() <= 0), true);
-    applySlotStyle(inspector_, 0, true);
-    const SlotFont& viewerFont = windowFonts_[3];
-    explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(windowColors_[3]), colorFromCode(viewerFont.color));
-    applySlotStyle(archTray_, 3, false);
-}
-
-QFont TQmapMain::inspectorFont() const { return fontFromSlot(windowFonts_[0]); }
+QFont TQmapMain::inspectorFont() const { return styles_->inspectorFont(); }
 
 // ---- lifecycle ---------------------------------------------------------------------------
 
@@ -332,22 +310,12 @@ void TQmapMain::FormCreate()
     tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
     tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
 
-    win98UI_ = own_.read(settings::Win98UI);
-    if (win98UI_)
-        fileTray_->setHotTracking(true);
-    explEdit_->setWin98UI(win98UI_);
-
-    for (int i = 0; i < SlotCount; ++i) {
-        const SlotStyle s = own_.readSlot(i);
-        windowColors_[static_cast<size_t>(i)] = s.color;
-        windowFonts_[static_cast<size_t>(i)] = s.font;
-    }
-    applyStyles();
+    styles_->load(own_);
+    styles_->apply();
 
     applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
-    panes_->setFullChangeMode(own_.read(FullChange));
     readPageSize();
 
     if (const auto tidewire = CommsLink::find())
@@ -455,8 +423,7 @@ void TQmapMain::FormDestroy()
         const auto widths = fileTray_->columnWidths();
         for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
             own.write(columnWidth(c), widths[static_cast<size_t>(c)]);
-        for (int i = 0; i < SlotCount; ++i)
-            own.writeSlot(i, SlotStyle{windowColors_[static_cast<size_t>(i)], windowFonts_[static_cast<size_t>(i)]});
+        styles_->save(own);
     });
     // The toolbar's place has its own subkey and its own writes.
     saveToolbarPlace();

@@ -42,10 +42,12 @@ class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
 class PaneToggles;
+class SettingsPresenter;
 class StatusPanels;
 class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
+class WindowStyles;
 struct DataRecord;
 struct SelectedItem;
 class SearchCommandLock;
@@ -128,11 +130,8 @@ private:
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
 
-    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
-    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
-    void openSettings();
-    // Removes the program's settings store after two confirmations, then closes the window.
-    void uninstall();
+    // ---- settings dialog and uninstall -----------------------------------------------------
+    SettingsPresenter* settingsPresenter_ = nullptr;
 
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;
@@ -201,7 +200,6 @@ private:
     void buildToolbar();
     // Binds each handled command of the table to its handler, run as a command.
     void bindCommands();
-    void applyStyles();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
     void selectFirstRowMuted();
@@ -225,10 +223,8 @@ private:
 
     // The tab of the search results, "検索" (tab 0 is the listing).
     static constexpr int ResultTab = 1;
-    // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
-    std::array<quint32, settings::SlotCount> windowColors_{};
-    std::array<settings::SlotFont, settings::SlotCount> windowFonts_{};
-    bool win98UI_ = false;
+    // The slot styles and the Windows 98 look.
+    std::unique_ptr<WindowStyles> styles_;
     // Per-column sort direction of the next click; never stored.
     std::array<bool, 8> sortDescending_{};
     // The record of the row handled last by selectionChanged (rows move when sorted).

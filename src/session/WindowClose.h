@@ -24,8 +24,8 @@ struct WindowCloseDecision {
 struct WindowCloseFacts {
     bool listingReleased = false; // closeAtExit's answer
     bool terminationRequested = false;
-    bool autoBrowsing = false;       // Tidewire's browsing mutex exists
-    quint8 notifyCommsOnClose = 0;   // the context's NotifyCommsOnClose
+    bool autoBrowsing = false;     // Tidewire's browsing mutex exists
+    quint8 notifyCommsOnClose = 0; // the context's NotifyCommsOnClose
 };
 
 WindowCloseDecision decideWindowClose(const WindowCloseFacts& facts);

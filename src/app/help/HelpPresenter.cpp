@@ -18,7 +18,9 @@ const QString VersionText = QStringLiteral("2.01");
 } // namespace
 
 HelpPresenter::HelpPresenter(CommandSet& commands, QWidget& window, QString programPath)
-    : QObject(&window), window_(window), programPath_(std::move(programPath))
+    : QObject(&window),
+      window_(window),
+      programPath_(std::move(programPath))
 {
     setObjectName(QStringLiteral("HelpPresenter"));
     commands.bind(Command::ShowHelp, [this] { showHelp(); });
