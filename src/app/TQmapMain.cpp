@@ -10,6 +10,8 @@
 #include "app/frame/WindowStyles.h"
 #include "app/help/HelpPresenter.h"
 #include "app/settings/SettingsPresenter.h"
+#include "app/organizer/OrganizerPresenter.h"
+#include "app/reservations/ReservationPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -223,8 +225,14 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::NextTab, [this] { nextTab(); });
     commands_->bind(Command::PreviousTab, [this] { previousTab(); });
     commands_->bind(Command::Find, [this] { openFind(); });
-    bindReservationCommands();
+    reservations_ = new ReservationPresenter(
+        *this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_, services_.prompt, services_.shell,
+        {.resultTabShown = [this] { return tabControl_->currentIndex() == ResultTab; },
+         .trayFile = [this] { return archTray_->shownPath(); },
+         .rebuildTray = [this] { rebuildArchTray(); }});
     bindTrayCommands();
+    organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
+                                        [this] { refreshSelection(); });
     browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
                                       [this] { return endpoint_ ? endpoint_->handle() : WindowHandle(0); });
     connect(browse_, &AutoBrowsePresenter::browsingEnded, this, &TQmapMain::autoBrowseEnded);
