@@ -9,9 +9,9 @@
 #include "app/frame/WindowPlace.h"
 #include "app/frame/WindowStyles.h"
 #include "app/help/HelpPresenter.h"
-#include "app/settings/SettingsPresenter.h"
 #include "app/organizer/OrganizerPresenter.h"
 #include "app/reservations/ReservationPresenter.h"
+#include "app/settings/SettingsPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
