@@ -6,6 +6,7 @@
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/tray/DownloadTrayPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -77,8 +78,6 @@ TQmapMain::~TQmapMain()
     // The endpoint's handler refers to this window: stop it before anything else goes.
     delete endpoint_;
     endpoint_ = nullptr;
-    delete trayRoomWatch_;
-    trayRoomWatch_ = nullptr;
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
     session_->stopReader();
@@ -172,8 +171,11 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
-    fileLayout->addWidget(archTray_);
+    // The download tray, on the panel's right edge: made with the panel, so that it keeps its
+    // place in the focus chain.
+    tray_ = new DownloadTrayPresenter(*session_, *commands_, services_.prompt, services_.shell,
+                                      {*filePanel_, *tabControl_, *pageContPanel_, *fileTray_, *fileSplitter_},
+                                      {.refreshSelection = [this] { refreshSelection(); }}, this);
 
     setCentralWidget(central);
 
@@ -218,7 +220,8 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::PreviousTab, [this] { previousTab(); });
     commands_->bind(Command::Find, [this] { openFind(); });
     bindReservationCommands();
-    bindTrayCommands();
+    commands_->bind(Command::OrganizeExplanations, [this] { organizeExplanations(); });
+    setOrganizerOffered(false); // until a reader has finished
     commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
     commands_->bind(Command::ShowVersion, [this] { showVersion(); });
     commands_->checkBindings();
@@ -311,7 +314,7 @@ void TQmapMain::applyStyles()
     applySlotStyle(inspector_, 0, true);
     const SlotFont& viewerFont = windowFonts_[3];
     explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(windowColors_[3]), colorFromCode(viewerFont.color));
-    applySlotStyle(archTray_, 3, false);
+    applySlotStyle(&tray_->archTray(), 3, false);
 }
 
 QFont TQmapMain::inspectorFont() const { return fontFromSlot(windowFonts_[0]); }
@@ -341,7 +344,7 @@ void TQmapMain::FormCreate()
     }
     applyStyles();
 
-    applyArchTrayWidth(own_.read(ArchTrayWidth));
+    tray_->applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     panes_->setFullChangeMode(own_.read(FullChange));

@@ -4,20 +4,19 @@
 
 #include "app/frame/MainCommands.h"
 #include "app/frame/MainToolbar.h"
+#include "app/tray/DownloadTrayPresenter.h"
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "pad/ReservationCommands.h"
 #include "pad/ReservationFlush.h"
 #include "pad/ScriptFile.h"
-#include "pad/ui/ArchTray.h"
 #include "pad/ui/TFileInputForm.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "session/ListingSession.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QTabBar>
 
 namespace qm {
@@ -67,8 +66,7 @@ void TQmapMain::reserve(ReservationKind kind)
     ReserveSelected(kind, selectedItems(), place, *reservationMaker_, services_.prompt,
                     [this](int row, int mark) { setRowMark(row, mark); });
     // A taken name may have been settled by deleting that file: the tray no longer offers it.
-    if (const QString shown = archTray_->shownPath(); !shown.isEmpty() && !QFileInfo::exists(shown))
-        rebuildArchTray();
+    tray_->rebuildIfFileGone();
 }
 
 void TQmapMain::clearReservations()

@@ -2,6 +2,7 @@
 #include "TQmapMain.h"
 
 #include "app/frame/PaneToggles.h"
+#include "app/tray/DownloadTrayPresenter.h"
 
 #include "platform/Prompt.h"
 #include "session/ListingSession.h"
@@ -27,7 +28,7 @@ void TQmapMain::openSettings()
     window.setPageSize = [this](qint32) { readPageSize(); };
     window.setArchTrayExtent = [this, storedWidth](qint32 size) {
         if (size != storedWidth)
-            applyArchTrayWidth(size);
+            tray_->applyArchTrayWidth(size);
     };
     window.applyStyles = [this] { applyStyles(); };
     TEnvSetForm form(own_, windowColors_, windowFonts_, std::move(window), services_.prompt, this);
