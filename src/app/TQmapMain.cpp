@@ -6,6 +6,8 @@
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/organizer/OrganizerPresenter.h"
+#include "app/reservations/ReservationPresenter.h"
 #include "app/tray/DownloadTrayPresenter.h"
 
 #include "comms/CommsLink.h"
@@ -219,9 +221,13 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::NextTab, [this] { nextTab(); });
     commands_->bind(Command::PreviousTab, [this] { previousTab(); });
     commands_->bind(Command::Find, [this] { openFind(); });
-    bindReservationCommands();
-    commands_->bind(Command::OrganizeExplanations, [this] { organizeExplanations(); });
-    setOrganizerOffered(false); // until a reader has finished
+    reservations_ = new ReservationPresenter(
+        *this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_, services_.prompt, services_.shell,
+        {.resultTabShown = [this] { return tabControl_->currentIndex() == ResultTab; },
+         .trayFile = [this] { return tray_->archTray().shownPath(); },
+         .rebuildTray = [this] { refreshSelection(); }});
+    organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
+                                        [this] { refreshSelection(); });
     commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
     commands_->bind(Command::ShowVersion, [this] { showVersion(); });
     commands_->checkBindings();

@@ -6,6 +6,7 @@
 
 #include "app/frame/PaneToggles.h"
 #include "app/frame/ToolbarPlacement.h"
+#include "app/organizer/OrganizerPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/ui/NIFTYInspector.h"
@@ -40,7 +41,7 @@ void TQmapMain::toggleToolbar() { panes_->ToolBarDispMenuItemClick(); }
 
 void TQmapMain::readerStarted()
 {
-    setOrganizerOffered(false);
+    organizer_->setOrganizerOffered(false);
     status_->startProgress();
 }
 
@@ -64,7 +65,7 @@ void TQmapMain::recordChanged(int slot)
 void TQmapMain::readerFinished()
 {
     status_->endProgress();
-    setOrganizerOffered(true);
+    organizer_->setOrganizerOffered(true);
     selectionChanged(0);
 }
 

@@ -35,7 +35,6 @@ namespace qm {
 class TQmapMainTestAccess final {
 public:
     static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.lastChangedItem_; }
-    static void organizeExplanationFile(TQmapMain& w) { w.tidyExplanationFile(); }
 };
 
 } // namespace qm

@@ -14,7 +14,6 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMimeData>
@@ -157,12 +156,6 @@ void DownloadTrayPresenter::findDownloadedFile()
 }
 
 void DownloadTrayPresenter::rebuildArchTray() { hooks_.refreshSelection(); }
-
-void DownloadTrayPresenter::rebuildIfFileGone()
-{
-    if (const QString shown = archTray_->shownPath(); !shown.isEmpty() && !QFileInfo::exists(shown))
-        rebuildArchTray();
-}
 
 void DownloadTrayPresenter::dockArchTray(bool right)
 {

@@ -54,9 +54,6 @@ public:
     void startArchFindTimer(const DataRecord& record);
     // Empties and hides the tray, and forgets a pending lookup.
     void clearArchTray();
-    // The tray built again when the file it shows is gone (a reservation that settled a taken
-    // name by deleting that file).
-    void rebuildIfFileGone();
 
     // A new "ArchTrayWidth": the tray's width while it is docked beside the viewer, its height
     // while it is docked below the list. The current one of the two is archTraySize.
