@@ -29,21 +29,24 @@ class QTimer;
 
 namespace qm {
 
+class AutoBrowsePresenter;
 class CommandSet;
 class DownloadTrayPresenter;
 class ExplanationViewer;
 class FileTray;
-class HelpWindow;
+class HelpPresenter;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
 class OrganizerPresenter;
 class PaneToggles;
 class ReservationPresenter;
+class SettingsPresenter;
 class StatusPanels;
 class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
+class WindowStyles;
 struct DataRecord;
 class SearchCommandLock;
 class SearchDlgHost;
@@ -121,11 +124,8 @@ private:
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
 
-    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
-    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
-    void openSettings();
-    // Removes the program's settings store after two confirmations, then closes the window.
-    void uninstall();
+    // ---- settings dialog and uninstall -----------------------------------------------------
+    SettingsPresenter* settingsPresenter_ = nullptr;
 
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;
@@ -162,9 +162,6 @@ private:
     // After the context changed without the inspector (first show, activation): the tree, when
     // read, expands the context's forum and draws its library open, the one before closed.
     void markContextInInspector();
-    // Automatic browsing hid the window instead of closing it; the window is shown again by
-    // the next activation.
-    void startAutoBrowseWatch();
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
@@ -178,10 +175,8 @@ private:
     void buildToolbar();
     // Binds each handled command of the table to its handler, run as a command.
     void bindCommands();
-    void applyStyles();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
-    void checkAutoBrowse();
     void selectFirstRowMuted();
     void moveSelection(int from, int to);
     bool viewerEnabled() const;
@@ -202,10 +197,8 @@ private:
 
     // The tab of the search results, "検索" (tab 0 is the listing).
     static constexpr int ResultTab = 1;
-    // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
-    std::array<quint32, settings::SlotCount> windowColors_{};
-    std::array<settings::SlotFont, settings::SlotCount> windowFonts_{};
-    bool win98UI_ = false;
+    // The slot styles and the Windows 98 look.
+    std::unique_ptr<WindowStyles> styles_;
     // Per-column sort direction of the next click; never stored.
     std::array<bool, 8> sortDescending_{};
     // The record of the row handled last by selectionChanged (rows move when sorted).
@@ -244,12 +237,8 @@ public:
     // contents. The dialogs' help buttons lead here.
     void showHelp(const QString& topic = {});
 private:
-    // Once automatic browsing has ended, closes the window, which then ends the program.
-    void checkAutoBrowseEnded();
-    void showHelpContents();
-    void showVersion();
-    QTimer* autoBrowseWatchTimer_ = nullptr; // created by the first close during browsing
-    HelpWindow* helpWindow_ = nullptr;
+    AutoBrowsePresenter* browse_ = nullptr;
+    HelpPresenter* help_ = nullptr;
 
     // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
 public:
