@@ -13,6 +13,7 @@
 #include "app/reservations/ReservationPresenter.h"
 #include "app/search/SearchPresenter.h"
 #include "app/settings/SettingsPresenter.h"
+#include "app/tray/DownloadTrayPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -79,8 +80,6 @@ TQmapMain::~TQmapMain()
     // The endpoint's handler refers to this window: stop it before anything else goes.
     delete endpoint_;
     endpoint_ = nullptr;
-    delete trayRoomWatch_;
-    trayRoomWatch_ = nullptr;
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
     session_->stopReader();
@@ -158,12 +157,6 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
-    fileLayout->addWidget(archTray_);
-
-    setCentralWidget(central);
-    styles_ = std::make_unique<WindowStyles>(StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, archTray_});
-
     status_ = new StatusPanels(this);
     setStatusBar(status_);
 
@@ -185,6 +178,16 @@ void TQmapMain::buildWidgets()
                                   std::move(searchHooks));
     // The page bar sits between the tabs and the list.
     listColumn->insertWidget(1, search_->pageBar());
+
+    // The download tray, on the panel's right edge: made with the panel, so that it keeps its
+    // place in the focus chain.
+    tray_ = new DownloadTrayPresenter(*session_, *commands_, services_.prompt, services_.shell,
+                                      {*filePanel_, *tabControl_, *search_->pageBar(), *fileTray_, *fileSplitter_},
+                                      {.refreshSelection = [this] { refreshSelection(); }}, this);
+
+    setCentralWidget(central);
+    styles_ = std::make_unique<WindowStyles>(
+        StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, &tray_->archTray()});
 
     fileTray_->installEventFilter(this);
     explEdit_->installEventFilter(this);
@@ -215,7 +218,7 @@ void TQmapMain::bindCommands()
 {
     SettingsHooks settingsHooks;
     settingsHooks.readPageSize = [this] { search_->readPageSize(); };
-    settingsHooks.applyArchTrayWidth = [this](int size) { applyArchTrayWidth(size); };
+    settingsHooks.applyArchTrayWidth = [this](int size) { tray_->applyArchTrayWidth(size); };
     settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
     settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
                                                services_.prompt, *this, std::move(settingsHooks));
@@ -227,9 +230,8 @@ void TQmapMain::bindCommands()
     reservations_ = new ReservationPresenter(*this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_,
                                              services_.prompt, services_.shell,
                                              {.resultTabShown = [this] { return search_->resultTabShown(); },
-                                              .trayFile = [this] { return archTray_->shownPath(); },
-                                              .rebuildTray = [this] { rebuildArchTray(); }});
-    bindTrayCommands();
+                                              .trayFile = [this] { return tray_->archTray().shownPath(); },
+                                              .rebuildTray = [this] { refreshSelection(); }});
     organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
                                         [this] { refreshSelection(); });
     browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
@@ -320,7 +322,7 @@ void TQmapMain::FormCreate()
     styles_->load(own_);
     styles_->apply();
 
-    applyArchTrayWidth(own_.read(ArchTrayWidth));
+    tray_->applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     search_->readPageSize();

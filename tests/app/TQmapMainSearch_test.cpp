@@ -473,3 +473,23 @@ TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)
     w.tray().selectRow(1);
     EXPECT_EQ(w.statusText(2), QStringLiteral("ONE.LZH"));
 }
+
+TEST(TQmapMainSearch, TabWalksThePageBarBetweenTheTabsAndTheList)
+{
+    freshOwnSettings();
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    PageBar bar(*w);
+    ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(250)}));
+    QTest::mouseClick(bar.next, Qt::LeftButton); // page 2: both page buttons take the focus
+    ASSERT_TRUE(bar.prev->isEnabled());
+    ASSERT_TRUE(w.takeKeys());
+    bar.tabs->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return bar.tabs->hasFocus(); }, 5000));
+    QStringList walked;
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(walked, (QStringList{"PrevButton", "NextButton", "SearchAllDispButton", "FileTray"}));
+}

@@ -49,6 +49,12 @@ SearchPresenter::SearchPresenter(ListingSession& session, CommandSet& commands, 
 {
     setObjectName(QStringLiteral("SearchPresenter"));
     buildPageBar(window_);
+    // Tab walks the page bar right after the tabs, as it is laid out, whenever it was made.
+    QWidget* before = &tabs_;
+    for (QWidget* button : {prevButton_, nextButton_, showAllButton_}) {
+        QWidget::setTabOrder(before, button);
+        before = button;
+    }
     connect(&tabs_, &QTabBar::currentChanged, this,
             [this](int index) { session_.runCommand([this, index] { tabChanged(index); }); });
 
