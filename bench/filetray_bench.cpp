@@ -112,7 +112,6 @@ BENCHMARK(BM_SortBySize)->Unit(benchmark::kMillisecond);
 namespace qm {
 class TQmapMainTestAccess final {
 public:
-    static DataTable& table(TQmapMain& w) { return w.session_->table(); }
     static void fillDataList(TQmapMain& w) { w.fillDataList(); }
 };
 } // namespace qm
@@ -126,7 +125,7 @@ void BM_MainWindowFillDataList(benchmark::State& state)
     RecordingShell shell;
     WorkerPool workers;
     TQmapMain window(AppServices{prompt, shell, workers, QStringLiteral("quillmap"), {}});
-    fillTable(TQmapMainTestAccess::table(window));
+    fillTable(window.session().table());
     window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {

@@ -34,7 +34,6 @@ namespace qm {
 // What the benchmark reaches inside the main window (a friend of TQmapMain).
 class TQmapMainTestAccess final {
 public:
-    static ListingSession& session(TQmapMain& w) { return *w.session_; }
     static void showResultPage(TQmapMain& w, PageMove mode) { w.showResultPage(mode); }
 };
 } // namespace qm
@@ -144,7 +143,7 @@ SearchFigures timedSearch(TQmapMain& w, const SearchCriteria& criteria, const Se
     waitUntil([&] { return !w.searchRunning(); });
     f.totalMs = clock.nsecsElapsed() / 1e6;
     probe.stop();
-    f.hits = Access::session(w).hitList().HitCount();
+    f.hits = w.session().hitList().HitCount();
     return f;
 }
 
@@ -152,7 +151,7 @@ SearchFigures timedSearch(TQmapMain& w, const SearchCriteria& criteria, const Se
 // and to the result page shown.
 std::pair<double, double> timedStop(TQmapMain& w, const SearchCriteria& criteria, const SearchRange& range, int afterMs)
 {
-    SearchSession& search = Access::session(w).search();
+    SearchSession& search = w.session().search();
     QElapsedTimer clock;
     double workerEnded = -1;
     const auto ended =
@@ -275,7 +274,7 @@ int main(int argc, char** argv)
         for (const int after : {2, 5, 10, 20, 30, 40, 60, 100, 200}) {
             for (int i = 0; i < std::max(1, runs / 2); ++i) {
                 const auto [worker, shown] = timedStop(window, criteria, range, after);
-                if (!Access::session(window).search().lastStoppedEarly()) {
+                if (!window.session().search().lastStoppedEarly()) {
                     ++late;
                     continue;
                 }
@@ -293,7 +292,7 @@ int main(int argc, char** argv)
     SearchCriteria many;
     many.Substring = "LZH";
     timedSearch(window, many, range);
-    const int manyHits = Access::session(window).hitList().HitCount();
+    const int manyHits = window.session().hitList().HitCount();
     std::vector<double> fills;
     for (int i = 0; i < 50; ++i) {
         QElapsedTimer clock;
@@ -329,7 +328,7 @@ int main(int argc, char** argv)
         for (const RangeEntry& e : range) {
             few.push_back(e);
             timedSearch(window, rare, few);
-            if (Access::session(window).hitList().HitCount() > 200)
+            if (window.session().hitList().HitCount() > 200)
                 break;
         }
         window.findChild<QPushButton*>(QStringLiteral("NextButton"))->click();
@@ -337,7 +336,7 @@ int main(int argc, char** argv)
         if (!window.grab().save(shot, "PNG"))
             std::fprintf(stderr, "could not write %s\n", qPrintable(shot));
         else
-            std::printf("picture of page 2 (%d hits) written to %s\n", Access::session(window).hitList().HitCount(),
+            std::printf("picture of page 2 (%d hits) written to %s\n", window.session().hitList().HitCount(),
                         qPrintable(shot));
     }
     return 0;

@@ -1,10 +1,17 @@
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
-#include "MainToolbar.h"
-#include "PaneToggles.h"
-#include "ToolbarPlacement.h"
-#include "WindowPlace.h"
+#include "app/browse/AutoBrowsePresenter.h"
+#include "app/frame/MainCommands.h"
+#include "app/frame/MainToolbar.h"
+#include "app/frame/PaneToggles.h"
+#include "app/frame/StatusPanels.h"
+#include "app/frame/ToolbarPlacement.h"
+#include "app/frame/WindowPlace.h"
+#include "app/frame/WindowStyles.h"
+#include "app/help/HelpPresenter.h"
+#include "app/organizer/OrganizerPresenter.h"
+#include "app/reservations/ReservationPresenter.h"
+#include "app/settings/SettingsPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -12,12 +19,9 @@
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "pad/ui/ArchTray.h"
-#include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
 #include "session/ListingSession.h"
-#include "settings/SlotStyles.h"
-#include "settings/WindowStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,7 +30,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -176,27 +179,10 @@ void TQmapMain::buildWidgets()
     fileLayout->addWidget(archTray_);
 
     setCentralWidget(central);
+    styles_ = std::make_unique<WindowStyles>(StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, archTray_});
 
-    // The panels sit at fixed places set on each resize, so they impose no minimum window width.
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setSizeGripEnabled(false);
-    for (int i = 0; i < 3; ++i) {
-        statusPanels_[i] = new QLabel(bar);
-        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        statusPanels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusPanels_[i]->setTextFormat(Qt::PlainText);
-    }
-    statusPanels_[1]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bar->setFixedHeight(statusPanels_[0]->sizeHint().height() + 4);
-    statusWidths_ = {400, 130, 100};
-    progressBar_ = new QProgressBar(bar);
-    progressBar_->setObjectName(QStringLiteral("ProgressBar"));
-    progressBar_->setRange(0, 100);
-    progressBar_->setTextVisible(false);
-    progressBar_->hide();
-    bar->installEventFilter(this);
-    setStatusBar(bar);
+    status_ = new StatusPanels(this);
+    setStatusBar(status_);
 
     fileTray_->installEventFilter(this);
     explEdit_->installEventFilter(this);
@@ -218,15 +204,19 @@ void TQmapMain::buildWidgets()
     connect(fileTray_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex&) { runCommand([this] { listDoubleClicked(); }); });
     connect(fileTray_, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-        if (win98UI_)
+        if (styles_->win98UI())
             runCommand([this] { openExplanation(); });
     });
 }
 
 void TQmapMain::bindCommands()
 {
-    commands_->bind(Command::OpenSettings, [this] { openSettings(); });
-    commands_->bind(Command::Uninstall, [this] { uninstall(); });
+    SettingsHooks settingsHooks;
+    settingsHooks.readPageSize = [this] { readPageSize(); };
+    settingsHooks.applyArchTrayWidth = [this](int size) { applyArchTrayWidth(size); };
+    settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
+    settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
+                                               services_.prompt, *this, std::move(settingsHooks));
     commands_->bind(Command::Quit, [this] { closeWindow(); });
     commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
@@ -235,10 +225,18 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::NextTab, [this] { nextTab(); });
     commands_->bind(Command::PreviousTab, [this] { previousTab(); });
     commands_->bind(Command::Find, [this] { openFind(); });
-    bindReservationCommands();
+    reservations_ = new ReservationPresenter(
+        *this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_, services_.prompt, services_.shell,
+        {.resultTabShown = [this] { return tabControl_->currentIndex() == ResultTab; },
+         .trayFile = [this] { return archTray_->shownPath(); },
+         .rebuildTray = [this] { rebuildArchTray(); }});
     bindTrayCommands();
-    commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
-    commands_->bind(Command::ShowVersion, [this] { showVersion(); });
+    organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
+                                        [this] { refreshSelection(); });
+    browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
+                                      [this] { return endpoint_ ? endpoint_->handle() : WindowHandle(0); });
+    connect(browse_, &AutoBrowsePresenter::browsingEnded, this, &TQmapMain::autoBrowseEnded);
+    help_ = new HelpPresenter(*commands_, *this, services_.programPath);
     commands_->checkBindings();
 }
 
@@ -303,36 +301,9 @@ void TQmapMain::buildToolbar()
 
 // ---- styles ------------------------------------------------------------------------------
 
-void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont)
-{
-    const QColor background = colorFromCode(windowColors_[static_cast<size_t>(slot)]);
-    const SlotFont& f = windowFonts_[static_cast<size_t>(slot)];
-    const QColor text = colorFromCode(f.color);
-    if (auto* tray = qobject_cast<FileTray*>(widget)) {
-        tray->applyStyle(withFont ? fontFromSlot(f) : tray->font(), background, text);
-        return;
-    }
-    if (withFont)
-        widget->setFont(fontFromSlot(f));
-    QPalette p = widget->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Base, background);
-        if (withFont)
-            p.setColor(group, QPalette::Text, text);
-    }
-    widget->setPalette(p);
-}
+void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont) { styles_->applySlot(widget, slot, withFont); }
 
-void TQmapMain::applyStyles()
-{
-    applySlotStyle(fileTray_, dataListStyleSlot(tabControl_->currentIndex() <= 0), true);
-    applySlotStyle(inspector_, 0, true);
-    const SlotFont& viewerFont = windowFonts_[3];
-    explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(windowColors_[3]), colorFromCode(viewerFont.color));
-    applySlotStyle(archTray_, 3, false);
-}
-
-QFont TQmapMain::inspectorFont() const { return fontFromSlot(windowFonts_[0]); }
+QFont TQmapMain::inspectorFont() const { return styles_->inspectorFont(); }
 
 // ---- lifecycle ---------------------------------------------------------------------------
 
@@ -347,22 +318,12 @@ void TQmapMain::FormCreate()
     tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
     tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
 
-    win98UI_ = own_.read(settings::Win98UI);
-    if (win98UI_)
-        fileTray_->setHotTracking(true);
-    explEdit_->setWin98UI(win98UI_);
-
-    for (int i = 0; i < SlotCount; ++i) {
-        const SlotStyle s = own_.readSlot(i);
-        windowColors_[static_cast<size_t>(i)] = s.color;
-        windowFonts_[static_cast<size_t>(i)] = s.font;
-    }
-    applyStyles();
+    styles_->load(own_);
+    styles_->apply();
 
     applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
-    panes_->setFullChangeMode(own_.read(FullChange));
     readPageSize();
 
     if (const auto tidewire = CommsLink::find())
@@ -379,14 +340,10 @@ void TQmapMain::showEvent(QShowEvent* event)
 void TQmapMain::FormShow()
 {
     if (!firstShow_) {
-        checkAutoBrowse();
+        browse_->relabelExitItem();
         return;
     }
-    const int barWidth = statusBar()->width();
-    statusWidths_[2] = std::max(0, barWidth - statusWidths_[0] - statusWidths_[1]);
-    progressBar_->setGeometry(statusWidths_[0] + statusWidths_[1] + 2, 4, std::max(0, statusWidths_[2] - 4),
-                              std::max(0, statusBar()->height() - 6));
-    layoutStatusPanels();
+    status_->layOutFirst();
 
     std::array<int, FileTrayModel::ColumnCount> widths{};
     for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
@@ -431,16 +388,7 @@ void TQmapMain::firstShowContext()
     const bool taken = session_->takeFirstContext(services_.arguments);
     markContextInInspector();
     if (taken)
-        checkAutoBrowse();
-}
-
-void TQmapMain::checkAutoBrowse()
-{
-    if (!NamedMutex::exists(comms::AutoBrowseMutex))
-        return;
-    QAction* close = (*commands_)[Command::Quit];
-    close->setText(QStringLiteral("自動観覧を進める(&P)"));
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
+        browse_->relabelExitItem();
 }
 
 void TQmapMain::closeEvent(QCloseEvent* event)
@@ -455,22 +403,7 @@ void TQmapMain::closeEvent(QCloseEvent* event)
     }
 }
 
-bool TQmapMain::FormCloseQuery()
-{
-    if (!session_->closeAtExit())
-        return false;
-    // A termination ends the program also while automatic browsing would keep it.
-    if (!session_->terminationRequested() && NamedMutex::exists(comms::AutoBrowseMutex)) {
-        hide();
-        if (session_->context().NotifyCommsOnClose) {
-            if (const auto tidewire = CommsLink::find())
-                tidewire->post(comms::CloseNotice, 0, endpoint_ ? endpoint_->handle() : 0);
-        }
-        startAutoBrowseWatch();
-        return false;
-    }
-    return true;
-}
+bool TQmapMain::FormCloseQuery() { return browse_->queryClose(); }
 
 void TQmapMain::FormDestroy()
 {
@@ -498,8 +431,7 @@ void TQmapMain::FormDestroy()
         const auto widths = fileTray_->columnWidths();
         for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
             own.write(columnWidth(c), widths[static_cast<size_t>(c)]);
-        for (int i = 0; i < SlotCount; ++i)
-            own.writeSlot(i, SlotStyle{windowColors_[static_cast<size_t>(i)], windowFonts_[static_cast<size_t>(i)]});
+        styles_->save(own);
     });
     // The toolbar's place has its own subkey and its own writes.
     saveToolbarPlace();
@@ -529,7 +461,7 @@ void TQmapMain::activated(bool contextChanged)
     }
     // A walk may have begun while the window stayed open: no show comes to relabel the exit
     // item, and the first Esc must already move on.
-    checkAutoBrowse();
+    browse_->relabelExitItem();
 }
 
 void TQmapMain::terminate() { session_->requestTermination(); }
@@ -547,17 +479,15 @@ void TQmapMain::runCommand(const std::function<void()>& command) { session_->run
 
 void TQmapMain::reportError(const std::exception& error) { session_->reportError(error); }
 
+void TQmapMain::showHelp(const QString& topic) { help_->showHelp(topic); }
+
 // ---- SessionView -------------------------------------------------------------------------
 
 void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
 
-void TQmapMain::clearStatusPanels()
-{
-    setStatusText(0, {});
-    setStatusText(1, {});
-}
+void TQmapMain::clearStatusPanels() { status_->clearMessages(); }
 
 void TQmapMain::closeExplanationViewer()
 {
@@ -578,19 +508,8 @@ void TQmapMain::showMainWindow(bool activate)
     activateWindow();
 }
 
-QString TQmapMain::statusText(int panel) const
-{
-    return panel >= 0 && panel < 3 ? statusPanels_[panel]->text() : QString();
-}
+QString TQmapMain::statusText(int panel) const { return status_->text(panel); }
 
-void TQmapMain::setStatusText(int panel, const QString& text)
-{
-    if (panel < 0 || panel >= 3)
-        return;
-    statusPanels_[panel]->setText(text);
-    // Panel 0 is cut at the window's usual width: its tip holds the whole text.
-    if (panel == 0)
-        statusPanels_[0]->setToolTip(text);
-}
+void TQmapMain::setStatusText(int panel, const QString& text) { status_->setText(panel, text); }
 
 } // namespace qm

@@ -6,11 +6,8 @@
 // that a second start and Tidewire reach (messages go to the session).
 //
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
-// reach the window's parts through TQmapMainTestAccess.
+// find the window's parts by their object names.
 #include "AppServices.h"
-#include "pad/FileNameQuestion.h"
-#include "pad/ReservationCommands.h"
-#include "pad/ReservationMaker.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRange.h"
 #include "session/SessionView.h"
@@ -25,7 +22,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTabBar;
@@ -34,19 +30,24 @@ class QTimer;
 namespace qm {
 
 class ArchTray;
+class AutoBrowsePresenter;
 class CommandSet;
 class ExplanationViewer;
 class FileTray;
-class HelpWindow;
+class HelpPresenter;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
+class OrganizerPresenter;
 class PaneToggles;
+class ReservationPresenter;
+class SettingsPresenter;
+class StatusPanels;
 class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
+class WindowStyles;
 struct DataRecord;
-struct SelectedItem;
 class SearchCommandLock;
 class SearchDlgHost;
 enum class PageMove;
@@ -77,6 +78,10 @@ public:
     // its height while it is docked below the list. The current one of the two is archTraySize.
     void applyArchTrayWidth(int size);
     int archTraySize() const;
+
+    // The listing session the window draws, and the window's commands (menus, pop-ups, toolbar).
+    ListingSession& session() { return *session_; }
+    CommandSet& commands() { return *commands_; }
 
 signals:
     // The first show has opened its listing (or found none); the window is settled.
@@ -111,7 +116,6 @@ private:
                           const QPoint& pos);
     void openExplanation();
     void listDoubleClicked();
-    void statusBarResized();
     // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
     bool scrollViewerPage(bool down);
 
@@ -124,11 +128,8 @@ private:
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
 
-    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
-    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
-    void openSettings();
-    // Removes the program's settings store after two confirmations, then closes the window.
-    void uninstall();
+    // ---- settings dialog and uninstall -----------------------------------------------------
+    SettingsPresenter* settingsPresenter_ = nullptr;
 
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;
@@ -170,29 +171,12 @@ private:
     // After the context changed without the inspector (first show, activation): the tree, when
     // read, expands the context's forum and draws its library open, the one before closed.
     void markContextInInspector();
-    // Automatic browsing hid the window instead of closing it; the window is shown again by
-    // the next activation.
-    void startAutoBrowseWatch();
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
 
-    // ---- reservations and the auto-pilot script (TQmapMainReservations.cpp) ---------------
-    // The reservation command of kind `tag` (0 download, 1 explanation, 2 forum download).
-    void reserve(ReservationKind kind);
-    void clearReservations();
-    // The flush as a command: a script that cannot be written is named in a warning box.
-    void flushReservations();
-    void editScript();
-    // Appends every pending reservation to the script and removes their marks; the failure
-    // text when the script could not be written (the reservations stay pending).
-    QString writeReservations();
-    void bindReservationCommands();
-    // The selected rows of the list in list order, with their records and "番号".
-    QList<SelectedItem> selectedItems() const;
-    void setRowMark(int row, int mark);
-    std::unique_ptr<FileNameQuestion> fileNames_;
-    std::unique_ptr<ReservationMaker> reservationMaker_;
+    // ---- reservations and the auto-pilot script -----------------------------------------------
+    ReservationPresenter* reservations_ = nullptr;
 
     void buildWidgets();
     void buildMenus();
@@ -200,16 +184,13 @@ private:
     void buildToolbar();
     // Binds each handled command of the table to its handler, run as a command.
     void bindCommands();
-    void applyStyles();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
-    void checkAutoBrowse();
     void selectFirstRowMuted();
     void moveSelection(int from, int to);
     bool viewerEnabled() const;
     void clearArchTray();
     void takeScreenshot();
-    void layoutStatusPanels();
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
 
@@ -222,15 +203,12 @@ private:
     WindowEndpoint* endpoint_ = nullptr;
     bool firstShow_ = true;
     bool destroyed_ = false;
-    std::array<int, 3> statusWidths_{}; // status panel widths
     QString screenshotPath_;
 
     // The tab of the search results, "検索" (tab 0 is the listing).
     static constexpr int ResultTab = 1;
-    // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
-    std::array<quint32, settings::SlotCount> windowColors_{};
-    std::array<settings::SlotFont, settings::SlotCount> windowFonts_{};
-    bool win98UI_ = false;
+    // The slot styles and the Windows 98 look.
+    std::unique_ptr<WindowStyles> styles_;
     // Per-column sort direction of the next click; never stored.
     std::array<bool, 8> sortDescending_{};
     // The record of the row handled last by selectionChanged (rows move when sorted).
@@ -250,8 +228,7 @@ private:
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
     ArchTray* archTray_ = nullptr;
-    QLabel* statusPanels_[3] = {};
-    QProgressBar* progressBar_ = nullptr;
+    StatusPanels* status_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
     ToolbarPlacement* toolbarPlacement_ = nullptr;
     PaneToggles* panes_ = nullptr;
@@ -269,9 +246,7 @@ private:
     // keeps fewer than a few rows.
     int bottomArchTrayHeight() const;
     void bindTrayCommands();
-    void organizeExplanations();
-    void tidyExplanationFile();
-    void setOrganizerOffered(bool offered);
+    OrganizerPresenter* organizer_ = nullptr;
     QTimer* archFindTimer_ = nullptr;
     int archFindRow_ = -1;             // the row ArchFindTimer was started for
     QObject* trayRoomWatch_ = nullptr; // resizes the tray below the list; goes before the widgets
@@ -288,12 +263,8 @@ public:
     // contents. The dialogs' help buttons lead here.
     void showHelp(const QString& topic = {});
 private:
-    // Once automatic browsing has ended, closes the window, which then ends the program.
-    void checkAutoBrowseEnded();
-    void showHelpContents();
-    void showVersion();
-    QTimer* autoBrowseWatchTimer_ = nullptr; // created by the first close during browsing
-    HelpWindow* helpWindow_ = nullptr;
+    AutoBrowsePresenter* browse_ = nullptr;
+    HelpPresenter* help_ = nullptr;
 
     // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
 public:

@@ -1,8 +1,10 @@
 // The data list as the session fills and empties it, and the list's handlers.
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
-#include "MainToolbar.h"
+#include "app/frame/StatusPanels.h"
+
+#include "app/frame/MainCommands.h"
+#include "app/frame/MainToolbar.h"
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -18,7 +20,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -235,30 +236,10 @@ void TQmapMain::openExplanation()
 
 void TQmapMain::listDoubleClicked() { openExplanation(); }
 
-void TQmapMain::statusBarResized()
-{
-    const int w = width();
-    statusWidths_[0] = std::max(0, w - 300);
-    statusWidths_[2] = std::max(0, statusBar()->width() - statusWidths_[0] - statusWidths_[1]);
-    progressBar_->setGeometry(w - 150, 4, std::max(0, statusWidths_[2] - 4), std::max(0, statusBar()->height() - 6));
-    layoutStatusPanels();
-}
-
-void TQmapMain::layoutStatusPanels()
-{
-    const int h = statusBar()->height() - 2;
-    int x = 0;
-    for (int i = 0; i < 3; ++i) {
-        const int w = i == 2 ? std::max(0, statusBar()->width() - x) : statusWidths_[static_cast<size_t>(i)];
-        statusPanels_[i]->setGeometry(x, 1, std::max(0, w - 2), std::max(0, h));
-        x += w;
-    }
-}
-
 void TQmapMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    statusBarResized();
+    status_->fitToWindow(width());
 }
 
 bool TQmapMain::eventFilter(QObject* watched, QEvent* event)
@@ -276,8 +257,6 @@ bool TQmapMain::eventFilter(QObject* watched, QEvent* event)
         if (viewer && !command && !key->text().isEmpty() && key->text().at(0).isPrint())
             return true;
     }
-    if (watched == statusBar() && event->type() == QEvent::Resize)
-        layoutStatusPanels();
     return QMainWindow::eventFilter(watched, event);
 }
 

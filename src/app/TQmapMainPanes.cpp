@@ -2,8 +2,11 @@
 // progress as the session reports it, and the inspector's marks of the current library.
 #include "TQmapMain.h"
 
-#include "PaneToggles.h"
-#include "ToolbarPlacement.h"
+#include "app/frame/StatusPanels.h"
+
+#include "app/frame/PaneToggles.h"
+#include "app/frame/ToolbarPlacement.h"
+#include "app/organizer/OrganizerPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/ui/NIFTYInspector.h"
@@ -17,7 +20,6 @@
 #include "session/ListingSession.h"
 
 #include <QAction>
-#include <QProgressBar>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
@@ -39,12 +41,11 @@ void TQmapMain::toggleToolbar() { panes_->ToolBarDispMenuItemClick(); }
 
 void TQmapMain::readerStarted()
 {
-    setOrganizerOffered(false);
-    progressBar_->setValue(0);
-    progressBar_->show();
+    organizer_->setOrganizerOffered(false);
+    status_->startProgress();
 }
 
-void TQmapMain::readerProgress(int percent) { progressBar_->setValue(percent); }
+void TQmapMain::readerProgress(int percent) { status_->setProgress(percent); }
 
 void TQmapMain::recordChanged(int slot)
 {
@@ -63,8 +64,8 @@ void TQmapMain::recordChanged(int slot)
 
 void TQmapMain::readerFinished()
 {
-    progressBar_->hide();
-    setOrganizerOffered(true);
+    status_->endProgress();
+    organizer_->setOrganizerOffered(true);
     selectionChanged(0);
 }
 

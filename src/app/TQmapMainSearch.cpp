@@ -2,8 +2,10 @@
 // pages, and what a running search refuses.
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
+#include "app/frame/StatusPanels.h"
+
 #include "SearchCommandLock.h"
+#include "app/frame/MainCommands.h"
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -17,7 +19,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -154,8 +155,7 @@ void TQmapMain::showResultPage(PageMove mode)
             nextButton_->setEnabled(page.nextEnabled);
         }
 
-        progressBar_->setValue(0);
-        progressBar_->show();
+        status_->startProgress();
         int shown = 0;
         std::vector<FileTrayRow> rows;
         rows.reserve(static_cast<size_t>(std::max(page.count(), 0)));
@@ -164,10 +164,10 @@ void TQmapMain::showResultPage(PageMove mode)
             rows.push_back(FileTrayModel::rowFor(hit, hit.Number));
             const int percent = ResultPaging::progressAfter(position - page.first, hits.HitCount(), shown);
             if (percent != shown)
-                progressBar_->setValue(shown = percent);
+                status_->setProgress(shown = percent);
         }
         fileTray_->trayModel().setRows(std::move(rows));
-        progressBar_->hide();
+        status_->endProgress();
         fileTray_->setUpdatesEnabled(true);
     }
     lastChangedItem_ = nullptr;

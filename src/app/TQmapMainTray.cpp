@@ -1,7 +1,7 @@
 // The introduction text on the clipboard and the download tray beside the viewer.
 #include "TQmapMain.h"
 
-#include "MainCommands.h"
+#include "app/frame/MainCommands.h"
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -59,8 +59,6 @@ private:
 void TQmapMain::bindTrayCommands()
 {
     commands_->bind(Command::CopyIntroduction, [this] { copyIntroduction(); });
-    commands_->bind(Command::OrganizeExplanations, [this] { organizeExplanations(); });
-    setOrganizerOffered(false); // until a reader has finished
 
     archFindTimer_ = new QTimer(this);
     archFindTimer_->setObjectName(QStringLiteral("ArchFindTimer"));

@@ -1,9 +1,10 @@
 #pragma once
 // A main window under test: RecordingPrompt and RecordingShell as its services, settings and
 // window bus in the test's sandbox; CP932 listing files come from session/ListingFiles.h.
-#include "app/MainCommands.h"
-#include "app/PaneToggles.h"
 #include "app/TQmapMain.h"
+#include "app/frame/MainCommands.h"
+#include "app/frame/PaneToggles.h"
+#include "app/frame/StatusPanels.h"
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -25,30 +26,16 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace qm {
 
-// What the tests reach inside the main window (a friend of TQmapMain).
+// What the tests still reach inside the main window (a friend of TQmapMain).
 class TQmapMainTestAccess final {
 public:
-    static CommandSet& commands(TQmapMain& w) { return *w.commands_; }
-    static ListingSession& session(TQmapMain& w) { return *w.session_; }
-    static FileTray& fileTray(TQmapMain& w) { return *w.fileTray_; }
-    static ExplanationViewer& explEdit(TQmapMain& w) { return *w.explEdit_; }
-    static NIFTYInspector& inspector(TQmapMain& w) { return *w.inspector_; }
-    static QString statusText(const TQmapMain& w, int panel) { return w.statusText(panel); }
-    static void setStatusText(TQmapMain& w, int panel, const QString& text) { w.setStatusText(panel, text); }
     static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.lastChangedItem_; }
-    static bool fullChangeMode(const TQmapMain& w) { return w.panes_->fullChangeMode(); }
-    static int pageSize(const TQmapMain& w) { return w.session_->search().paging().PageSize(); }
-    static void fileTrayChange(TQmapMain& w, int row) { w.selectionChanged(row); }
-    static void open1Click(TQmapMain& w) { w.openExplanation(); }
-    static bool scrollViewerPage(TQmapMain& w, bool down) { return w.scrollViewerPage(down); }
-
-    // ---- introduction text, download tray, explanation organizer ----
-    static ArchTray& archTray(TQmapMain& w) { return *w.archTray_; }
     static bool archDockedRight(const TQmapMain& w) { return w.archDockedRight_; }
-    static void organizeExplanationFile(TQmapMain& w) { w.tidyExplanationFile(); }
 };
 
 } // namespace qm
@@ -91,23 +78,31 @@ struct TestWindow {
     }
     TQmapMain& operator*() { return *window; }
     TQmapMain* operator->() { return window.get(); }
-    // The window's parts and handlers, through TQmapMainTestAccess.
+    // The window's parts, found as a user's tools find them: by their object names.
+    template <typename Part> Part& part(const char* objectName) const
+    {
+        auto* found = window->findChild<Part*>(QString::fromLatin1(objectName));
+        if (!found)
+            throw std::logic_error(std::string("no part named ") + objectName);
+        return *found;
+    }
     using Access = TQmapMainTestAccess;
-    ListingSession& session() { return Access::session(*window); }
-    QAction* command(Command command) { return Access::commands(*window)[command]; }
+    ListingSession& session() { return window->session(); }
+    QAction* command(Command command) { return window->commands()[command]; }
     // The command's action in `place` (a pop-up, the toolbar).
-    QAction* command(Command command, CommandPlace place) { return Access::commands(*window).at(command, place); }
-    FileTray& tray() { return Access::fileTray(*window); }
-    ExplanationViewer& explEdit() { return Access::explEdit(*window); }
-    NIFTYInspector& inspector() { return Access::inspector(*window); }
-    QString statusText(int panel) const { return Access::statusText(*window, panel); }
-    void setStatusText(int panel, const QString& text) { Access::setStatusText(*window, panel, text); }
+    QAction* command(Command command, CommandPlace place) { return window->commands().at(command, place); }
+    FileTray& tray() { return part<FileTray>("FileTray"); }
+    ExplanationViewer& explEdit() { return part<ExplanationViewer>("ExplEdit"); }
+    NIFTYInspector& inspector() { return part<NIFTYInspector>("NIFTYInspector"); }
+    QString statusText(int panel) const { return part<StatusPanels>("StatusBar").text(panel); }
+    void setStatusText(int panel, const QString& text) { part<StatusPanels>("StatusBar").setText(panel, text); }
     const DataRecord* lastChangedItem() const { return Access::lastChangedItem(*window); }
-    bool fullChangeMode() const { return Access::fullChangeMode(*window); }
-    int pageSize() const { return Access::pageSize(*window); }
-    void fileTrayChange(int row) { Access::fileTrayChange(*window, row); }
-    void open1Click() { Access::open1Click(*window); }
-    bool scrollViewerPage(bool down) { return Access::scrollViewerPage(*window, down); }
+    bool fullChangeMode() const { return window->findChild<PaneToggles*>()->fullChangeMode(); }
+    int pageSize() { return session().search().paging().PageSize(); }
+    // The list reports a change of its current row, as a click or a key does.
+    void fileTrayChange(int row) { emit tray().itemChanged(row); }
+    void open1Click() { command(Command::OpenExplanation)->trigger(); }
+    bool scrollViewerPage(bool down) { return explEdit().ScrollViewerPage(down); }
     // Opens the context's listing again, so that its explanation reader runs: until the event
     // loop runs, the reader is still at work.
     void restartReader()

@@ -57,9 +57,9 @@ TEST(BoxDismissal, TheReservationQuestionAndTheWarningAfterItGiveWayToATerminati
     QSignalSpy settled(window.get(), &TQmapMain::firstShowFinished);
     window->show();
     ASSERT_TRUE(settled.wait(10000));
-    ListingSession& session = TQmapMainTestAccess::session(*window);
+    ListingSession& session = window->session();
     session.context().CurrentForumName = "FSAMPLE";
-    ASSERT_EQ(TQmapMainTestAccess::fileTray(*window).rowCount(), 1);
+    ASSERT_EQ((*window->findChild<FileTray*>(QStringLiteral("FileTray"))).rowCount(), 1);
 
     BoxDismissal dismissal;
     QString asked;
@@ -73,10 +73,10 @@ TEST(BoxDismissal, TheReservationQuestionAndTheWarningAfterItGiveWayToATerminati
     });
     QSignalSpy done(window.get(), &TQmapMain::terminationDone);
     Watchdog watchdog(15000);
-    TQmapMainTestAccess::commands(*window)[Command::ReserveDownload]->trigger();
+    window->commands()[Command::ReserveDownload]->trigger();
     EXPECT_EQ(asked, QStringLiteral("ONE.LZH  が存在します。削除しますか？"));
     EXPECT_FALSE(watchdog.fired) << "a box after the question held the command";
-    EXPECT_FALSE(TQmapMainTestAccess::fileTray(*window).trayModel().recordAt(0)->reservation);
+    EXPECT_FALSE((*window->findChild<FileTray*>(QStringLiteral("FileTray"))).trayModel().recordAt(0)->reservation);
     EXPECT_EQ(readAll(download + QStringLiteral("ONE.LZH ")), QByteArray("taken")) << "Esc deletes nothing";
 
     // The close follows once the command has ended; a box it would show does not wait either.

@@ -1,7 +1,7 @@
 // The display toggles and the first show's layout over plain widgets arranged as the main
 // window arranges its own.
 #include "AppTestSupport.h"
-#include "app/PaneToggles.h"
+#include "app/frame/PaneToggles.h"
 #include "core/ui/ExplanationViewer.h"
 #include "platform/RecordingPrompt.h"
 #include "platform/Registry.h"

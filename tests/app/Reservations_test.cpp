@@ -120,7 +120,7 @@ TEST(Reservations, DeletingTheTakenFileTakesItOffTheDownloadTray)
     const QString taken = writeSandboxFile(QStringLiteral("download/ONE.LZH "), "taken");
     TestWindow w;
     ASSERT_NO_FATAL_FAILURE(openForumListing(w));
-    ArchTray& archTray = TQmapMainTestAccess::archTray(*w.window);
+    ArchTray& archTray = w.part<ArchTray>("ArchTray");
     selectOnly(w.tray(), {2});
     w.tray().focusRow(2);
     ASSERT_TRUE(waitFor([&] { return archTray.count() == 1; }, 5000)) << "the tray never showed the file";

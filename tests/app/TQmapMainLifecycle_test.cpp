@@ -2,7 +2,7 @@
 #include "AppTestSupport.h"
 #include "support/ScopedEnv.h"
 
-#include "app/WindowPlace.h"
+#include "app/frame/WindowPlace.h"
 #include "comms/CommsMessages.h"
 #include "platform/NamedMutex.h"
 #include "platform/WindowBus.h"

@@ -1,8 +1,8 @@
 // Toolbar1 with its buttons, and its place kept under the "Toolbar1" subkey across starts.
 #include "AppTestSupport.h"
-#include "app/MainCommands.h"
-#include "app/MainToolbar.h"
-#include "app/ToolbarPlacement.h"
+#include "app/frame/MainCommands.h"
+#include "app/frame/MainToolbar.h"
+#include "app/frame/ToolbarPlacement.h"
 #include "platform/Registry.h"
 #include "support/Printers.h"
 

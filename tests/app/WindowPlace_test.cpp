@@ -1,6 +1,6 @@
 // Where a stored window place comes back: as stored while its top strip is on a screen, else
 // onto the primary screen.
-#include "app/WindowPlace.h"
+#include "app/frame/WindowPlace.h"
 #include "support/Printers.h"
 
 #include <gtest/gtest.h>
