@@ -5,6 +5,7 @@
 
 #include "app/frame/MainCommands.h"
 #include "app/frame/MainToolbar.h"
+#include "app/tray/DownloadTrayPresenter.h"
 
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -98,7 +99,7 @@ void TQmapMain::emptyDataList()
         fileTray_->trayModel().clear();
     }
     lastChangedItem_ = nullptr;
-    clearArchTray(); // its file belonged to a row that is gone
+    tray_->clearArchTray(); // its file belonged to a row that is gone
 }
 
 void TQmapMain::clearListingDisplay()
@@ -135,16 +136,16 @@ void TQmapMain::selectionChanged(int row)
 void TQmapMain::refreshSelection()
 {
     FileTrayModel& model = fileTray_->trayModel();
-    clearArchTray();
+    tray_->clearArchTray();
     if (fileTray_->selectedCount() == 1) {
         const DataRecord& r = *model.recordAt(fileTray_->firstSelectedRow());
         setStatusText(2, DataNameToFileName(r));
         if (viewerEnabled()) {
-            if (!showDownloadedFile(r))
-                archTray_->hide();
+            if (!tray_->showDownloadedFile(r))
+                tray_->archTray().hide();
         } else {
-            archTray_->hide();
-            startArchFindTimer(r);
+            tray_->archTray().hide();
+            tray_->startArchFindTimer(r);
         }
 
         const bool forumDownload = r.ExplStart != -1 && session_->context().IsFileFindContext;
@@ -157,7 +158,7 @@ void TQmapMain::refreshSelection()
                 loadExplanation(r);
             else if (r.ExplanationMatch)
                 showHitExplanation(r);
-            archTray_->setVisible(archTray_->count() > 0);
+            tray_->archTray().setVisible(tray_->archTray().count() > 0);
         }
     }
     lastChangedItem_ = model.recordAt(fileTray_->firstSelectedRow());

@@ -35,7 +35,6 @@ namespace qm {
 class TQmapMainTestAccess final {
 public:
     static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.lastChangedItem_; }
-    static bool archDockedRight(const TQmapMain& w) { return w.archDockedRight_; }
 };
 
 } // namespace qm
