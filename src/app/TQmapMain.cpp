@@ -7,6 +7,8 @@
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
 
+#include "app/datalist/DataListPresenter.h"
+
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
 #include "comms/ui/NIFTYInspector.h"
@@ -180,28 +182,11 @@ void TQmapMain::buildWidgets()
     status_ = new StatusPanels(this);
     setStatusBar(status_);
 
-    fileTray_->installEventFilter(this);
-    explEdit_->installEventFilter(this);
     connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
             (*commands_)[Command::ToggleViewer]->setChecked(true);
             toggleViewer();
         });
-    });
-
-    connect(fileTray_, &FileTray::itemChanged, this,
-            [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
-    connect(fileTray_, &FileTray::columnClicked, this,
-            [this](int column) { runCommand([=, this] { sortByColumn(column); }); });
-    connect(fileTray_, &FileTray::mousePressed, this,
-            [this](Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m, const QPoint& p) {
-                runCommand([=, this] { listMousePressed(b, bs, m, p); });
-            });
-    connect(fileTray_, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex&) { runCommand([this] { listDoubleClicked(); }); });
-    connect(fileTray_, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-        if (win98UI_)
-            runCommand([this] { openExplanation(); });
     });
 }
 
@@ -213,7 +198,7 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
     commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
-    commands_->bind(Command::OpenExplanation, [this] { openExplanation(); });
+    buildDataList();
     commands_->bind(Command::NextTab, [this] { nextTab(); });
     commands_->bind(Command::PreviousTab, [this] { previousTab(); });
     commands_->bind(Command::Find, [this] { openFind(); });
@@ -224,6 +209,29 @@ void TQmapMain::bindCommands()
     commands_->checkBindings();
 }
 
+void TQmapMain::buildDataList()
+{
+    DataListHooks hooks;
+    hooks.viewerEnabled = [this] { return viewerEnabled(); };
+    hooks.toggleViewer = [this] { toggleViewer(); };
+    hooks.applyListingStyle = [this] { applySlotStyle(fileTray_, 1, true); };
+    hooks.showListingTab = [this] {
+        pageContPanel_->hide();
+        const QSignalBlocker block(tabControl_);
+        tabControl_->setCurrentIndex(0);
+    };
+    hooks.clearDownloadTray = [this] { clearArchTray(); };
+    hooks.showDownloadedFile = [this](const DataRecord& record) { showDownloadedFile(record); };
+    hooks.findDownloadedFileLater = [this](const DataRecord& record) { startArchFindTimer(record); };
+    hooks.showHitExplanation = [this](const DataRecord& hit) { showHitExplanation(hit); };
+    hooks.offerForumDownload = [this](bool offered) {
+        toolbar_->setForumDownloadEnabled(offered);
+        commands_->setShownInMenus(Command::ReserveForumDownload, offered);
+    };
+    dataList_ = new DataListPresenter(*fileTray_, *explEdit_, *session_, *commands_, *status_, services_.prompt,
+                                      std::move(hooks), *this);
+}
+
 void TQmapMain::buildMenus()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu"));
@@ -232,16 +240,7 @@ void TQmapMain::buildMenus()
 
 void TQmapMain::buildPopupMenus()
 {
-    fileTrayPopupMenu_ = new QMenu(this);
-    fileTrayPopupMenu_->setObjectName(QStringLiteral("FileTrayPopupMenu"));
-    commands_->fillMenu(*fileTrayPopupMenu_, CommandPlace::FileTrayPopup);
-    QAction* open = (*commands_)[Command::OpenExplanation];
-    fileTrayPopupMenu_->setDefaultAction(open);
-    // Its keys work while the list has the focus.
-    fileTray_->addAction(open);
-    connect(fileTray_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos)); });
-    // The viewer's pop-up carries the same commands between its own items.
+    // The data list's pop-up is the data list's own. The viewer's pop-up carries the same commands between its own items.
     commands_->fillMenu(*explEdit_->menu(), CommandPlace::ViewerPopup, explEdit_->commandsEnd());
     commands_->addWindowActions(*this);
 }
@@ -269,7 +268,7 @@ void TQmapMain::buildToolbar()
     PaneHooks hooks;
     hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
-    hooks.refreshExplanation = [this] { refreshSelection(); };
+    hooks.refreshExplanation = [this] { dataList_->refreshSelection(); };
     hooks.withListMuted = [this](const std::function<void()>& f) {
         auto mute = fileTray_->muteChange();
         f();
@@ -321,7 +320,6 @@ QFont TQmapMain::inspectorFont() const { return fontFromSlot(windowFonts_[0]); }
 void TQmapMain::FormCreate()
 {
     // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
-    lastChangedItem_ = nullptr;
     loadToolbarPlace();
 
     session_->setFolders({tidewire_.read(TidewireLogFolder), tidewire_.read(TidewireUploadFolder),
@@ -329,10 +327,7 @@ void TQmapMain::FormCreate()
     tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
     tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
 
-    win98UI_ = own_.read(settings::Win98UI);
-    if (win98UI_)
-        fileTray_->setHotTracking(true);
-    explEdit_->setWin98UI(win98UI_);
+    dataList_->setWin98UI(own_.read(settings::Win98UI));
 
     for (int i = 0; i < SlotCount; ++i) {
         const SlotStyle s = own_.readSlot(i);
@@ -527,6 +522,12 @@ void TQmapMain::reportError(const std::exception& error) { session_->reportError
 
 // ---- SessionView -------------------------------------------------------------------------
 
+void TQmapMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    status_->fitToWindow(width());
+}
+
 void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
@@ -537,6 +538,30 @@ void TQmapMain::closeExplanationViewer()
 {
     (*commands_)[Command::ToggleViewer]->setChecked(true);
     toggleViewer();
+}
+
+void TQmapMain::fillDataList() { dataList_->fillDataList(); }
+
+void TQmapMain::emptyDataList() { dataList_->emptyDataList(); }
+
+void TQmapMain::clearListingDisplay() { dataList_->clearListingDisplay(); }
+
+void TQmapMain::listingOpened(bool showFirst) { dataList_->listingOpened(showFirst); }
+
+void TQmapMain::readerStarted()
+{
+    setOrganizerOffered(false);
+    dataList_->readerStarted();
+}
+
+void TQmapMain::readerProgress(int percent) { dataList_->readerProgress(percent); }
+
+void TQmapMain::recordChanged(int slot) { dataList_->recordChanged(slot); }
+
+void TQmapMain::readerFinished()
+{
+    dataList_->readerFinished();
+    setOrganizerOffered(true);
 }
 
 void TQmapMain::repaintDataList() { fileTray_->viewport()->update(); }

@@ -1,6 +1,8 @@
 // The explanation file organizer as a command of the window.
 #include "TQmapMain.h"
 
+#include "app/datalist/DataListPresenter.h"
+
 #include "app/frame/MainCommands.h"
 
 #include "core/ExplanationFile.h"
@@ -64,7 +66,7 @@ void TQmapMain::tidyExplanationFile()
     applyOrganizedRanges(session_->table(), ranges);
     session_->setExplanationSizeRead(QFileInfo(path).size());
     // The viewer shows the selected record from its new range.
-    refreshSelection();
+    dataList_->refreshSelection();
     // The run changes nothing on the screen: say what it did.
     setStatusText(0,
                   QStringLiteral("説明文ﾌｧｲﾙを整理しました (説明文 %1件 → %2件)").arg(blocksBefore).arg(ranges.size()));

@@ -1,6 +1,8 @@
 // The introduction text on the clipboard and the download tray beside the viewer.
 #include "TQmapMain.h"
 
+#include "app/datalist/DataListPresenter.h"
+
 #include "app/frame/MainCommands.h"
 
 #include "core/ui/ExplanationViewer.h"
@@ -138,7 +140,7 @@ void TQmapMain::findDownloadedFile()
     }
 }
 
-void TQmapMain::rebuildArchTray() { refreshSelection(); }
+void TQmapMain::rebuildArchTray() { dataList_->refreshSelection(); }
 
 void TQmapMain::dockArchTray(bool right)
 {
