@@ -102,6 +102,22 @@ void foldInto(QByteArrayView text, QByteArray& out)
         putCode(foldNext(text, i), out);
 }
 
+QByteArray foldWithOrigins(QByteArrayView text, std::vector<qsizetype>& origins)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    origins.clear();
+    origins.reserve(size_t(text.size()) * 2 + 1);
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype from = i;
+        putCode(foldNext(text, i), out);
+        origins.resize(size_t(out.size()), from);
+    }
+    origins.push_back(text.size());
+    return out;
+}
+
 QByteArray fold(QByteArrayView text)
 {
     QByteArray out;

@@ -8,12 +8,17 @@
 // Everything else (full-width punctuation such as "．" included) is kept as it is.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <vector>
 
 namespace qm::fuzzy {
 
 // Appends the folded form of `text` to `out`; the output is at most twice as long as the input.
 void foldInto(QByteArrayView text, QByteArray& out);
 QByteArray fold(QByteArrayView text);
+// The folded form of `text`, with where each of its bytes came from: `origins[k]` is the offset
+// in `text` of the character folded into byte k, and `origins[out.size()]` is `text.size()`.
+// A match found in the folded text maps back to the characters of `text` it covers.
+QByteArray foldWithOrigins(QByteArrayView text, std::vector<qsizetype>& origins);
 
 // Folds the literal characters of a regular expression (Ruby syntax) and keeps its syntax:
 // single-byte syntax characters and escapes stay as written, ASCII letters stay (the pattern is

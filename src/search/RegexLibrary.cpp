@@ -1,6 +1,7 @@
 #include "RegexLibrary.h"
 
 #include "FuzzyFold.h"
+#include "platform/Cp932.h"
 
 #include <dlfcn.h>
 #include <mutex>
@@ -18,7 +19,13 @@ using OnigEncoding = OnigEncodingType*;
 struct OnigSyntaxType;
 struct OnigRegexType;
 using OnigRegex = OnigRegexType*;
-struct OnigRegion;
+// The leading members of Oniguruma's match region, which its API documents as public.
+struct OnigRegion {
+    int allocated;
+    int num_regs;
+    int* beg;
+    int* end;
+};
 struct OnigErrorInfo {
     OnigEncoding enc;
     OnigUChar* par;
@@ -36,6 +43,8 @@ using NewFn = int (*)(OnigRegex*, const OnigUChar* pattern, const OnigUChar* pat
 using SearchFn = int (*)(OnigRegex, const OnigUChar* str, const OnigUChar* end, const OnigUChar* start,
                          const OnigUChar* range, OnigRegion* region, OnigOptionType option);
 using FreeFn = void (*)(OnigRegex);
+using RegionNewFn = OnigRegion* (*)();
+using RegionFreeFn = void (*)(OnigRegion*, int freeSelf);
 using VersionFn = const char* (*)();
 using ErrorTextFn = int (*)(OnigUChar* buffer, int code, ...);
 
@@ -50,6 +59,9 @@ struct RegexLibrary::Api {
     FreeFn free = nullptr;
     VersionFn version = nullptr;
     ErrorTextFn errorText = nullptr; // optional: only for the tool's message
+    // Optional: where a match lies, for the viewer's highlights.
+    RegionNewFn regionNew = nullptr;
+    RegionFreeFn regionFree = nullptr;
     OnigEncoding sjis = nullptr;
     OnigSyntaxType* ruby = nullptr;
     std::once_flag initialized;
@@ -81,6 +93,8 @@ bool RegexLibrary::LoadRegexLibrary()
     api->free = reinterpret_cast<FreeFn>(sym("onig_free"));
     api->version = reinterpret_cast<VersionFn>(sym("onig_version"));
     api->errorText = reinterpret_cast<ErrorTextFn>(sym("onig_error_code_to_str"));
+    api->regionNew = reinterpret_cast<RegionNewFn>(sym("onig_region_new"));
+    api->regionFree = reinterpret_cast<RegionFreeFn>(sym("onig_region_free"));
     // Data symbols: the encoding and the syntax are objects whose addresses the API takes.
     api->sjis = static_cast<OnigEncoding>(sym("OnigEncodingSJIS"));
     api->ruby = static_cast<OnigSyntaxType*>(sym("OnigSyntaxRuby"));
@@ -168,6 +182,49 @@ bool RegexPattern::matches(QByteArrayView text)
         begin = end = &empty;
     }
     return library_.api_->search(static_cast<OnigRegex>(regex_), begin, end, begin, end, nullptr, OnigOptionNone) >= 0;
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> RegexPattern::findAll(QByteArrayView text)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    const RegexLibrary::Api& api = *library_.api_;
+    if (!regex_ || !api.regionNew || !api.regionFree || text.isEmpty())
+        return found;
+    std::vector<qsizetype> origins;
+    QByteArray folded;
+    QByteArrayView searched = text;
+    if (fuzzy_) {
+        folded = fuzzy::foldWithOrigins(text, origins);
+        searched = folded;
+    }
+    OnigRegion* region = api.regionNew();
+    if (!region)
+        return found;
+    const auto* begin = reinterpret_cast<const OnigUChar*>(searched.data());
+    const auto* end = begin + searched.size();
+    qsizetype at = 0;
+    while (at <= searched.size()) {
+        const int r = api.search(static_cast<OnigRegex>(regex_), begin, end, begin + at, end, region, OnigOptionNone);
+        if (r < 0 || region->num_regs < 1)
+            break;
+        const qsizetype matchBegin = region->beg[0];
+        const qsizetype matchEnd = region->end[0];
+        if (matchEnd > matchBegin) {
+            if (fuzzy_)
+                found.emplace_back(origins[size_t(matchBegin)], origins[size_t(matchEnd)]);
+            else
+                found.emplace_back(matchBegin, matchEnd);
+            at = matchEnd;
+        } else {
+            // An empty match: go on after the character it stands before.
+            if (matchBegin >= searched.size())
+                break;
+            const auto lead = static_cast<unsigned char>(searched[matchBegin]);
+            at = matchBegin + (cp932::isLeadByte(lead) && matchBegin + 1 < searched.size() ? 2 : 1);
+        }
+    }
+    api.regionFree(region, 1);
+    return found;
 }
 
 } // namespace qm

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -22,6 +24,10 @@ public:
     bool isValid() const { return regex_ != nullptr; }
     // True when `text` (CP932) contains a match; for a fuzzy pattern `text` is folded first.
     bool matches(QByteArrayView text);
+    // Every match in `text`, left to right and not overlapping, as [begin, end) byte ranges of
+    // `text` (for a fuzzy pattern, the characters whose folded form matched). Empty matches are
+    // left out. Nothing when the library cannot report where a match lies.
+    std::vector<std::pair<qsizetype, qsizetype>> findAll(QByteArrayView text);
     // Oniguruma's message for a pattern that did not compile (empty otherwise).
     QByteArray errorText() const { return error_; }
 private:

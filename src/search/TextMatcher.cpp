@@ -60,7 +60,11 @@ std::vector<std::pair<qsizetype, qsizetype>> TextMatcher::occurrences(QByteArray
 {
     std::vector<std::pair<qsizetype, qsizetype>> found;
     if (useRegex_) {
-        if (matches(subject))
+        if (!pattern_)
+            return found;
+        found = pattern_->findAll(subject);
+        // A library that cannot say where the match lies: the whole subject stands for it.
+        if (found.empty() && matches(subject))
             found.emplace_back(0, subject.size());
         return found;
     }

@@ -22,8 +22,9 @@ public:
 
     // True when `subject` holds the text.
     bool matches(QByteArrayView subject);
-    // Where `subject` holds the text, as [begin, end) byte ranges in order: each plain
-    // occurrence (they do not overlap), or the whole subject for a matching pattern.
+    // Where `subject` holds the text, as [begin, end) byte ranges in order, not overlapping:
+    // each plain occurrence or each match of the pattern (for a fuzzy one, the characters
+    // whose folded form matched); the whole subject for a pattern that matches only emptily.
     std::vector<std::pair<qsizetype, qsizetype>> occurrences(QByteArrayView subject);
 
     // Bytes that every subject holding the text contains, for finding candidates with a byte

@@ -250,27 +250,40 @@ TEST(ExplanationSearch, TheViewerGetsTheCaptureThatMatchedWithEveryOccurrenceMar
 {
     const SearchRange range = fixture();
     WorkerPool workers;
+    RegexLibrary regex;
+    ASSERT_TRUE(regex.LoadRegexLibrary());
     struct Case {
-        const char* text;
+        const char* label;
+        QByteArray text;
+        bool useRegex, fuzzy;
         int capture;
-    } const cases[] = {{"SECOND", 2}, {"tools", 3}, {"common", 1}};
+        QByteArray marked; // what the one mark covers
+    } const cases[] = {
+        {"plain", "SECOND", false, false, 2, "SECOND"},
+        {"plain, case-blind", "tools", false, false, 3, "TOOLS"},
+        {"plain, first capture", "common", false, false, 1, "common"},
+        {"pattern: the match, not its line", "S.C[O]ND", true, false, 2, "SECOND"},
+        {"fuzzy: the characters whose folded form matched", sj(u"ＴＯＯＬｓ"), true, true, 3, "TOOLS"},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         HitList hits;
         SearchCriteria criteria;
         criteria.ExplanationText = c.text;
+        criteria.UseRegex = c.useRegex;
+        criteria.Fuzzy = c.fuzzy;
         criteria.Substring = "SOFT";
-        TSearchExec exec(workers, criteria, range, hits, nullptr, nullptr);
+        TSearchExec exec(workers, criteria, range, hits, &regex, nullptr);
         exec.Execute();
-        ASSERT_EQ(hits.HitCount(), 1) << c.text;
-        const auto shown = readHitExplanation(*hits.at(1), &criteria, nullptr);
-        ASSERT_TRUE(shown) << c.text;
-        EXPECT_EQ(shown->capture, c.capture) << c.text;
+        ASSERT_EQ(hits.HitCount(), 1);
+        const std::unique_ptr<RegexPattern> pattern = c.useRegex ? regex.compile(c.text, c.fuzzy) : nullptr;
+        const auto shown = readHitExplanation(*hits.at(1), &criteria, pattern.get());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->capture, c.capture);
         EXPECT_EQ(shown->captures, 3);
         EXPECT_TRUE(shown->bytes.startsWith(sj(u"データ名：SOFT.LZH\r\n")));
-        ASSERT_EQ(shown->marks.size(), 1u) << c.text;
-        EXPECT_EQ(
-            cp932::upperAscii(shown->bytes.mid(shown->marks[0].first, shown->marks[0].second - shown->marks[0].first)),
-            cp932::upperAscii(c.text));
+        ASSERT_EQ(shown->marks.size(), 1u);
+        EXPECT_EQ(shown->bytes.mid(shown->marks[0].first, shown->marks[0].second - shown->marks[0].first), c.marked);
         // Without the criteria (a later narrowing without the text) the matching line is marked.
         const auto plain = readHitExplanation(*hits.at(1), nullptr, nullptr);
         ASSERT_TRUE(plain);

@@ -97,6 +97,46 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"fuzzy class range", sj("^[ぁ-ん]+$"), true, sj("ひらカナ"), true},
                       MatchCase{"fuzzy keeps 0x5C trail", "\\\\", true, sj("ソフト表"), false}));
 
+struct FindCase {
+    const char* label;
+    QByteArray pattern;
+    bool fuzzy;
+    QByteArray text;
+    QList<QByteArray> found; // the bytes of `text` each match covers, in order
+};
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.label; }
+
+class RegexFindAll : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(RegexFindAll, GivesEachMatchAsTheBytesOfTheText)
+{
+    const FindCase& c = GetParam();
+    RegexLibrary regex;
+    ASSERT_TRUE(regex.LoadRegexLibrary());
+    const auto pattern = regex.compile(c.pattern, c.fuzzy);
+    ASSERT_TRUE(pattern && pattern->isValid());
+    QList<QByteArray> found;
+    for (const auto& [begin, end] : pattern->findAll(c.text))
+        found.append(c.text.mid(begin, end - begin));
+    EXPECT_EQ(found, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RegexFindAll,
+    ::testing::Values(
+        FindCase{"every match, left to right", "[0-9]+", false, "A12B3C", {"12", "3"}},
+        FindCase{"none", "Z", false, "ABC", {}},
+        FindCase{
+            "double-byte matches keep their characters", sj("ソ."), false, sj("xソフトソ表"), {sj("ソフ"), sj("ソ表")}},
+        FindCase{"empty matches are left out, the scan goes on past them", "X*", false, sj("aXX表X"), {"XX", "X"}},
+        FindCase{"fuzzy: half-width text under a full-width pattern",
+                 sj("ソフト"),
+                 true,
+                 sj("新ｿﾌﾄと新ソフト"),
+                 {sj("ｿﾌﾄ"), sj("ソフト")}},
+        FindCase{"fuzzy: a voiced pair is one character", sj("ガイ"), true, sj("xｶﾞｲﾄﾞ"), {sj("ｶﾞｲ")}},
+        FindCase{"fuzzy: case and width", sj("ＬＺＨ"), true, "a.lzh b.LZH", {"lzh", "LZH"}}));
+
 TEST(RegexLibrary, PatternThatDoesNotCompileMatchesNothing)
 {
     RegexLibrary regex;

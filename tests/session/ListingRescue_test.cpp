@@ -1,7 +1,8 @@
 // The recovery file of a listing that cannot be written back at a termination: its folder,
 // its name, its content.
-#include "AppTestSupport.h"
+#include "ListingFiles.h"
 #include "support/ScopedEnv.h"
+#include "support/TestEnv.h"
 
 #include "core/ListingFile.h"
 #include "platform/Errors.h"
