@@ -48,7 +48,7 @@ FolderStandin::Outcome FolderStandin::serve(const QString& dir, QString* error)
         return Outcome::TidewireRunning;
     const QString program = standinProgram(QCoreApplication::applicationDirPath());
     if (program.isEmpty()) {
-        *error = QStringLiteral("%1 is not installed beside quillmap").arg(StandinName);
+        *error = QStringLiteral("%1 がｲﾝｽﾄｰﾙされていません").arg(StandinName);
         return Outcome::Failed;
     }
     process_.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -58,7 +58,7 @@ FolderStandin::Outcome FolderStandin::serve(const QString& dir, QString* error)
 #endif
     process_.start(program, {QStringLiteral("--folder"), dir});
     if (!process_.waitForStarted(EndTimeoutMs)) {
-        *error = QStringLiteral("%1 could not be started: %2").arg(program, process_.errorString());
+        *error = QStringLiteral("%1 を起動できません: %2").arg(program, process_.errorString());
         return Outcome::Failed;
     }
     const QDeadlineTimer deadline(AnswerTimeoutMs);
@@ -69,13 +69,13 @@ FolderStandin::Outcome FolderStandin::serve(const QString& dir, QString* error)
             // Another Tidewire may have started meanwhile and been refused to the child.
             if (tidewireAnswers())
                 return Outcome::TidewireRunning;
-            *error = QStringLiteral("%1 ended (exit code %2) before it served the folder")
+            *error = QStringLiteral("%1 はﾌｫﾙﾀﾞを提供する前に終了しました (終了ｺｰﾄﾞ %2)")
                          .arg(StandinName)
                          .arg(process_.exitCode());
             return Outcome::Failed;
         }
     }
-    *error = QStringLiteral("%1 did not answer in time").arg(StandinName);
+    *error = QStringLiteral("%1 が時間内に応答しません").arg(StandinName);
     return Outcome::Failed;
 }
 

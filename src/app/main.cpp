@@ -8,6 +8,8 @@
 #include "TQmapMain.h"
 #include "TerminationSignals.h"
 
+#include "session/ListingSession.h"
+
 #include "comms/CommsMessages.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/NamedMutex.h"
@@ -20,7 +22,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
@@ -40,8 +44,10 @@ int signalRunningInstance()
 }
 
 // A log folder on the command line is served by a stand-in of Quillmap's own unless a Tidewire
-// runs; the window then starts on its current library as usual.
-void serveFolder(qm::FolderStandin& standin, const QString& dir)
+// runs; the window then starts on its current library as usual. A folder that cannot be served
+// gives the text of the box that says so once the window is up (a start from the desktop has no
+// terminal to read).
+QString serveFolder(qm::FolderStandin& standin, const QString& dir)
 {
     QString error;
     switch (standin.serve(dir, &error)) {
@@ -50,9 +56,9 @@ void serveFolder(qm::FolderStandin& standin, const QString& dir)
         std::fprintf(stderr, "quillmap: Tidewire is running already; using it, not the folder %s\n", qPrintable(dir));
         break;
     case qm::FolderStandin::Outcome::Failed:
-        std::fprintf(stderr, "quillmap: the folder %s cannot be served: %s\n", qPrintable(dir), qPrintable(error));
-        break;
+        return QStringLiteral("ﾛｸﾞﾌｫﾙﾀﾞ「%1」を開けません。\n%2").arg(QDir::toNativeSeparators(dir), error);
     }
+    return {};
 }
 
 } // namespace
@@ -109,8 +115,9 @@ int main(int argc, char** argv)
     // Declared before the window: the window still talks to it while it closes.
     qm::FolderStandin folderStandin;
     QStringList arguments = parser.positionalArguments();
+    QString folderProblem;
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isDir())
-        serveFolder(folderStandin, arguments.takeFirst());
+        folderProblem = serveFolder(folderStandin, arguments.takeFirst());
 
     qm::settings::registerFontSubstitutions();
     qm::QtPrompt prompt;
@@ -140,6 +147,12 @@ int main(int argc, char** argv)
         QObject::connect(&window, &qm::TQmapMain::autoBrowseEnded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         qm::logFirstPaintWithRows(); // for the start-up benchmark, when it asks
         window.show();
+        if (!folderProblem.isEmpty()) {
+            QTimer::singleShot(0, &window, [&] {
+                std::fprintf(stderr, "quillmap: %s\n", qPrintable(QString(folderProblem).replace(u'\n', u' ')));
+                window.session().runCommand([&] { prompt.alert(qm::BoxKind::Warning, folderProblem); });
+            });
+        }
         result = QApplication::exec();
         app.setMainWindow(nullptr);
         prompt.setParent(nullptr);

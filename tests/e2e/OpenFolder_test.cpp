@@ -4,10 +4,13 @@
 #include "support/StandinProcess.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -105,6 +108,40 @@ TEST_F(OpenFolder, WithATidewireRunningItSaysSoAndUsesThatOne)
     EXPECT_EQ(readWholeFile(firstForum), firstBefore);
     EXPECT_EQ(tidewire.process().state(), QProcess::Running);
     EXPECT_TRUE(answers(comms::TidewireWindowClass));
+}
+
+TEST_F(OpenFolder, AFolderThatCannotBeServedIsNamedAndTheBoxThatSaysSoDoesNotHoldTheProgram)
+{
+    ASSERT_FALSE(answers(comms::TidewireWindowClass));
+    // A program with no stand-in beside it (a link keeps it the same file, and its folder is
+    // the link's); the install's bin folder and PATH have none either.
+    const QString alone = test::sandboxDir() + QStringLiteral("/alone");
+    ASSERT_TRUE(QDir().mkpath(alone));
+    const QString program = alone + QStringLiteral("/quillmap");
+    const QByteArray built = QFile::encodeName(test::programPath(QStringLiteral("quillmap")));
+    if (::link(built.constData(), QFile::encodeName(program).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(built), program));
+    }
+    if (QFileInfo::exists(QStringLiteral(QM_INSTALL_BINDIR "/tidewire-standin"))
+        || !QStandardPaths::findExecutable(QStringLiteral("tidewire-standin")).isEmpty())
+        GTEST_SKIP() << "a tidewire-standin is installed on this machine";
+    quillmap.start(program, {log});
+    QByteArray err;
+    const QByteArray said = QStringLiteral("ﾛｸﾞﾌｫﾙﾀﾞ「%1」を開けません。").arg(log).toUtf8();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            err += quillmap.readAllStandardError();
+            return err.contains(said) || quillmap.state() == QProcess::NotRunning;
+        },
+        StartTimeoutMs))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("tidewire-standin がｲﾝｽﾄｰﾙされていません")) << err.toStdString();
+    // The box waits for the user; a termination answers it and the program ends as usual.
+    ASSERT_EQ(quillmap.state(), QProcess::Running);
+    quillmap.terminate();
+    ASSERT_TRUE(quillmap.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(quillmap.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillmap.exitCode(), 0);
 }
 
 } // namespace
