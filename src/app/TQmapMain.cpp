@@ -6,6 +6,8 @@
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/organizer/OrganizerPresenter.h"
+#include "app/reservations/ReservationPresenter.h"
 
 #include "app/datalist/DataListPresenter.h"
 
@@ -202,8 +204,14 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::NextTab, [this] { nextTab(); });
     commands_->bind(Command::PreviousTab, [this] { previousTab(); });
     commands_->bind(Command::Find, [this] { openFind(); });
-    bindReservationCommands();
+    reservations_ = new ReservationPresenter(
+        *this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_, services_.prompt, services_.shell,
+        {.resultTabShown = [this] { return tabControl_->currentIndex() == ResultTab; },
+         .trayFile = [this] { return archTray_->shownPath(); },
+         .rebuildTray = [this] { rebuildArchTray(); }});
     bindTrayCommands();
+    organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
+                                        [this] { dataList_->refreshSelection(); });
     commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
     commands_->bind(Command::ShowVersion, [this] { showVersion(); });
     commands_->checkBindings();
@@ -550,7 +558,7 @@ void TQmapMain::listingOpened(bool showFirst) { dataList_->listingOpened(showFir
 
 void TQmapMain::readerStarted()
 {
-    setOrganizerOffered(false);
+    organizer_->setOrganizerOffered(false);
     dataList_->readerStarted();
 }
 
@@ -561,7 +569,7 @@ void TQmapMain::recordChanged(int slot) { dataList_->recordChanged(slot); }
 void TQmapMain::readerFinished()
 {
     dataList_->readerFinished();
-    setOrganizerOffered(true);
+    organizer_->setOrganizerOffered(true);
 }
 
 void TQmapMain::repaintDataList() { fileTray_->viewport()->update(); }

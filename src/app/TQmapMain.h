@@ -8,9 +8,6 @@
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
 // find the window's parts by their object names.
 #include "AppServices.h"
-#include "pad/FileNameQuestion.h"
-#include "pad/ReservationCommands.h"
-#include "pad/ReservationMaker.h"
 #include "search/SearchCriteria.h"
 #include "search/SearchRange.h"
 #include "session/SessionView.h"
@@ -40,13 +37,14 @@ class HelpWindow;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
+class OrganizerPresenter;
 class PaneToggles;
+class ReservationPresenter;
 class StatusPanels;
 class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
 struct DataRecord;
-struct SelectedItem;
 class SearchCommandLock;
 class SearchDlgHost;
 enum class PageMove;
@@ -163,22 +161,8 @@ private:
     void loadToolbarPlace();
     void saveToolbarPlace();
 
-    // ---- reservations and the auto-pilot script (TQmapMainReservations.cpp) ---------------
-    // The reservation command of kind `tag` (0 download, 1 explanation, 2 forum download).
-    void reserve(ReservationKind kind);
-    void clearReservations();
-    // The flush as a command: a script that cannot be written is named in a warning box.
-    void flushReservations();
-    void editScript();
-    // Appends every pending reservation to the script and removes their marks; the failure
-    // text when the script could not be written (the reservations stay pending).
-    QString writeReservations();
-    void bindReservationCommands();
-    // The selected rows of the list in list order, with their records and "番号".
-    QList<SelectedItem> selectedItems() const;
-    void setRowMark(int row, int mark);
-    std::unique_ptr<FileNameQuestion> fileNames_;
-    std::unique_ptr<ReservationMaker> reservationMaker_;
+    // ---- reservations and the auto-pilot script -----------------------------------------------
+    ReservationPresenter* reservations_ = nullptr;
 
     void buildWidgets();
     void buildMenus();
@@ -244,9 +228,7 @@ private:
     // keeps fewer than a few rows.
     int bottomArchTrayHeight() const;
     void bindTrayCommands();
-    void organizeExplanations();
-    void tidyExplanationFile();
-    void setOrganizerOffered(bool offered);
+    OrganizerPresenter* organizer_ = nullptr;
     QTimer* archFindTimer_ = nullptr;
     int archFindRow_ = -1;             // the row ArchFindTimer was started for
     QObject* trayRoomWatch_ = nullptr; // resizes the tray below the list; goes before the widgets

@@ -61,8 +61,6 @@ private:
 void TQmapMain::bindTrayCommands()
 {
     commands_->bind(Command::CopyIntroduction, [this] { copyIntroduction(); });
-    commands_->bind(Command::OrganizeExplanations, [this] { organizeExplanations(); });
-    setOrganizerOffered(false); // until a reader has finished
 
     archFindTimer_ = new QTimer(this);
     archFindTimer_->setObjectName(QStringLiteral("ArchFindTimer"));

@@ -36,7 +36,6 @@ namespace qm {
 class TQmapMainTestAccess final {
 public:
     static bool archDockedRight(const TQmapMain& w) { return w.archDockedRight_; }
-    static void organizeExplanationFile(TQmapMain& w) { w.tidyExplanationFile(); }
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 // The window's introduction text on the clipboard, its download tray beside the viewer and
 // the explanation file organizer as a command.
 #include "AppTestSupport.h"
+#include "app/organizer/OrganizerPresenter.h"
 
 #include "core/ExplanationFile.h"
 #include "pad/IntroductionText.h"
@@ -360,6 +361,10 @@ QStringList openViewer()
     return {sampleListing()};
 }
 
+// The organizer's run as its presenter offers it, also while its command is disabled: the run
+// itself refuses.
+void organize(TestWindow& w) { w->findChild<OrganizerPresenter*>()->tidyExplanationFile(); }
+
 struct OrganizerWindow : TrayWindow {
     OrganizerWindow() : TrayWindow(openViewer())
     {
@@ -369,7 +374,6 @@ struct OrganizerWindow : TrayWindow {
     {
         return showAndSettle() && waitFor([this] { return !session().readerRunning(); }, 10000);
     }
-    void organize() { Access::organizeExplanationFile(*window); }
     QAction* organizer() { return command(Command::OrganizeExplanations); }
     QString lfd;
 };
@@ -385,7 +389,7 @@ TEST(TQmapMainOrganize, OfferedOnlyOnceTheReaderHasFinished)
     EXPECT_FALSE(w.organizer()->isEnabled());
     // Not even run directly while the reader writes the ranges.
     w.prompt.clearEvents();
-    w.organize();
+    organize(w);
     EXPECT_EQ(readAll(w.lfd), sampleExplanations());
     EXPECT_EQ(w.prompt.beeps(), std::vector<BeepKind>({BeepKind::Default}));
     ASSERT_TRUE(waitFor([&] { return !w.session().readerRunning(); }, 10000));
@@ -420,14 +424,16 @@ TEST(TQmapMainOrganize, WarnsWithoutAListingOrAnExplanationFile)
 {
     TrayWindow none;
     ASSERT_TRUE(none.showAndSettle());
-    TestWindow::Access::organizeExplanationFile(*none);
+    EXPECT_FALSE(none.command(Command::OrganizeExplanations)->isEnabled());
+    organize(none);
     EXPECT_EQ(none.prompt.boxTexts(), QStringList{QStringLiteral("処理するﾌｧｲﾙが読み込まれていません")});
     EXPECT_EQ(none.prompt.beeps(), std::vector<BeepKind>({BeepKind::Warning}));
     none.window.reset();
 
     TrayWindow noFile({sampleListing()});
     ASSERT_TRUE(noFile.showAndSettle());
-    TestWindow::Access::organizeExplanationFile(*noFile);
+    EXPECT_FALSE(noFile.command(Command::OrganizeExplanations)->isEnabled());
+    organize(noFile);
     EXPECT_EQ(noFile.prompt.boxTexts(), QStringList{QStringLiteral("処理する説明文ﾌｧｲﾙがありません")});
     EXPECT_FALSE(QFileInfo::exists(ExplanationPathFor(noFile.session().context().CurrentLogFile)));
 }
@@ -439,7 +445,7 @@ TEST(TQmapMainOrganize, AFileGrownSinceItWasReadIsLeftAlone)
     // Tidewire captured another explanation meanwhile.
     const QByteArray grown = sampleExplanations() + explanationBlock(QStringLiteral("echo.lzh"), 5, 1);
     writeSandboxFile(QStringLiteral("logs/sample.LFD"), grown);
-    w.organize();
+    w.organizer()->trigger();
     ASSERT_EQ(w.prompt.boxes().size(), 1u);
     EXPECT_EQ(w.prompt.boxes()[0].box, BoxKind::Warning);
     EXPECT_TRUE(w.prompt.boxes()[0].text.contains(QDir::toNativeSeparators(w.lfd)));
@@ -461,7 +467,7 @@ TEST(TQmapMainOrganize, AFailedWriteKeepsTheOldFileAndRangesAndTellsTheUser)
     struct rlimit limited = saved;
     limited.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    w.organize();
+    w.organizer()->trigger();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 

@@ -56,7 +56,8 @@ void DataListPresenter::watchList()
 {
     list_.installEventFilter(this);
     viewer_.installEventFilter(this);
-    connect(&list_, &FileTray::itemChanged, this, [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
+    connect(&list_, &FileTray::itemChanged, this,
+            [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
     connect(&list_, &FileTray::columnClicked, this,
             [this](int column) { runCommand([=, this] { sortByColumn(column); }); });
     connect(&list_, &FileTray::mousePressed, this,
@@ -284,8 +285,7 @@ bool DataListPresenter::listKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 
 bool DataListPresenter::scrollViewerPage(bool down) { return viewer_.ScrollViewerPage(down); }
 
-void DataListPresenter::listMousePressed(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                                         const QPoint& pos)
+void DataListPresenter::listMousePressed(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, const QPoint& pos)
 {
     if (list_.rowAt(pos) >= 0)
         return;

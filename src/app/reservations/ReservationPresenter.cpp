@@ -1,0 +1,111 @@
+#include "ReservationPresenter.h"
+
+#include "app/frame/MainCommands.h"
+#include "app/frame/MainToolbar.h"
+
+#include "core/ui/FileTray.h"
+#include "pad/ReservationFlush.h"
+#include "pad/ReservationMaker.h"
+#include "pad/ScriptFile.h"
+#include "pad/ui/TFileInputForm.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "session/ListingSession.h"
+#include "settings/Settings.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+namespace qm {
+
+ReservationPresenter::ReservationPresenter(QWidget& window, ListingSession& session, CommandSet& commands,
+                                           MainToolbar& toolbar, FileTray& list, const settings::Settings& tidewire,
+                                           Prompt& prompt, Shell& shell, ReservationHooks hooks)
+    : QObject(&window),
+      session_(session),
+      list_(list),
+      tidewire_(tidewire),
+      prompt_(prompt),
+      shell_(shell),
+      hooks_(std::move(hooks)),
+      fileNames_(std::make_unique<DialogFileNameQuestion>(&window)),
+      reservationMaker_(
+          std::make_unique<ReservationMaker>([] { return AskScriptName(); }, tidewire_, prompt_, *fileNames_))
+{
+    setObjectName(QStringLiteral("ReservationPresenter"));
+    // Before another listing opens and at the close: a script that cannot be written stops the
+    // switch, so the reservations are not released with the listing.
+    session_.setReservationFlush([this] {
+        if (const QString failure = writeReservations(); !failure.isEmpty())
+            throw FileError(failure);
+    });
+
+    for (const Command c : {Command::ReserveDownload, Command::ReserveForumDownload, Command::ReserveExplanation}) {
+        const ReservationKind kind = *commandSpec(c).kind;
+        commands.bind(c, [this, kind] { reserve(kind); });
+    }
+    commands.bind(Command::ClearReservations, [this] { clearReservations(); });
+    commands.bind(Command::FlushReservations, [this] { flushReservations(); });
+    commands.bind(Command::EditScript, [this] { editScript(); });
+
+    // Binding enabled the forum download button: it starts disabled until a single selection
+    // of a file-find item with its explanation read.
+    toolbar.setForumDownloadEnabled(false);
+}
+
+ReservationPresenter::~ReservationPresenter() = default;
+
+QList<SelectedItem> ReservationPresenter::selectedItems() const
+{
+    const FileTrayModel& model = list_.trayModel();
+    QList<SelectedItem> items;
+    for (const int row : list_.selectedRows())
+        items.append({row, model.recordAt(row), model.rowAt(row).number});
+    return items;
+}
+
+void ReservationPresenter::setRowMark(int row, int mark) { list_.trayModel().setOverlay(row, mark); }
+
+QString ReservationPresenter::scriptPath() const
+{
+    return ScriptFilePath(AskScriptName(), tidewire_, settings::TidewirePadName);
+}
+
+void ReservationPresenter::reserve(ReservationKind kind)
+{
+    const ListingContext& context = session_.context();
+    reservationMaker_->setForumTitle(context.CurrentForumTitle);
+    const ReservationPlace place{.fileFindContext = context.IsFileFindContext,
+                                 .resultTabShown = hooks_.resultTabShown()};
+    ReserveSelected(kind, selectedItems(), place, *reservationMaker_, prompt_,
+                    [this](int row, int mark) { setRowMark(row, mark); });
+    // A taken name may have been settled by deleting that file: the tray no longer offers it.
+    if (const QString shown = hooks_.trayFile(); !shown.isEmpty() && !QFileInfo::exists(shown))
+        hooks_.rebuildTray();
+}
+
+void ReservationPresenter::clearReservations()
+{
+    ClearSelected(selectedItems(), prompt_, [this](int row, int mark) { setRowMark(row, mark); });
+}
+
+QString ReservationPresenter::writeReservations()
+{
+    FileTrayModel& model = list_.trayModel();
+    const FlushResult result =
+        qm::FlushReservations(scriptPath(), &session_.table(), &session_.hitList(), [&](DataRecord& record) {
+            if (const int row = model.rowOf(&record); row >= 0)
+                model.setOverlay(row, NoMark);
+        });
+    return result.written ? QString() : result.failure;
+}
+
+void ReservationPresenter::flushReservations()
+{
+    if (const QString failure = writeReservations(); !failure.isEmpty())
+        prompt_.alert(BoxKind::Warning, failure);
+}
+
+void ReservationPresenter::editScript() { EditScriptFile(scriptPath(), tidewire_, shell_); }
+
+} // namespace qm
