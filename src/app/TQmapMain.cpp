@@ -1,13 +1,17 @@
 #include "TQmapMain.h"
 
+#include "app/browse/AutoBrowsePresenter.h"
 #include "app/frame/MainCommands.h"
 #include "app/frame/MainToolbar.h"
 #include "app/frame/PaneToggles.h"
 #include "app/frame/StatusPanels.h"
 #include "app/frame/ToolbarPlacement.h"
 #include "app/frame/WindowPlace.h"
+#include "app/frame/WindowStyles.h"
+#include "app/help/HelpPresenter.h"
 #include "app/organizer/OrganizerPresenter.h"
 #include "app/reservations/ReservationPresenter.h"
+#include "app/settings/SettingsPresenter.h"
 
 #include "app/datalist/DataListPresenter.h"
 
@@ -17,12 +21,9 @@
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
 #include "pad/ui/ArchTray.h"
-#include "platform/NamedMutex.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
 #include "session/ListingSession.h"
-#include "settings/SlotStyles.h"
-#include "settings/WindowStyle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,6 +181,7 @@ void TQmapMain::buildWidgets()
     fileLayout->addWidget(archTray_);
 
     setCentralWidget(central);
+    styles_ = std::make_unique<WindowStyles>(StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, archTray_});
 
     status_ = new StatusPanels(this);
     setStatusBar(status_);
@@ -194,8 +196,12 @@ void TQmapMain::buildWidgets()
 
 void TQmapMain::bindCommands()
 {
-    commands_->bind(Command::OpenSettings, [this] { openSettings(); });
-    commands_->bind(Command::Uninstall, [this] { uninstall(); });
+    SettingsHooks settingsHooks;
+    settingsHooks.readPageSize = [this] { readPageSize(); };
+    settingsHooks.applyArchTrayWidth = [this](int size) { applyArchTrayWidth(size); };
+    settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
+    settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
+                                               services_.prompt, *this, std::move(settingsHooks));
     commands_->bind(Command::Quit, [this] { closeWindow(); });
     commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
@@ -212,8 +218,10 @@ void TQmapMain::bindCommands()
     bindTrayCommands();
     organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
                                         [this] { dataList_->refreshSelection(); });
-    commands_->bind(Command::ShowHelp, [this] { showHelpContents(); });
-    commands_->bind(Command::ShowVersion, [this] { showVersion(); });
+    browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
+                                      [this] { return endpoint_ ? endpoint_->handle() : WindowHandle(0); });
+    connect(browse_, &AutoBrowsePresenter::browsingEnded, this, &TQmapMain::autoBrowseEnded);
+    help_ = new HelpPresenter(*commands_, *this, services_.programPath);
     commands_->checkBindings();
 }
 
@@ -222,6 +230,7 @@ void TQmapMain::buildDataList()
     DataListHooks hooks;
     hooks.viewerEnabled = [this] { return viewerEnabled(); };
     hooks.toggleViewer = [this] { toggleViewer(); };
+    hooks.openOnClick = [this] { return styles_->win98UI(); };
     hooks.applyListingStyle = [this] { applySlotStyle(fileTray_, 1, true); };
     hooks.showListingTab = [this] {
         pageContPanel_->hide();
@@ -292,36 +301,9 @@ void TQmapMain::buildToolbar()
 
 // ---- styles ------------------------------------------------------------------------------
 
-void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont)
-{
-    const QColor background = colorFromCode(windowColors_[static_cast<size_t>(slot)]);
-    const SlotFont& f = windowFonts_[static_cast<size_t>(slot)];
-    const QColor text = colorFromCode(f.color);
-    if (auto* tray = qobject_cast<FileTray*>(widget)) {
-        tray->applyStyle(withFont ? fontFromSlot(f) : tray->font(), background, text);
-        return;
-    }
-    if (withFont)
-        widget->setFont(fontFromSlot(f));
-    QPalette p = widget->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Base, background);
-        if (withFont)
-            p.setColor(group, QPalette::Text, text);
-    }
-    widget->setPalette(p);
-}
+void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont) { styles_->applySlot(widget, slot, withFont); }
 
-void TQmapMain::applyStyles()
-{
-    applySlotStyle(fileTray_, dataListStyleSlot(tabControl_->currentIndex() <= 0), true);
-    applySlotStyle(inspector_, 0, true);
-    const SlotFont& viewerFont = windowFonts_[3];
-    explEdit_->applyStyle(fontFromSlot(viewerFont), colorFromCode(windowColors_[3]), colorFromCode(viewerFont.color));
-    applySlotStyle(archTray_, 3, false);
-}
-
-QFont TQmapMain::inspectorFont() const { return fontFromSlot(windowFonts_[0]); }
+QFont TQmapMain::inspectorFont() const { return styles_->inspectorFont(); }
 
 // ---- lifecycle ---------------------------------------------------------------------------
 
@@ -335,19 +317,12 @@ void TQmapMain::FormCreate()
     tidewire_.writeText(TidewireQmap, QDir::toNativeSeparators(services_.programPath));
     tidewire_.writeText(TidewireQmapUse, QStringLiteral("1"));
 
-    dataList_->setWin98UI(own_.read(settings::Win98UI));
-
-    for (int i = 0; i < SlotCount; ++i) {
-        const SlotStyle s = own_.readSlot(i);
-        windowColors_[static_cast<size_t>(i)] = s.color;
-        windowFonts_[static_cast<size_t>(i)] = s.font;
-    }
-    applyStyles();
+    styles_->load(own_);
+    styles_->apply();
 
     applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
-    panes_->setFullChangeMode(own_.read(FullChange));
     readPageSize();
 
     if (const auto tidewire = CommsLink::find())
@@ -364,7 +339,7 @@ void TQmapMain::showEvent(QShowEvent* event)
 void TQmapMain::FormShow()
 {
     if (!firstShow_) {
-        checkAutoBrowse();
+        browse_->relabelExitItem();
         return;
     }
     status_->layOutFirst();
@@ -412,16 +387,7 @@ void TQmapMain::firstShowContext()
     const bool taken = session_->takeFirstContext(services_.arguments);
     markContextInInspector();
     if (taken)
-        checkAutoBrowse();
-}
-
-void TQmapMain::checkAutoBrowse()
-{
-    if (!NamedMutex::exists(comms::AutoBrowseMutex))
-        return;
-    QAction* close = (*commands_)[Command::Quit];
-    close->setText(QStringLiteral("自動観覧を進める(&P)"));
-    close->setShortcut(QKeySequence(Qt::Key_Escape));
+        browse_->relabelExitItem();
 }
 
 void TQmapMain::closeEvent(QCloseEvent* event)
@@ -436,22 +402,7 @@ void TQmapMain::closeEvent(QCloseEvent* event)
     }
 }
 
-bool TQmapMain::FormCloseQuery()
-{
-    if (!session_->closeAtExit())
-        return false;
-    // A termination ends the program also while automatic browsing would keep it.
-    if (!session_->terminationRequested() && NamedMutex::exists(comms::AutoBrowseMutex)) {
-        hide();
-        if (session_->context().NotifyCommsOnClose) {
-            if (const auto tidewire = CommsLink::find())
-                tidewire->post(comms::CloseNotice, 0, endpoint_ ? endpoint_->handle() : 0);
-        }
-        startAutoBrowseWatch();
-        return false;
-    }
-    return true;
-}
+bool TQmapMain::FormCloseQuery() { return browse_->queryClose(); }
 
 void TQmapMain::FormDestroy()
 {
@@ -479,8 +430,7 @@ void TQmapMain::FormDestroy()
         const auto widths = fileTray_->columnWidths();
         for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
             own.write(columnWidth(c), widths[static_cast<size_t>(c)]);
-        for (int i = 0; i < SlotCount; ++i)
-            own.writeSlot(i, SlotStyle{windowColors_[static_cast<size_t>(i)], windowFonts_[static_cast<size_t>(i)]});
+        styles_->save(own);
     });
     // The toolbar's place has its own subkey and its own writes.
     saveToolbarPlace();
@@ -510,7 +460,7 @@ void TQmapMain::activated(bool contextChanged)
     }
     // A walk may have begun while the window stayed open: no show comes to relabel the exit
     // item, and the first Esc must already move on.
-    checkAutoBrowse();
+    browse_->relabelExitItem();
 }
 
 void TQmapMain::terminate() { session_->requestTermination(); }
@@ -527,6 +477,8 @@ void TQmapMain::closeWindow() { close(); }
 void TQmapMain::runCommand(const std::function<void()>& command) { session_->runCommand(command); }
 
 void TQmapMain::reportError(const std::exception& error) { session_->reportError(error); }
+
+void TQmapMain::showHelp(const QString& topic) { help_->showHelp(topic); }
 
 // ---- SessionView -------------------------------------------------------------------------
 

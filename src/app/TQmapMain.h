@@ -29,21 +29,24 @@ class QTimer;
 namespace qm {
 
 class ArchTray;
+class AutoBrowsePresenter;
 class CommandSet;
 class DataListPresenter;
 class ExplanationViewer;
 class FileTray;
-class HelpWindow;
+class HelpPresenter;
 class ListingSession;
 class MainToolbar;
 class NIFTYInspector;
 class OrganizerPresenter;
 class PaneToggles;
 class ReservationPresenter;
+class SettingsPresenter;
 class StatusPanels;
 class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
+class WindowStyles;
 struct DataRecord;
 class SearchCommandLock;
 class SearchDlgHost;
@@ -114,11 +117,8 @@ private:
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
 
-    // ---- settings dialog and uninstall (TQmapMainSettings.cpp) ---------------------------------
-    // Opens the settings dialog modally; its OK changes the window as EnvChoices says.
-    void openSettings();
-    // Removes the program's settings store after two confirmations, then closes the window.
-    void uninstall();
+    // ---- settings dialog and uninstall -----------------------------------------------------
+    SettingsPresenter* settingsPresenter_ = nullptr;
 
     // ---- SessionView ------------------------------------------------------------------------
     void beginWait() override;
@@ -154,9 +154,6 @@ private:
     // After the context changed without the inspector (first show, activation): the tree, when
     // read, expands the context's forum and draws its library open, the one before closed.
     void markContextInInspector();
-    // Automatic browsing hid the window instead of closing it; the window is shown again by
-    // the next activation.
-    void startAutoBrowseWatch();
     // Toolbar dock positions, loaded at creation and saved at destruction.
     void loadToolbarPlace();
     void saveToolbarPlace();
@@ -170,10 +167,8 @@ private:
     void buildToolbar();
     // Binds each handled command of the table to its handler, run as a command.
     void bindCommands();
-    void applyStyles();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
-    void checkAutoBrowse();
     bool viewerEnabled() const;
     void clearArchTray();
     void takeScreenshot();
@@ -193,9 +188,8 @@ private:
 
     // The tab of the search results, "検索" (tab 0 is the listing).
     static constexpr int ResultTab = 1;
-    // Window slots: 0 inspector, 1 data list, 2 search list, 3 viewer and download tray.
-    std::array<quint32, settings::SlotCount> windowColors_{};
-    std::array<settings::SlotFont, settings::SlotCount> windowFonts_{};
+    // The slot styles and the Windows 98 look.
+    std::unique_ptr<WindowStyles> styles_;
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
@@ -245,12 +239,8 @@ public:
     // contents. The dialogs' help buttons lead here.
     void showHelp(const QString& topic = {});
 private:
-    // Once automatic browsing has ended, closes the window, which then ends the program.
-    void checkAutoBrowseEnded();
-    void showHelpContents();
-    void showVersion();
-    QTimer* autoBrowseWatchTimer_ = nullptr; // created by the first close during browsing
-    HelpWindow* helpWindow_ = nullptr;
+    AutoBrowsePresenter* browse_ = nullptr;
+    HelpPresenter* help_ = nullptr;
 
     // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
 public:

@@ -67,17 +67,9 @@ void DataListPresenter::watchList()
     connect(&list_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex&) { runCommand([this] { openExplanation(); }); });
     connect(&list_, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-        if (win98UI_)
+        if (hooks_.openOnClick())
             runCommand([this] { openExplanation(); });
     });
-}
-
-void DataListPresenter::setWin98UI(bool on)
-{
-    win98UI_ = on;
-    if (on)
-        list_.setHotTracking(true);
-    viewer_.setWin98UI(on);
 }
 
 void DataListPresenter::runCommand(const std::function<void()>& command) { session_.runCommand(command); }

@@ -33,6 +33,8 @@ struct DataListHooks {
     std::function<bool()> viewerEnabled;
     // The viewer toggle, as its menu item runs it.
     std::function<void()> toggleViewer;
+    // Does a click on a row open its explanation (the Windows 98 look)?
+    std::function<bool()> openOnClick;
     // The list's font and colours for a listing (its window slot).
     std::function<void()> applyListingStyle;
     // A listing was filled: the listing's tab, chosen quietly, without the result page bar.
@@ -79,8 +81,6 @@ public:
     // The rows were replaced by another feature (a result page): the record shown last is gone,
     // and the file name shown with it.
     void rowsReplaced();
-    // The Win98 interface: hot tracking, a click opens the explanation, the viewer's own ways.
-    void setWin98UI(bool on);
 
     // The download file name of a record, as status panel 2 shows it.
     static QString downloadFileName(const DataRecord& record);
@@ -117,7 +117,6 @@ private:
     Prompt& prompt_;
     DataListHooks hooks_;
     QMenu* popupMenu_ = nullptr;
-    bool win98UI_ = false;
     // Per-column sort direction of the next click; never stored.
     std::array<bool, 8> sortDescending_{};
     SelectionChangeFilter changes_;

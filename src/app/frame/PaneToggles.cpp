@@ -18,7 +18,8 @@ PaneToggles::PaneToggles(PaneWidgets widgets, PaneHooks hooks, Settings& setting
       w_(widgets),
       hooks_(std::move(hooks)),
       settings_(settings),
-      prompt_(prompt)
+      prompt_(prompt),
+      fullChangeMode_(settings.read(FullChange))
 {
     paneWidth_ = w_.inspectorPanel->width();
     // The pane and the list keep their size when the window or the panel changes; the file

@@ -62,7 +62,8 @@ public:
                 QObject* parent = nullptr);
 
     // FullChangeMode, the window's one copy of it: the viewer replaces the data list (true) or
-    // shares the panel (false). The settings dialog changes it; each toggle takes it as it is then.
+    // shares the panel (false). Read from "FullChange" at construction; the settings dialog
+    // changes it; each toggle takes it as it is then.
     bool fullChangeMode() const { return fullChangeMode_; }
     void setFullChangeMode(bool on) { fullChangeMode_ = on; }
 
@@ -99,7 +100,7 @@ private:
     PaneHooks hooks_;
     settings::Settings& settings_;
     Prompt& prompt_;
-    bool fullChangeMode_ = true;
+    bool fullChangeMode_;
     int paneWidth_ = 0;
     int hiddenTrayHeight_ = 0;
 };
