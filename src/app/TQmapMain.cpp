@@ -12,6 +12,7 @@
 #include "app/organizer/OrganizerPresenter.h"
 #include "app/reservations/ReservationPresenter.h"
 #include "app/settings/SettingsPresenter.h"
+#include "app/tray/DownloadTrayPresenter.h"
 
 #include "app/datalist/DataListPresenter.h"
 
@@ -82,8 +83,6 @@ TQmapMain::~TQmapMain()
     // The endpoint's handler refers to this window: stop it before anything else goes.
     delete endpoint_;
     endpoint_ = nullptr;
-    delete trayRoomWatch_;
-    trayRoomWatch_ = nullptr;
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
     session_->stopReader();
@@ -177,11 +176,15 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
-    fileLayout->addWidget(archTray_);
+    // The download tray, on the panel's right edge: made with the panel, so that it keeps its
+    // place in the focus chain.
+    tray_ = new DownloadTrayPresenter(*session_, *commands_, services_.prompt, services_.shell,
+                                      {*filePanel_, *tabControl_, *pageContPanel_, *fileTray_, *fileSplitter_},
+                                      {.refreshSelection = [this] { dataList_->refreshSelection(); }}, this);
 
     setCentralWidget(central);
-    styles_ = std::make_unique<WindowStyles>(StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, archTray_});
+    styles_ = std::make_unique<WindowStyles>(
+        StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, &tray_->archTray()});
 
     status_ = new StatusPanels(this);
     setStatusBar(status_);
@@ -198,7 +201,7 @@ void TQmapMain::bindCommands()
 {
     SettingsHooks settingsHooks;
     settingsHooks.readPageSize = [this] { readPageSize(); };
-    settingsHooks.applyArchTrayWidth = [this](int size) { applyArchTrayWidth(size); };
+    settingsHooks.applyArchTrayWidth = [this](int size) { tray_->applyArchTrayWidth(size); };
     settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
     settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
                                                services_.prompt, *this, std::move(settingsHooks));
@@ -213,9 +216,8 @@ void TQmapMain::bindCommands()
     reservations_ = new ReservationPresenter(
         *this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_, services_.prompt, services_.shell,
         {.resultTabShown = [this] { return tabControl_->currentIndex() == ResultTab; },
-         .trayFile = [this] { return archTray_->shownPath(); },
-         .rebuildTray = [this] { rebuildArchTray(); }});
-    bindTrayCommands();
+         .trayFile = [this] { return tray_->archTray().shownPath(); },
+         .rebuildTray = [this] { dataList_->refreshSelection(); }});
     organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
                                         [this] { dataList_->refreshSelection(); });
     browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
@@ -237,9 +239,9 @@ void TQmapMain::buildDataList()
         const QSignalBlocker block(tabControl_);
         tabControl_->setCurrentIndex(0);
     };
-    hooks.clearDownloadTray = [this] { clearArchTray(); };
-    hooks.showDownloadedFile = [this](const DataRecord& record) { showDownloadedFile(record); };
-    hooks.findDownloadedFileLater = [this](const DataRecord& record) { startArchFindTimer(record); };
+    hooks.clearDownloadTray = [this] { tray_->clearArchTray(); };
+    hooks.showDownloadedFile = [this](const DataRecord& record) { tray_->showDownloadedFile(record); };
+    hooks.findDownloadedFileLater = [this](const DataRecord& record) { tray_->startArchFindTimer(record); };
     hooks.showHitExplanation = [this](const DataRecord& hit) { showHitExplanation(hit); };
     hooks.offerForumDownload = [this](bool offered) {
         toolbar_->setForumDownloadEnabled(offered);
@@ -320,7 +322,7 @@ void TQmapMain::FormCreate()
     styles_->load(own_);
     styles_->apply();
 
-    applyArchTrayWidth(own_.read(ArchTrayWidth));
+    tray_->applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     readPageSize();

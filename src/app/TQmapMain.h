@@ -28,10 +28,10 @@ class QTimer;
 
 namespace qm {
 
-class ArchTray;
 class AutoBrowsePresenter;
 class CommandSet;
 class DataListPresenter;
+class DownloadTrayPresenter;
 class ExplanationViewer;
 class FileTray;
 class HelpPresenter;
@@ -71,10 +71,6 @@ public:
     void reportError(const std::exception& error);
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
-    // A new "ArchTrayWidth": the download tray's width while it is docked beside the viewer,
-    // its height while it is docked below the list. The current one of the two is archTraySize.
-    void applyArchTrayWidth(int size);
-    int archTraySize() const;
 
     // The listing session the window draws, and the window's commands (menus, pop-ups, toolbar).
     ListingSession& session() { return *session_; }
@@ -140,11 +136,6 @@ private:
     QFont inspectorFont() const override;
 
     // ---- the window's parts of the listing -------------------------------------------------
-    // Shows the record's file of the download folder in the download tray, docked beside the
-    // viewer (below the list when the viewer is off); false when there is no such file.
-    bool showDownloadedFile(const DataRecord& record);
-    // The download tray's delayed lookup: remembers the selected row and starts ArchFindTimer.
-    void startArchFindTimer(const DataRecord& record);
     // A hit found through its explanation: the capture that matched, the text marked; false
     // when there is none to show.
     bool showHitExplanation(const DataRecord& hit);
@@ -170,7 +161,6 @@ private:
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
     bool viewerEnabled() const;
-    void clearArchTray();
     void takeScreenshot();
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
@@ -204,7 +194,6 @@ private:
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
-    ArchTray* archTray_ = nullptr;
     StatusPanels* status_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
     ToolbarPlacement* toolbarPlacement_ = nullptr;
@@ -212,23 +201,8 @@ private:
     CommandSet* commands_ = nullptr;
 
     // ---- introduction text, download tray, explanation organizer ---------------------------
-    void copyIntroduction();
-    void findDownloadedFile();
-    // The tray built again for the list's current selection, also when it has not changed.
-    void rebuildArchTray();
-    void dockArchTray(bool right);
-    // The tray's height below the list: its own height (archTrayHeight_) where that fits, at
-    // most a third of the room it shares with the list, and never so much that the list
-    // keeps fewer than a few rows.
-    int bottomArchTrayHeight() const;
-    void bindTrayCommands();
+    DownloadTrayPresenter* tray_ = nullptr;
     OrganizerPresenter* organizer_ = nullptr;
-    QTimer* archFindTimer_ = nullptr;
-    int archFindRow_ = -1;             // the row ArchFindTimer was started for
-    QObject* trayRoomWatch_ = nullptr; // resizes the tray below the list; goes before the widgets
-    bool archDockedRight_ = true;
-    int archTrayWidth_ = 100;  // while docked beside the viewer
-    int archTrayHeight_ = 309; // while docked below the list
 
     // ---- automatic browsing's watch, help and the version dialog ---------------------------
 signals:

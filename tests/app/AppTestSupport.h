@@ -30,16 +30,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace qm {
-
-// What the tests still reach inside the main window (a friend of TQmapMain).
-class TQmapMainTestAccess final {
-public:
-    static bool archDockedRight(const TQmapMain& w) { return w.archDockedRight_; }
-};
-
-} // namespace qm
-
 namespace qm::test {
 
 // Starts the process's settings of the program afresh (a test binary runs many windows).
@@ -86,7 +76,6 @@ struct TestWindow {
             throw std::logic_error(std::string("no part named ") + objectName);
         return *found;
     }
-    using Access = TQmapMainTestAccess;
     ListingSession& session() { return window->session(); }
     QAction* command(Command command) { return window->commands()[command]; }
     // The command's action in `place` (a pop-up, the toolbar).
