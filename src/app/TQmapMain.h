@@ -19,7 +19,6 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QSplitter;
 class QTabBar;
 class QTimer;
@@ -28,6 +27,7 @@ namespace qm {
 
 class AutoBrowsePresenter;
 class CommandSet;
+class DataListPresenter;
 class DownloadTrayPresenter;
 class ExplanationViewer;
 class FileTray;
@@ -63,9 +63,6 @@ public:
     void terminate();
     // The general error report for an error that escaped an event handler.
     void reportError(const std::exception& error);
-    // Shows the list's selection again (status, tray, viewer, forum download), also when the
-    // list reported that row last: after the record itself changed.
-    void refreshSelection();
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
 
@@ -83,7 +80,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // ---- lifecycle ----------------------------------------------------------------------------
@@ -97,17 +93,10 @@ private:
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
 
-    // ---- data list handlers ---------------------------------------------------------------
-    void sortByColumn(int column);
-    void selectionChanged(int row);
-    // Space / Shift+Space / Up / Down for the list and the viewer; true when consumed.
-    bool listKeyPressed(int key, Qt::KeyboardModifiers modifiers);
-    void listMousePressed(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                          const QPoint& pos);
-    void openExplanation();
-    void listDoubleClicked();
-    // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
-    bool scrollViewerPage(bool down);
+    // ---- the data list (datalist/DataListPresenter) -----------------------------------------
+    // Creates it with its hooks into the other features; binds OpenExplanation.
+    void buildDataList();
+    DataListPresenter* dataList_ = nullptr;
 
     // ---- commands -------------------------------------------------------------------------
     void closeWindow();
@@ -141,12 +130,6 @@ private:
     QFont inspectorFont() const override;
 
     // ---- the window's parts of the listing -------------------------------------------------
-    // Download file name of a data name, shown in status panel 2 for the one selected row.
-    QString DataNameToFileName(const DataRecord& record) const;
-    // Status panel 2 for rows just filled: the file name of the one selected row, else blank.
-    void showSelectedFileName();
-    // Loads the record's explanation into the viewer.
-    void loadExplanation(const DataRecord& record);
     // Reads Tidewire's object tree into the inspector and runs `followUp` still under the
     // hourglass cursor; false (after its information box) when Tidewire is not running.
     bool LoadInspector(const std::function<void()>& followUp = {});
@@ -168,8 +151,6 @@ private:
     void bindCommands();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
-    void selectFirstRowMuted();
-    void moveSelection(int from, int to);
     bool viewerEnabled() const;
     void takeScreenshot();
     QString statusText(int panel) const;
@@ -188,10 +169,6 @@ private:
 
     // The slot styles and the Windows 98 look.
     std::unique_ptr<WindowStyles> styles_;
-    // Per-column sort direction of the next click; never stored.
-    std::array<bool, 8> sortDescending_{};
-    // The record of the row handled last by selectionChanged (rows move when sorted).
-    const DataRecord* lastChangedItem_ = nullptr;
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
@@ -207,7 +184,6 @@ private:
     MainToolbar* toolbar_ = nullptr;
     ToolbarPlacement* toolbarPlacement_ = nullptr;
     PaneToggles* panes_ = nullptr;
-    QMenu* fileTrayPopupMenu_ = nullptr;
     CommandSet* commands_ = nullptr;
 
     // ---- introduction text, download tray, explanation organizer ---------------------------

@@ -1,14 +1,13 @@
 #include "SearchPresenter.h"
 
 #include "SearchCommandLock.h"
+#include "app/datalist/DataListPresenter.h"
 #include "app/frame/MainCommands.h"
 #include "app/frame/StatusPanels.h"
 #include "comms/ui/NIFTYInspector.h"
 #include "comms/ui/ObjectItem.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
-#include "pad/DownloadFileName.h"
-#include "platform/Cp932.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/ui/WaitCursor.h"
@@ -269,7 +268,7 @@ bool SearchPresenter::showHitExplanation(const DataRecord& hit)
     viewer_.showMarkedExplanation(shown->bytes, shown->marks);
     if (shown->captures > 1)
         status_.setText(2,
-                        cp932::toUnicode(DataNameToFileName(hit.Name.view()))
+                        DataListPresenter::downloadFileName(hit)
                             + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
     return true;
 }
