@@ -21,7 +21,6 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabBar;
@@ -31,6 +30,7 @@ namespace qm {
 
 class AutoBrowsePresenter;
 class CommandSet;
+class DataListPresenter;
 class DownloadTrayPresenter;
 class ExplanationViewer;
 class FileTray;
@@ -69,9 +69,6 @@ public:
     void terminate();
     // The general error report for an error that escaped an event handler.
     void reportError(const std::exception& error);
-    // Shows the list's selection again (status, tray, viewer, forum download), also when the
-    // list reported that row last: after the record itself changed.
-    void refreshSelection();
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
 
@@ -89,7 +86,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // ---- lifecycle ----------------------------------------------------------------------------
@@ -103,17 +99,10 @@ private:
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
 
-    // ---- data list handlers ---------------------------------------------------------------
-    void sortByColumn(int column);
-    void selectionChanged(int row);
-    // Space / Shift+Space / Up / Down for the list and the viewer; true when consumed.
-    bool listKeyPressed(int key, Qt::KeyboardModifiers modifiers);
-    void listMousePressed(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                          const QPoint& pos);
-    void openExplanation();
-    void listDoubleClicked();
-    // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
-    bool scrollViewerPage(bool down);
+    // ---- the data list (datalist/DataListPresenter) -----------------------------------------
+    // Creates it with its hooks into the other features; binds OpenExplanation.
+    void buildDataList();
+    DataListPresenter* dataList_ = nullptr;
 
     // ---- commands -------------------------------------------------------------------------
     void closeWindow();
@@ -147,12 +136,6 @@ private:
     QFont inspectorFont() const override;
 
     // ---- the window's parts of the listing -------------------------------------------------
-    // Download file name of a data name, shown in status panel 2 for the one selected row.
-    QString DataNameToFileName(const DataRecord& record) const;
-    // Status panel 2 for rows just filled: the file name of the one selected row, else blank.
-    void showSelectedFileName();
-    // Loads the record's explanation into the viewer.
-    void loadExplanation(const DataRecord& record);
     // A hit found through its explanation: the capture that matched, the text marked; false
     // when there is none to show.
     bool showHitExplanation(const DataRecord& hit);
@@ -177,8 +160,6 @@ private:
     void bindCommands();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
-    void selectFirstRowMuted();
-    void moveSelection(int from, int to);
     bool viewerEnabled() const;
     void takeScreenshot();
     QString statusText(int panel) const;
@@ -199,10 +180,6 @@ private:
     static constexpr int ResultTab = 1;
     // The slot styles and the Windows 98 look.
     std::unique_ptr<WindowStyles> styles_;
-    // Per-column sort direction of the next click; never stored.
-    std::array<bool, 8> sortDescending_{};
-    // The record of the row handled last by selectionChanged (rows move when sorted).
-    const DataRecord* lastChangedItem_ = nullptr;
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
@@ -221,7 +198,6 @@ private:
     MainToolbar* toolbar_ = nullptr;
     ToolbarPlacement* toolbarPlacement_ = nullptr;
     PaneToggles* panes_ = nullptr;
-    QMenu* fileTrayPopupMenu_ = nullptr;
     CommandSet* commands_ = nullptr;
 
     // ---- introduction text, download tray, explanation organizer ---------------------------
