@@ -5,8 +5,6 @@
 // again reads the explanation file and rebuilds the download tray for nothing, so a report
 // counts only when the record of the one selected row differs from the one shown last. A caller
 // that knows the record itself changed shows the selection anyway and tells the filter (shown).
-#include <optional>
-
 namespace qm {
 
 struct DataRecord;
@@ -15,15 +13,24 @@ class SelectionChangeFilter final {
 public:
     // Does the selection need showing? `selected` is the record of the one selected row, null
     // when no row or several are selected. After forget() it always does.
-    bool needsShowing(const DataRecord* selected) const { return !shown_ || *shown_ != selected; }
+    bool needsShowing(const DataRecord* selected) const { return !known_ || shown_ != selected; }
     // The selection has been shown; `selected` as for needsShowing.
-    void shown(const DataRecord* selected) { shown_ = selected; }
+    void shown(const DataRecord* selected)
+    {
+        shown_ = selected;
+        known_ = true;
+    }
     // The rows were replaced: what was shown is gone, and a record's address may come back for
     // another record, which must not count as shown.
-    void forget() { shown_.reset(); }
+    void forget()
+    {
+        shown_ = nullptr;
+        known_ = false;
+    }
 
 private:
-    std::optional<const DataRecord*> shown_;
+    const DataRecord* shown_ = nullptr;
+    bool known_ = false; // shown_ holds what shows; not at first, nor after forget()
 };
 
 } // namespace qm
