@@ -412,6 +412,22 @@ bool TSearchControl::eventFilter(QObject* watched, QEvent* event)
 
 // ---- OK --------------------------------------------------------------------------------------
 
+QLineEdit* TSearchControl::unusablePattern(const SearchCriteria& c) const
+{
+    if (!c.UseRegex || !regex_.isLoaded())
+        return nullptr;
+    const std::pair<const QByteArray&, QLineEdit*> texts[] = {{c.Substring, searchSubEdit_},
+                                                              {c.ExplanationText, explanationEdit_}};
+    for (const auto& [pattern, edit] : texts) {
+        if (pattern.isEmpty())
+            continue;
+        const std::unique_ptr<RegexPattern> compiled = regex_.compile(pattern, c.Fuzzy);
+        if (compiled && !compiled->isValid())
+            return edit;
+    }
+    return nullptr;
+}
+
 CriteriaFields TSearchControl::fields() const
 {
     CriteriaFields f;
@@ -445,6 +461,17 @@ void TSearchControl::Button1Click()
             : field == CriteriaField::Month            ? monthEdit_
             : field == CriteriaField::Day              ? dayEdit_
                                                        : fileSizeEdit_;
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
+    if (QLineEdit* edit = unusablePattern(*built.criteria)) {
+        // The search would run and find nothing, with no word why.
+        const QString name = edit == searchSubEdit_ ? QStringLiteral("ﾃﾞｰﾀ名に含まれる文字列")
+                                                    : QStringLiteral("説明文に含まれる文字列");
+        host_.prompt().alert(
+            BoxKind::Warning,
+            QStringLiteral("「%1」は正規表現として正しくありません。書き方を確かめてください。").arg(name));
         edit->setFocus();
         edit->selectAll();
         return;

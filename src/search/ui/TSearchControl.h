@@ -102,6 +102,9 @@ private:
     void Button1Click();
     void AddButtonClick();
     CriteriaFields fields() const;
+    // The text field whose regular expression does not compile; null when both do (or no
+    // regular expression is asked for).
+    QLineEdit* unusablePattern(const SearchCriteria& criteria) const;
 
     // The range list's item for `entry`, appended.
     void appendRangeItem(InspectorObject* entry);
