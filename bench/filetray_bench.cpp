@@ -2,6 +2,7 @@
 // column (collation keys made on the first sort after a fill) and by a number column, and the
 // main window's FillDataList as the user meets it.
 #include "app/TQmapMain.h"
+#include "app/datalist/DataListPresenter.h"
 #include "core/DataTable.h"
 #include "core/ui/FileTray.h"
 #include "platform/Cp932.h"
@@ -108,17 +109,9 @@ BENCHMARK(BM_SortBySize)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// What the benchmark reaches inside the main window (a friend of TQmapMain).
-namespace qm {
-class TQmapMainTestAccess final {
-public:
-    static void fillDataList(TQmapMain& w) { w.fillDataList(); }
-};
-} // namespace qm
-
 namespace {
 
-// The main window's FillDataList on a shown window (wait cursor, styles, status texts).
+// The data list's fill on a shown window (wait cursor, styles, status texts), as the session asks for it.
 void BM_MainWindowFillDataList(benchmark::State& state)
 {
     RecordingPrompt prompt;
@@ -128,8 +121,9 @@ void BM_MainWindowFillDataList(benchmark::State& state)
     fillTable(window.session().table());
     window.show();
     QCoreApplication::processEvents();
+    DataListPresenter& dataList = *window.findChild<DataListPresenter*>();
     for (auto _ : state) {
-        TQmapMainTestAccess::fillDataList(window);
+        dataList.fillDataList();
         QCoreApplication::processEvents();
     }
 }

@@ -1,6 +1,6 @@
 # Debian packages the build, the tests and the demo need; sourced by the other scripts.
 QM_PACKAGES=(build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev qt6-translations-l10n
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libonig5 libonig-dev
   xvfb xauth x11-utils xdotool openbox imagemagick fonts-ipafont-gothic ripgrep

@@ -12,6 +12,9 @@
 #include "app/organizer/OrganizerPresenter.h"
 #include "app/reservations/ReservationPresenter.h"
 #include "app/settings/SettingsPresenter.h"
+#include "app/tray/DownloadTrayPresenter.h"
+
+#include "app/datalist/DataListPresenter.h"
 
 #include "comms/CommsLink.h"
 #include "comms/CommsMessages.h"
@@ -80,8 +83,6 @@ TQmapMain::~TQmapMain()
     // The endpoint's handler refers to this window: stop it before anything else goes.
     delete endpoint_;
     endpoint_ = nullptr;
-    delete trayRoomWatch_;
-    trayRoomWatch_ = nullptr;
     if (!destroyed_)
         runCommand([this] { FormDestroy(); });
     session_->stopReader();
@@ -175,37 +176,24 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
-    archTray_ = new ArchTray(services_.prompt, services_.shell, filePanel_);
-    fileLayout->addWidget(archTray_);
+    // The download tray, on the panel's right edge: made with the panel, so that it keeps its
+    // place in the focus chain.
+    tray_ = new DownloadTrayPresenter(*session_, *commands_, services_.prompt, services_.shell,
+                                      {*filePanel_, *tabControl_, *pageContPanel_, *fileTray_, *fileSplitter_},
+                                      {.refreshSelection = [this] { dataList_->refreshSelection(); }}, this);
 
     setCentralWidget(central);
-    styles_ = std::make_unique<WindowStyles>(StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, archTray_});
+    styles_ = std::make_unique<WindowStyles>(
+        StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, &tray_->archTray()});
 
     status_ = new StatusPanels(this);
     setStatusBar(status_);
 
-    fileTray_->installEventFilter(this);
-    explEdit_->installEventFilter(this);
     connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
             (*commands_)[Command::ToggleViewer]->setChecked(true);
             toggleViewer();
         });
-    });
-
-    connect(fileTray_, &FileTray::itemChanged, this,
-            [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
-    connect(fileTray_, &FileTray::columnClicked, this,
-            [this](int column) { runCommand([=, this] { sortByColumn(column); }); });
-    connect(fileTray_, &FileTray::mousePressed, this,
-            [this](Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m, const QPoint& p) {
-                runCommand([=, this] { listMousePressed(b, bs, m, p); });
-            });
-    connect(fileTray_, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex&) { runCommand([this] { listDoubleClicked(); }); });
-    connect(fileTray_, &QAbstractItemView::clicked, this, [this](const QModelIndex&) {
-        if (styles_->win98UI())
-            runCommand([this] { openExplanation(); });
     });
 }
 
@@ -213,7 +201,7 @@ void TQmapMain::bindCommands()
 {
     SettingsHooks settingsHooks;
     settingsHooks.readPageSize = [this] { readPageSize(); };
-    settingsHooks.applyArchTrayWidth = [this](int size) { applyArchTrayWidth(size); };
+    settingsHooks.applyArchTrayWidth = [this](int size) { tray_->applyArchTrayWidth(size); };
     settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
     settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
                                                services_.prompt, *this, std::move(settingsHooks));
@@ -221,23 +209,46 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
     commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
-    commands_->bind(Command::OpenExplanation, [this] { openExplanation(); });
+    buildDataList();
     commands_->bind(Command::NextTab, [this] { nextTab(); });
     commands_->bind(Command::PreviousTab, [this] { previousTab(); });
     commands_->bind(Command::Find, [this] { openFind(); });
     reservations_ = new ReservationPresenter(
         *this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_, services_.prompt, services_.shell,
         {.resultTabShown = [this] { return tabControl_->currentIndex() == ResultTab; },
-         .trayFile = [this] { return archTray_->shownPath(); },
-         .rebuildTray = [this] { rebuildArchTray(); }});
-    bindTrayCommands();
+         .trayFile = [this] { return tray_->archTray().shownPath(); },
+         .rebuildTray = [this] { dataList_->refreshSelection(); }});
     organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
-                                        [this] { refreshSelection(); });
+                                        [this] { dataList_->refreshSelection(); });
     browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
                                       [this] { return endpoint_ ? endpoint_->handle() : WindowHandle(0); });
     connect(browse_, &AutoBrowsePresenter::browsingEnded, this, &TQmapMain::autoBrowseEnded);
     help_ = new HelpPresenter(*commands_, *this, services_.programPath);
     commands_->checkBindings();
+}
+
+void TQmapMain::buildDataList()
+{
+    DataListHooks hooks;
+    hooks.viewerEnabled = [this] { return viewerEnabled(); };
+    hooks.toggleViewer = [this] { toggleViewer(); };
+    hooks.openOnClick = [this] { return styles_->win98UI(); };
+    hooks.applyListingStyle = [this] { applySlotStyle(fileTray_, 1, true); };
+    hooks.showListingTab = [this] {
+        pageContPanel_->hide();
+        const QSignalBlocker block(tabControl_);
+        tabControl_->setCurrentIndex(0);
+    };
+    hooks.clearDownloadTray = [this] { tray_->clearArchTray(); };
+    hooks.showDownloadedFile = [this](const DataRecord& record) { tray_->showDownloadedFile(record); };
+    hooks.findDownloadedFileLater = [this](const DataRecord& record) { tray_->startArchFindTimer(record); };
+    hooks.showHitExplanation = [this](const DataRecord& hit) { showHitExplanation(hit); };
+    hooks.offerForumDownload = [this](bool offered) {
+        toolbar_->setForumDownloadEnabled(offered);
+        commands_->setShownInMenus(Command::ReserveForumDownload, offered);
+    };
+    dataList_ = new DataListPresenter(*fileTray_, *explEdit_, *session_, *commands_, *status_, services_.prompt,
+                                      std::move(hooks), *this);
 }
 
 void TQmapMain::buildMenus()
@@ -248,16 +259,7 @@ void TQmapMain::buildMenus()
 
 void TQmapMain::buildPopupMenus()
 {
-    fileTrayPopupMenu_ = new QMenu(this);
-    fileTrayPopupMenu_->setObjectName(QStringLiteral("FileTrayPopupMenu"));
-    commands_->fillMenu(*fileTrayPopupMenu_, CommandPlace::FileTrayPopup);
-    QAction* open = (*commands_)[Command::OpenExplanation];
-    fileTrayPopupMenu_->setDefaultAction(open);
-    // Its keys work while the list has the focus.
-    fileTray_->addAction(open);
-    connect(fileTray_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { fileTrayPopupMenu_->popup(fileTray_->viewport()->mapToGlobal(pos)); });
-    // The viewer's pop-up carries the same commands between its own items.
+    // The data list's pop-up is the data list's own. The viewer's pop-up carries the same commands between its own items.
     commands_->fillMenu(*explEdit_->menu(), CommandPlace::ViewerPopup, explEdit_->commandsEnd());
     commands_->addWindowActions(*this);
 }
@@ -285,7 +287,7 @@ void TQmapMain::buildToolbar()
     PaneHooks hooks;
     hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
     hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
-    hooks.refreshExplanation = [this] { refreshSelection(); };
+    hooks.refreshExplanation = [this] { dataList_->refreshSelection(); };
     hooks.withListMuted = [this](const std::function<void()>& f) {
         auto mute = fileTray_->muteChange();
         f();
@@ -310,7 +312,6 @@ QFont TQmapMain::inspectorFont() const { return styles_->inspectorFont(); }
 void TQmapMain::FormCreate()
 {
     // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
-    lastChangedItem_ = nullptr;
     loadToolbarPlace();
 
     session_->setFolders({tidewire_.read(TidewireLogFolder), tidewire_.read(TidewireUploadFolder),
@@ -321,7 +322,7 @@ void TQmapMain::FormCreate()
     styles_->load(own_);
     styles_->apply();
 
-    applyArchTrayWidth(own_.read(ArchTrayWidth));
+    tray_->applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
     readPageSize();
@@ -483,6 +484,12 @@ void TQmapMain::showHelp(const QString& topic) { help_->showHelp(topic); }
 
 // ---- SessionView -------------------------------------------------------------------------
 
+void TQmapMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    status_->fitToWindow(width());
+}
+
 void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
@@ -493,6 +500,30 @@ void TQmapMain::closeExplanationViewer()
 {
     (*commands_)[Command::ToggleViewer]->setChecked(true);
     toggleViewer();
+}
+
+void TQmapMain::fillDataList() { dataList_->fillDataList(); }
+
+void TQmapMain::emptyDataList() { dataList_->emptyDataList(); }
+
+void TQmapMain::clearListingDisplay() { dataList_->clearListingDisplay(); }
+
+void TQmapMain::listingOpened(bool showFirst) { dataList_->listingOpened(showFirst); }
+
+void TQmapMain::readerStarted()
+{
+    organizer_->setOrganizerOffered(false);
+    dataList_->readerStarted();
+}
+
+void TQmapMain::readerProgress(int percent) { dataList_->readerProgress(percent); }
+
+void TQmapMain::recordChanged(int slot) { dataList_->recordChanged(slot); }
+
+void TQmapMain::readerFinished()
+{
+    dataList_->readerFinished();
+    organizer_->setOrganizerOffered(true);
 }
 
 void TQmapMain::repaintDataList() { fileTray_->viewport()->update(); }

@@ -21,7 +21,6 @@
 
 class QAction;
 class QLabel;
-class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabBar;
@@ -29,9 +28,10 @@ class QTimer;
 
 namespace qm {
 
-class ArchTray;
 class AutoBrowsePresenter;
 class CommandSet;
+class DataListPresenter;
+class DownloadTrayPresenter;
 class ExplanationViewer;
 class FileTray;
 class HelpPresenter;
@@ -69,15 +69,8 @@ public:
     void terminate();
     // The general error report for an error that escaped an event handler.
     void reportError(const std::exception& error);
-    // Shows the list's selection again (status, tray, viewer, forum download), also when the
-    // list reported that row last: after the record itself changed.
-    void refreshSelection();
     // Writes a PNG of the window once the first show has settled, then closes the window.
     void setScreenshotPath(const QString& path) { screenshotPath_ = path; }
-    // A new "ArchTrayWidth": the download tray's width while it is docked beside the viewer,
-    // its height while it is docked below the list. The current one of the two is archTraySize.
-    void applyArchTrayWidth(int size);
-    int archTraySize() const;
 
     // The listing session the window draws, and the window's commands (menus, pop-ups, toolbar).
     ListingSession& session() { return *session_; }
@@ -93,7 +86,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // ---- lifecycle ----------------------------------------------------------------------------
@@ -107,17 +99,10 @@ private:
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
 
-    // ---- data list handlers ---------------------------------------------------------------
-    void sortByColumn(int column);
-    void selectionChanged(int row);
-    // Space / Shift+Space / Up / Down for the list and the viewer; true when consumed.
-    bool listKeyPressed(int key, Qt::KeyboardModifiers modifiers);
-    void listMousePressed(Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
-                          const QPoint& pos);
-    void openExplanation();
-    void listDoubleClicked();
-    // Scrolls the viewer one page; false when hidden, nothing to scroll or at the end.
-    bool scrollViewerPage(bool down);
+    // ---- the data list (datalist/DataListPresenter) -----------------------------------------
+    // Creates it with its hooks into the other features; binds OpenExplanation.
+    void buildDataList();
+    DataListPresenter* dataList_ = nullptr;
 
     // ---- commands -------------------------------------------------------------------------
     void closeWindow();
@@ -151,17 +136,6 @@ private:
     QFont inspectorFont() const override;
 
     // ---- the window's parts of the listing -------------------------------------------------
-    // Download file name of a data name, shown in status panel 2 for the one selected row.
-    QString DataNameToFileName(const DataRecord& record) const;
-    // Status panel 2 for rows just filled: the file name of the one selected row, else blank.
-    void showSelectedFileName();
-    // Shows the record's file of the download folder in the download tray, docked beside the
-    // viewer (below the list when the viewer is off); false when there is no such file.
-    bool showDownloadedFile(const DataRecord& record);
-    // The download tray's delayed lookup: remembers the selected row and starts ArchFindTimer.
-    void startArchFindTimer(const DataRecord& record);
-    // Loads the record's explanation into the viewer.
-    void loadExplanation(const DataRecord& record);
     // A hit found through its explanation: the capture that matched, the text marked; false
     // when there is none to show.
     bool showHitExplanation(const DataRecord& hit);
@@ -186,10 +160,7 @@ private:
     void bindCommands();
     void applySlotStyle(QWidget* widget, int slot, bool withFont);
     void firstShowContext();
-    void selectFirstRowMuted();
-    void moveSelection(int from, int to);
     bool viewerEnabled() const;
-    void clearArchTray();
     void takeScreenshot();
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString& text);
@@ -209,10 +180,6 @@ private:
     static constexpr int ResultTab = 1;
     // The slot styles and the Windows 98 look.
     std::unique_ptr<WindowStyles> styles_;
-    // Per-column sort direction of the next click; never stored.
-    std::array<bool, 8> sortDescending_{};
-    // The record of the row handled last by selectionChanged (rows move when sorted).
-    const DataRecord* lastChangedItem_ = nullptr;
 
     // Widgets, each with its form name as object name.
     QWidget* inspectorPanel_ = nullptr;
@@ -227,32 +194,15 @@ private:
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
-    ArchTray* archTray_ = nullptr;
     StatusPanels* status_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
     ToolbarPlacement* toolbarPlacement_ = nullptr;
     PaneToggles* panes_ = nullptr;
-    QMenu* fileTrayPopupMenu_ = nullptr;
     CommandSet* commands_ = nullptr;
 
     // ---- introduction text, download tray, explanation organizer ---------------------------
-    void copyIntroduction();
-    void findDownloadedFile();
-    // The tray built again for the list's current selection, also when it has not changed.
-    void rebuildArchTray();
-    void dockArchTray(bool right);
-    // The tray's height below the list: its own height (archTrayHeight_) where that fits, at
-    // most a third of the room it shares with the list, and never so much that the list
-    // keeps fewer than a few rows.
-    int bottomArchTrayHeight() const;
-    void bindTrayCommands();
+    DownloadTrayPresenter* tray_ = nullptr;
     OrganizerPresenter* organizer_ = nullptr;
-    QTimer* archFindTimer_ = nullptr;
-    int archFindRow_ = -1;             // the row ArchFindTimer was started for
-    QObject* trayRoomWatch_ = nullptr; // resizes the tray below the list; goes before the widgets
-    bool archDockedRight_ = true;
-    int archTrayWidth_ = 100;  // while docked beside the viewer
-    int archTrayHeight_ = 309; // while docked below the list
 
     // ---- automatic browsing's watch, help and the version dialog ---------------------------
 signals:

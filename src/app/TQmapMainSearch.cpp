@@ -2,6 +2,8 @@
 // pages, and what a running search refuses.
 #include "TQmapMain.h"
 
+#include "app/datalist/DataListPresenter.h"
+
 #include "app/frame/StatusPanels.h"
 
 #include "SearchCommandLock.h"
@@ -170,8 +172,7 @@ void TQmapMain::showResultPage(PageMove mode)
         status_->endProgress();
         fileTray_->setUpdatesEnabled(true);
     }
-    lastChangedItem_ = nullptr;
-    showSelectedFileName(); // the name shown belonged to a row that is gone
+    dataList_->rowsReplaced();
 
     if (viewerEnabled())
         closeExplanationViewer();
@@ -241,8 +242,9 @@ bool TQmapMain::showHitExplanation(const DataRecord& hit)
         return false;
     explEdit_->showMarkedExplanation(shown->bytes, shown->marks);
     if (shown->captures > 1)
-        setStatusText(
-            2, DataNameToFileName(hit) + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
+        setStatusText(2,
+                      DataListPresenter::downloadFileName(hit)
+                          + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "FolderStandin.h"
 #include "QtTranslation.h"
 #include "QuillmapApplication.h"
+#include "StartWarmup.h"
 #include "TQmapMain.h"
 #include "TerminationSignals.h"
 
@@ -13,6 +14,7 @@
 #include "comms/CommsMessages.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/NamedMutex.h"
+#include "platform/Registry.h"
 #include "platform/WindowBus.h"
 #include "platform/WorkerPool.h"
 #include "platform/ui/QtPrompt.h"
@@ -24,6 +26,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -65,8 +68,10 @@ QString serveFolder(qm::FolderStandin& standin, const QString& dir)
 
 int main(int argc, char** argv)
 {
+    qm::StartWarmup startWarmup;
     qm::ignoreFileSizeSignal();
     qm::QuillmapApplication app(argc, argv);
+    const auto fontsFinished = qScopeGuard([&] { startWarmup.finish(); }); // before the application goes
     QApplication::setApplicationName(QStringLiteral("Quillmap"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quillmap"));
     QTranslator qtJapanese;
@@ -120,6 +125,15 @@ int main(int argc, char** argv)
         folderProblem = serveFolder(folderStandin, arguments.takeFirst());
 
     qm::settings::registerFontSubstitutions();
+    // The window's fonts: the widgets' own and the four the settings name.
+    startWarmup.run([appFont = QApplication::font()] {
+        qm::Registry own(qm::comms::QuillmapProduct);
+        const qm::settings::Settings settings(own);
+        QList<QFont> fonts{appFont};
+        for (int i = 0; i < qm::settings::SlotCount; ++i)
+            fonts.append(qm::settings::fontFromSlot(settings.readSlot(i).font));
+        return fonts;
+    });
     qm::QtPrompt prompt;
     qm::QtShell shell;
     qm::WorkerPool workers; // joined after the window has gone

@@ -7,11 +7,13 @@
 #include "platform/Prompt.h"
 
 #include <QCoreApplication>
+#include <optional>
 
 namespace qm {
 
 WindowHandle LocateCommsWindow()
 {
+    const WindowBus::ConnectionScope oneConnection;
     const auto link = CommsLink::find();
     if (!link)
         return 0;
@@ -23,6 +25,8 @@ WindowHandle LocateCommsWindow()
 
 bool FetchCommsContext(ListingContext& context, Prompt& prompt)
 {
+    // The questions go over one connection; it is closed before a box can show.
+    std::optional<WindowBus::ConnectionScope> oneConnection(std::in_place);
     const auto link = CommsLink::find();
     context.CommsWindow = link ? link->handle() : 0;
     // Without a window every answer reads as empty text, so the kind check below ends it.
@@ -41,6 +45,7 @@ bool FetchCommsContext(ListingContext& context, Prompt& prompt)
         context.NotifyCommsOnClose = static_cast<quint8>(link->askNumber(comms::CloseNoticeWanted) & 0xFF);
         return true;
     } catch (const std::exception&) {
+        oneConnection.reset();
         prompt.alert(BoxKind::Error, QStringLiteral("Tidewireとの通信に失敗しました"), BoxButtons::Ok);
         return false;
     }

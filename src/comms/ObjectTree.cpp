@@ -95,13 +95,18 @@ bool ObjectTree::holdsPlaceholder(const InspectorObject& forum) const
 
 bool LoadObjectTree(ObjectTree& tree, const std::function<void()>& found)
 {
-    const QByteArray treeKey = QueryTreeKey();
-    if (treeKey.isEmpty())
-        return false;
-    if (found)
-        found();
-    if (const auto link = CommsLink::find())
-        link->send(comms::TreeReadNotice);
+    QByteArray treeKey;
+    {
+        // The key and the notice go over one connection.
+        const WindowBus::ConnectionScope oneConnection;
+        treeKey = QueryTreeKey();
+        if (treeKey.isEmpty())
+            return false;
+        if (found)
+            found();
+        if (const auto link = CommsLink::find())
+            link->send(comms::TreeReadNotice);
+    }
     tree.ReadObjectTree(treeKey);
     return true;
 }

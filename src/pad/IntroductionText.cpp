@@ -1,5 +1,6 @@
 #include "IntroductionText.h"
 
+#include "comms/ListingContext.h"
 #include "core/DataRecord.h"
 #include "platform/Cp932.h"
 
@@ -47,6 +48,16 @@ QByteArray introductionText(std::span<const DataRecord* const> records)
     for (const DataRecord* r : records)
         out += introductionLines(*r);
     return out;
+}
+
+IntroductionCopy introductionCopy(const ListingContext& context, std::span<const DataRecord* const> selected)
+{
+    using Outcome = IntroductionCopy::Outcome;
+    if (context.CurrentForumName.isEmpty())
+        return {Outcome::UnknownForum, {}};
+    if (selected.empty())
+        return {Outcome::NothingSelected, {}};
+    return {Outcome::Copy, introductionText(selected)};
 }
 
 std::unique_ptr<QMimeData> introductionMimeData(const QByteArray& cp932)

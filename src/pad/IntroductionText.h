@@ -12,6 +12,7 @@ class QMimeData;
 namespace qm {
 
 struct DataRecord;
+struct ListingContext;
 
 // The MIME type under which the clipboard also offers the CP932 bytes.
 inline const QString ShiftJisTextType = QStringLiteral("text/plain;charset=Shift_JIS");
@@ -21,6 +22,24 @@ QByteArray introductionLines(const DataRecord& record);
 
 // The two lines of each record, in the order given.
 QByteArray introductionText(std::span<const DataRecord* const> records);
+
+// What the introduction command does with the selected records of the listing.
+struct IntroductionCopy {
+    enum class Outcome {
+        UnknownForum,    // warn with UnknownForumText, copy nothing
+        NothingSelected, // do nothing at all
+        Copy,            // put `text` on the clipboard
+    };
+    Outcome outcome = Outcome::NothingSelected;
+    QByteArray text; // CP932, only for Copy
+};
+
+inline const QString UnknownForumText = QStringLiteral("フォーラム名が特定できません");
+
+// The listing's forum decides first: without its name (a listing opened while Tidewire was
+// absent) the user is told so even with rows selected, although each line names the forum its
+// own record carries.
+IntroductionCopy introductionCopy(const ListingContext& context, std::span<const DataRecord* const> selected);
 
 // The clipboard content for a CP932 text: the text as Unicode (line ends kept) and the bytes
 // themselves under ShiftJisTextType, for programs that take them.

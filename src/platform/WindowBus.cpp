@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,20 +60,85 @@ constexpr int AcceptRetryMs = 100;
 // How often a listening endpoint checks that its socket file is still there and its own.
 constexpr int SocketCheckMs = 1000;
 
-// One request and its answer on a connection of its own. Waits in a local event loop that
-// excludes user input, so endpoints of this thread keep serving while it waits.
+// Connections a ConnectionScope keeps open on this thread, one per socket path. A kept
+// connection serves one exchange at a time: a message sent while the wait for another's answer
+// lets events in goes over a connection of its own, as outside a scope, since the peer serves
+// the frames of one connection in turn and may be waiting on this very process.
+struct KeptConnection {
+    QString path;
+    std::unique_ptr<QLocalSocket> socket;
+    bool busy = false;
+};
+struct KeptConnections {
+    int scopes = 0;
+    std::vector<KeptConnection> connections;
+};
+thread_local KeptConnections kept;
+
+// Is a kept connection still open with nothing unasked-for on it? A peer that has gone, or
+// dropped the connection, or sent something, is not asked again on it.
+bool stillOpen(QLocalSocket& socket)
+{
+    if (socket.state() != QLocalSocket::ConnectedState || socket.bytesAvailable() > 0)
+        return false;
+    pollfd p{};
+    p.fd = int(socket.socketDescriptor());
+    p.events = POLLIN | POLLRDHUP;
+    return p.fd >= 0 && ::poll(&p, 1, 0) == 0;
+}
+
+void forgetKept(const QLocalSocket* socket)
+{
+    const auto it = std::find_if(kept.connections.begin(), kept.connections.end(),
+                                 [socket](const KeptConnection& k) { return k.socket.get() == socket; });
+    if (it != kept.connections.end()) {
+        it->socket->abort();
+        kept.connections.erase(it);
+    }
+}
+
+// The connection kept for `path` when it is free and still open; one that is no longer open
+// is let go.
+KeptConnection* keptFor(const QString& path)
+{
+    const auto it = std::find_if(kept.connections.begin(), kept.connections.end(),
+                                 [&](const KeptConnection& k) { return k.path == path; });
+    if (it == kept.connections.end() || it->busy)
+        return nullptr;
+    if (stillOpen(*it->socket))
+        return &*it;
+    forgetKept(it->socket.get());
+    return nullptr;
+}
+
+// One request and its answer, on a connection of its own or, inside a ConnectionScope, on the
+// one kept for that endpoint. Waits in a local event loop that excludes user input, so
+// endpoints of this thread keep serving while it waits.
 std::optional<busframe::Answer> exchange(const QString& windowClass, const busframe::Request& request, int timeoutMs)
 {
     const QString path = endpointsocket::pathOf(windowClass);
-    if (path.isEmpty() || !endpointsocket::isOurSocketFile(path))
+    if (path.isEmpty())
+        return std::nullopt;
+    KeptConnection* reused = kept.scopes > 0 ? keptFor(path) : nullptr;
+    if (!reused && !endpointsocket::isOurSocketFile(path))
         return std::nullopt;
 
     QEventLoop loop;
     QTimer timer;
     QByteArray buffer;
     bool done = false;
+    bool clean = false; // one whole answer and nothing after it: the connection may serve again
     std::optional<busframe::Answer> result;
-    QLocalSocket socket;
+    std::unique_ptr<QLocalSocket> own;
+    QLocalSocket* socket = nullptr;
+    if (reused) {
+        reused->busy = true;
+        socket = reused->socket.get();
+    } else {
+        own = std::make_unique<QLocalSocket>();
+        socket = own.get();
+    }
+    QObject waiting; // the context of this exchange's connections to the socket's signals
 
     // Ends the wait with the peer's answer, or with none when the exchange failed. The answer is
     // emplaced rather than assigned: GCC at -O2 takes the optional's assignment from an empty one
@@ -85,34 +151,60 @@ std::optional<busframe::Answer> exchange(const QString& windowClass, const busfr
             result.emplace(std::move(*answer));
         loop.quit();
     };
-    QObject::connect(&socket, &QLocalSocket::connected, [&] {
-        if (!endpointsocket::peerIsThisUser(socket.socketDescriptor())) {
+    auto sendRequest = [&] {
+        socket->write(busframe::encode(request));
+        socket->flush();
+    };
+    QObject::connect(socket, &QLocalSocket::connected, &waiting, [&] {
+        if (!endpointsocket::peerIsThisUser(socket->socketDescriptor())) {
             finish(std::nullopt);
             return;
         }
-        socket.write(busframe::encode(request));
-        socket.flush();
+        sendRequest();
     });
-    QObject::connect(&socket, &QLocalSocket::readyRead, [&] {
-        buffer += socket.readAll();
+    QObject::connect(socket, &QLocalSocket::readyRead, &waiting, [&] {
+        buffer += socket->readAll();
         QByteArray payload;
         switch (busframe::takeFrame(buffer, busframe::MaxAnswerPayload, payload)) {
         case busframe::Split::NeedMore: return;
         case busframe::Split::Bad: finish(std::nullopt); return;
-        case busframe::Split::Frame: finish(busframe::parseAnswer(payload)); return;
+        case busframe::Split::Frame:
+            clean = buffer.isEmpty();
+            finish(busframe::parseAnswer(payload));
+            return;
         }
     });
-    QObject::connect(&socket, &QLocalSocket::errorOccurred, [&] { finish(std::nullopt); });
-    QObject::connect(&socket, &QLocalSocket::disconnected, [&] { finish(std::nullopt); });
+    QObject::connect(socket, &QLocalSocket::errorOccurred, &waiting, [&] { finish(std::nullopt); });
+    QObject::connect(socket, &QLocalSocket::disconnected, &waiting, [&] { finish(std::nullopt); });
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] { finish(std::nullopt); });
     timer.start(std::max(timeoutMs, 0));
 
-    socket.connectToServer(path);
+    if (reused)
+        sendRequest();
+    else
+        socket->connectToServer(path);
     if (!done)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    socket.QObject::disconnect();
-    socket.abort();
+    QObject::disconnect(socket, nullptr, &waiting, nullptr);
+
+    const bool keep = clean && result && kept.scopes > 0 && socket->state() == QLocalSocket::ConnectedState;
+    if (reused) {
+        // The scope may have ended meanwhile (an event handler's), taking the connection along.
+        const auto it = std::find_if(kept.connections.begin(), kept.connections.end(),
+                                     [socket](const KeptConnection& k) { return k.socket.get() == socket; });
+        if (it != kept.connections.end()) {
+            it->busy = false;
+            if (!keep)
+                forgetKept(socket);
+        }
+    } else if (keep && std::none_of(kept.connections.begin(), kept.connections.end(), [&](const KeptConnection& k) {
+                   return k.path == path;
+               })) {
+        kept.connections.push_back(KeptConnection{path, std::move(own), false});
+    } else {
+        socket->abort();
+    }
     return result;
 }
 
@@ -495,6 +587,24 @@ qint64 WindowEndpoint::bufferedBytes() const
 namespace WindowBus {
 
 QString endpointFolder() { return privateRuntimeDir(); }
+
+ConnectionScope::ConnectionScope() { ++kept.scopes; }
+
+ConnectionScope::~ConnectionScope()
+{
+    if (--kept.scopes > 0)
+        return;
+    // An exchange still waiting on one (this scope ended from an event handler) lets go of it
+    // itself once its answer is in.
+    for (auto it = kept.connections.begin(); it != kept.connections.end();) {
+        if (it->busy) {
+            ++it;
+            continue;
+        }
+        it->socket->abort();
+        it = kept.connections.erase(it);
+    }
+}
 
 bool isValidClassName(const QString& windowClass)
 {

@@ -124,6 +124,19 @@ std::optional<BusAnswer> send(const WindowTarget& target, BusMessage message, in
 // receipt (its handler runs later from its event loop). False when the window is absent or
 // did not acknowledge within the time-out.
 bool post(const WindowTarget& target, BusMessage message, int timeoutMs = PostTimeoutMs);
+
+// While one lives on a thread, that thread's finds, sends and posts to a window go over one
+// connection, opened by the first and closed when the outermost scope ends, rather than over a
+// connection each; the frames are the same. For a run of requests with nothing long between
+// them (no box): an endpoint drops a connection that stays idle for seconds. A message sent
+// while another waits for its answer still gets a connection of its own.
+class ConnectionScope final {
+public:
+    ConnectionScope();
+    ~ConnectionScope();
+    ConnectionScope(const ConnectionScope&) = delete;
+    ConnectionScope& operator=(const ConnectionScope&) = delete;
+};
 } // namespace WindowBus
 
 } // namespace qm

@@ -2,6 +2,7 @@
 // A main window under test: RecordingPrompt and RecordingShell as its services, settings and
 // window bus in the test's sandbox; CP932 listing files come from session/ListingFiles.h.
 #include "app/TQmapMain.h"
+#include "app/datalist/DataListPresenter.h"
 #include "app/frame/MainCommands.h"
 #include "app/frame/PaneToggles.h"
 #include "app/frame/StatusPanels.h"
@@ -28,17 +29,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-namespace qm {
-
-// What the tests still reach inside the main window (a friend of TQmapMain).
-class TQmapMainTestAccess final {
-public:
-    static const DataRecord* lastChangedItem(const TQmapMain& w) { return w.lastChangedItem_; }
-    static bool archDockedRight(const TQmapMain& w) { return w.archDockedRight_; }
-};
-
-} // namespace qm
 
 namespace qm::test {
 
@@ -86,7 +76,6 @@ struct TestWindow {
             throw std::logic_error(std::string("no part named ") + objectName);
         return *found;
     }
-    using Access = TQmapMainTestAccess;
     ListingSession& session() { return window->session(); }
     QAction* command(Command command) { return window->commands()[command]; }
     // The command's action in `place` (a pop-up, the toolbar).
@@ -96,7 +85,7 @@ struct TestWindow {
     NIFTYInspector& inspector() { return part<NIFTYInspector>("NIFTYInspector"); }
     QString statusText(int panel) const { return part<StatusPanels>("StatusBar").text(panel); }
     void setStatusText(int panel, const QString& text) { part<StatusPanels>("StatusBar").setText(panel, text); }
-    const DataRecord* lastChangedItem() const { return Access::lastChangedItem(*window); }
+    DataListPresenter& dataList() const { return part<DataListPresenter>("DataListPresenter"); }
     bool fullChangeMode() const { return window->findChild<PaneToggles*>()->fullChangeMode(); }
     int pageSize() { return session().search().paging().PageSize(); }
     // The list reports a change of its current row, as a click or a key does.

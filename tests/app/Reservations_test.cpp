@@ -246,7 +246,7 @@ TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
         for (const int row : step.rows) {
             tray.selectRow(row);
             // Each selection counts as a change, also of the row handled last.
-            w->refreshSelection();
+            w.dataList().refreshSelection();
         }
         EXPECT_EQ(button->isEnabled(), step.offered) << step.rows.size();
         EXPECT_EQ(button->toolTip().isEmpty(), !step.offered);

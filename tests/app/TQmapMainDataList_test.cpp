@@ -202,7 +202,7 @@ TEST(TQmapMainDataList, SpaceMovesTheSelectionThroughTheList)
     QTest::keyClick(&tray, Qt::Key_Space);
     EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
     EXPECT_EQ(tray.focusedRow(), 1);
-    EXPECT_EQ(w.lastChangedItem(), tray.trayModel().recordAt(1));
+    EXPECT_EQ(w.statusText(2), "Delta.lzh"); // the row moved to is shown
     QTest::keyClick(&tray, Qt::Key_Space);
     QTest::keyClick(&tray, Qt::Key_Space);
     EXPECT_EQ(tray.selectedRows(), QList<int>({3}));
@@ -277,7 +277,7 @@ TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessRefreshed)
     tray.trayModel().recordAt(0)->ExplStart = 10;
     w.fileTrayChange(0);
     EXPECT_FALSE(padf1->isVisible()); // the same row again: nothing
-    w->refreshSelection();
+    w.dataList().refreshSelection();
     EXPECT_TRUE(padf1->isVisible()); // a file-find record with explanation
     tray.trayModel().recordAt(0)->ExplStart = -1;
     w.fileTrayChange(0);
@@ -286,12 +286,27 @@ TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessRefreshed)
     tray.deselectAll();
     tray.selectRow(1);
     EXPECT_FALSE(padf1->isVisible());
-    EXPECT_EQ(w.lastChangedItem(), tray.trayModel().recordAt(1));
-    // Several rows selected: the items stay as they are.
+    EXPECT_EQ(w.statusText(2), "TWO.LZH");
+    // Row 1 again, after its name was overwritten: nothing is shown again.
+    w.setStatusText(2, {});
+    w.fileTrayChange(1);
+    EXPECT_EQ(w.statusText(2), "");
+    // Several rows selected: the items stay as they are, and the first row's record counts as
+    // the one handled.
     tray.trayModel().recordAt(0)->ExplStart = 10;
     tray.selectRow(0);
     EXPECT_FALSE(padf1->isVisible());
-    EXPECT_EQ(w.lastChangedItem(), tray.trayModel().recordAt(0));
+    EXPECT_EQ(w.statusText(2), "");
+    {
+        auto mute = tray.muteChange();
+        tray.deselectRow(1);
+    }
+    w.fileTrayChange(0);
+    EXPECT_FALSE(padf1->isVisible()) << "row 0 was handled with the two selected";
+    // A change of another row shows the one selected row.
+    w.fileTrayChange(1);
+    EXPECT_TRUE(padf1->isVisible());
+    EXPECT_EQ(w.statusText(2), "ONE.LZH");
 }
 
 TEST(TQmapMainDataList, APressRightOfTheLastColumnSelectsThatRow)

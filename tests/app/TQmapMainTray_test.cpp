@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/organizer/OrganizerPresenter.h"
 
+#include "app/tray/DownloadTrayPresenter.h"
 #include "core/ExplanationFile.h"
 #include "pad/IntroductionText.h"
 #include "settings/Settings.h"
@@ -57,7 +58,22 @@ struct ClipboardGuard {
 struct TrayWindow : TestWindow {
     using TestWindow::TestWindow;
     ArchTray& archTray() { return part<ArchTray>("ArchTray"); }
-    bool dockedRight() const { return Access::archDockedRight(*window); }
+    DownloadTrayPresenter& presenter() { return part<DownloadTrayPresenter>("DownloadTrayPresenter"); }
+    // A part's place in the window, as the user sees it.
+    QRect placeOf(const QWidget& part) const { return {part.mapTo(window.get(), QPoint(0, 0)), part.size()}; }
+    // Docked on the right: the tray stands right of the viewer, from the list's top down.
+    bool trayBesideViewer()
+    {
+        const QRect tray = placeOf(archTray());
+        return tray.left() > placeOf(explEdit()).right() && tray.top() <= placeOf(this->tray()).top();
+    }
+    // Docked below: the tray lies under the list, within the list's width.
+    bool trayBelowList()
+    {
+        const QRect tray = placeOf(archTray());
+        const QRect list = placeOf(this->tray());
+        return tray.top() > list.bottom() && tray.left() >= list.left() && tray.right() <= list.right();
+    }
     void select(int row)
     {
         tray().deselectAll();
@@ -85,8 +101,8 @@ TEST(TQmapMainTray, ShowsTheSelectedItemsFileBesideTheViewerAndNothingForOthers)
     ASSERT_EQ(w.archTray().count(), 1);
     EXPECT_EQ(w.archTray().item(0)->text(), QStringLiteral("charlie.lzh"));
     EXPECT_FALSE(w.archTray().isHidden());
-    EXPECT_TRUE(w.dockedRight());
-    EXPECT_GE(w.archTray().x(), w.explEdit().geometry().right());
+    EXPECT_TRUE(waitFor([&] { return w.trayBesideViewer(); }, 2000));
+    EXPECT_FALSE(w.trayBelowList());
     const auto icons = w.shell.calls(RecordingShell::CallKind::FileIcon);
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].path, downloadFolder() + QStringLiteral("charlie.lzh"));
@@ -119,7 +135,8 @@ TEST(TQmapMainTray, WithTheViewerOffOnlyTheRowThatStays200msShowsItsFile)
     QTest::qWait(250); // no late lookup of the rows passed over
     EXPECT_EQ(w.archTray().item(0)->text(), QStringLiteral("Bravo.lzh"));
     EXPECT_FALSE(w.archTray().isHidden());
-    EXPECT_FALSE(w.dockedRight());         // below the list
+    EXPECT_TRUE(waitFor([&] { return w.trayBelowList(); }, 2000));
+    EXPECT_FALSE(w.trayBesideViewer());
     EXPECT_LE(w.archTray().height(), 309); // as much of it as leaves the list room (below)
     ASSERT_EQ(w.shell.calls(RecordingShell::CallKind::FileIcon).size(), 1u);
     EXPECT_EQ(w.shell.calls(RecordingShell::CallKind::FileIcon)[0].path,
@@ -141,7 +158,7 @@ TEST(TQmapMainTray, BelowTheListTheTrayLeavesTheListRoomForSeveralRows)
     ASSERT_TRUE(w.showAndSettle());
     ASSERT_EQ(w->size(), QSize(500, 400));
     ASSERT_TRUE(waitFor([&] { return w.archTray().isVisible(); }, 5000));
-    ASSERT_FALSE(w.dockedRight());
+    ASSERT_TRUE(waitFor([&] { return w.trayBelowList(); }, 2000));
     FileTray& list = w.tray();
     const int row = list.sizeHintForRow(0);
     ASSERT_GT(row, 0);
@@ -155,7 +172,7 @@ TEST(TQmapMainTray, BelowTheListTheTrayLeavesTheListRoomForSeveralRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.windowHeight << " / " << c.trayHeight);
         w->resize(500, c.windowHeight);
-        w->applyArchTrayWidth(c.trayHeight);
+        w.presenter().applyArchTrayWidth(c.trayHeight);
         const auto settled = [&] {
             const int shared = list.height() + w.archTray().height();
             return list.isVisible() && list.viewport()->height() >= 4 * row && w.archTray().height() <= shared / 3 + 1
@@ -164,7 +181,7 @@ TEST(TQmapMainTray, BelowTheListTheTrayLeavesTheListRoomForSeveralRows)
         EXPECT_TRUE(waitFor(settled, 2000)) << "list " << list.height() << " (rows area " << list.viewport()->height()
                                             << "), tray " << w.archTray().height();
         EXPECT_GT(w.archTray().height(), 0);
-        EXPECT_EQ(w->archTraySize(), c.trayHeight);
+        EXPECT_EQ(w.presenter().archTraySize(), c.trayHeight);
     }
 }
 
@@ -234,11 +251,37 @@ TEST(TQmapMainTray, DeletingTheFirstRowsFileHidesTheTray)
 TEST(TQmapMainTray, TheSettingsWidthAppliesToTheDockedSide)
 {
     viewerAtStart(true);
+    downloaded({QStringLiteral("echo.lzh")});
     TrayWindow w({sampleListing()});
     ASSERT_TRUE(w.showAndSettle());
-    w->applyArchTrayWidth(150);
-    EXPECT_EQ(w->archTraySize(), 150);
-    EXPECT_EQ(w.archTray().maximumWidth(), 150);
+    ASSERT_TRUE(waitFor([&] { return w.archTray().isVisible() && w.trayBesideViewer(); }, 2000));
+    EXPECT_EQ(w.archTray().width(), 100);
+    w.presenter().applyArchTrayWidth(150);
+    EXPECT_EQ(w.presenter().archTraySize(), 150);
+    EXPECT_TRUE(waitFor([&] { return w.archTray().width() == 150 && w.trayBesideViewer(); }, 2000))
+        << w.archTray().width();
+}
+
+TEST(TQmapMainTray, TheTrayFollowsTheViewerFromBesideItToBelowTheListAndBack)
+{
+    viewerAtStart(true);
+    downloaded({QStringLiteral("echo.lzh")});
+    TrayWindow w({sampleListing()});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_TRUE(waitFor([&] { return w.archTray().isVisible() && w.trayBesideViewer(); }, 2000));
+
+    w.command(Command::ToggleViewer)->trigger();
+    ASSERT_FALSE(w.command(Command::ToggleViewer)->isChecked());
+    EXPECT_TRUE(waitFor([&] { return w.archTray().isVisible() && w.trayBelowList(); }, 2000));
+    EXPECT_EQ(w.archTray().shownPath(), downloadFolder() + QStringLiteral("echo.lzh"));
+    // Below the list the settings number is the tray's height; its width stays for beside.
+    EXPECT_EQ(w.presenter().archTraySize(), 309);
+
+    w.command(Command::ToggleViewer)->trigger();
+    ASSERT_TRUE(w.command(Command::ToggleViewer)->isChecked());
+    EXPECT_TRUE(waitFor([&] { return w.archTray().isVisible() && w.trayBesideViewer(); }, 2000));
+    EXPECT_EQ(w.presenter().archTraySize(), 100);
+    EXPECT_TRUE(waitFor([&] { return w.archTray().width() == 100; }, 2000)) << w.archTray().width();
 }
 
 TEST(TQmapMainTray, IntroductionOfTheSelectedRowsGoesToTheClipboard)

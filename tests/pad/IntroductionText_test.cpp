@@ -1,6 +1,7 @@
 // The introduction lines of library items and their clipboard content.
 #include "pad/IntroductionText.h"
 
+#include "comms/ListingContext.h"
 #include "core/DataRecord.h"
 #include "platform/Cp932.h"
 #include "support/Cp932Text.h"
@@ -79,6 +80,37 @@ TEST(IntroductionText, RecordsFollowEachOtherTwoLinesEach)
 
     const DataRecord* two[] = {&b, &a};
     EXPECT_EQ(introductionText(two), introductionLines(b) + introductionLines(a));
+}
+
+TEST(IntroductionText, TheListingsForumNameDecidesBeforeTheSelection)
+{
+    using Outcome = IntroductionCopy::Outcome;
+    // A file-find record carries a forum of its own; the check is the listing's all the same.
+    const DataRecord a = record(1, "ABC01234", "97/05/12", 1, "B", QStringLiteral("A.LZH"), "FOTHER", 12);
+    const DataRecord b = record(2, "ABC01234", "97/05/12", 2, "B", QStringLiteral("B.LZH"));
+    const DataRecord* both[] = {&b, &a};
+    struct Case {
+        const char* what;
+        QByteArray forum;
+        std::span<const DataRecord* const> selected;
+        Outcome outcome;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"no forum name, rows selected", "", both, Outcome::UnknownForum, {}},
+        {"no forum name, nothing selected", "", {}, Outcome::UnknownForum, {}},
+        {"a forum name, nothing selected", "FSAMPLE", {}, Outcome::NothingSelected, {}},
+        {"a forum name, rows in list order", "FSAMPLE", both, Outcome::Copy,
+         introductionLines(b) + introductionLines(a)},
+        {"a forum other than the records' own", "FELSE", std::span(both).first(1), Outcome::Copy, introductionLines(b)},
+    };
+    for (const Case& c : cases) {
+        ListingContext context;
+        context.CurrentForumName = c.forum;
+        const IntroductionCopy copy = introductionCopy(context, c.selected);
+        EXPECT_EQ(copy.outcome, c.outcome) << c.what;
+        EXPECT_EQ(copy.text, c.text) << c.what;
+    }
 }
 
 TEST(IntroductionText, TheClipboardHoldsUnicodeTextAndTheCp932Bytes)

@@ -817,3 +817,88 @@ TEST(BusFrame, RoundTripsAndRejectsMalformedPayloads)
     tooLong += QByteArray(255, 'y');
     EXPECT_FALSE(busframe::parseAnswer(tooLong));
 }
+
+TEST(WindowBusConnectionScope, RequestsInAScopeShareOneConnectionClosedWithTheScope)
+{
+    WindowEndpoint mine(QStringLiteral("TScope"));
+    answerWParamPlusOne(mine);
+    ASSERT_TRUE(mine.listen());
+    {
+        const WindowBus::ConnectionScope scope;
+        const auto target = WindowBus::findWindow(QStringLiteral("TScope"));
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->handle, mine.handle());
+        for (quint64 i = 0; i < 5; ++i)
+            EXPECT_EQ(WindowBus::send(*target, msg(100, i))->result, qint64(i) + 1);
+        EXPECT_TRUE(WindowBus::post(*target, msg(100, 7)));
+        EXPECT_EQ(mine.connectionCount(), 1);
+        {
+            const WindowBus::ConnectionScope inner; // an inner scope takes the same connection
+            EXPECT_EQ(WindowBus::send(*target, msg(100, 8))->result, 9);
+        }
+        EXPECT_EQ(mine.connectionCount(), 1);
+        EXPECT_EQ(WindowBus::send(*target, msg(100, 9))->result, 10);
+    }
+    EXPECT_TRUE(qm::test::waitFor([&] { return mine.connectionCount() == 0; }, 5000));
+}
+
+TEST(WindowBusConnectionScope, AConnectionTheEndpointDroppedIsReplaced)
+{
+    WindowEndpoint mine(QStringLiteral("TScope"));
+    answerWParamPlusOne(mine);
+    ASSERT_TRUE(mine.listen());
+    const WindowBus::ConnectionScope scope;
+    const auto target = WindowBus::findWindow(QStringLiteral("TScope"));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(WindowBus::send(*target, msg(100, 1))->result, 2);
+    // Closing drops every connection; the handle stays the endpoint's.
+    mine.close();
+    ASSERT_TRUE(mine.listen());
+    EXPECT_EQ(WindowBus::send(*target, msg(100, 2))->result, 3);
+    EXPECT_EQ(WindowBus::findWindow(QStringLiteral("TScope"))->handle, mine.handle());
+}
+
+TEST(WindowBusConnectionScope, ASendFromAHandlerWhileTheKeptConnectionWaitsGetsItsOwn)
+{
+    // The endpoint serves the frames of one connection in turn: a message the handler of the
+    // first sends to the same endpoint could not be served on the first one's connection.
+    WindowEndpoint mine(QStringLiteral("TScope"));
+    std::optional<WindowTarget> self;
+    mine.setHandler([&](const BusMessage& m) -> BusAnswer {
+        if (m.number != 1)
+            return {qint64(m.wParam) + 1, {}};
+        const auto inner = WindowBus::send(*self, msg(2, m.wParam), 2000);
+        return {inner ? inner->result * 10 : -1, {}};
+    });
+    ASSERT_TRUE(mine.listen());
+    const WindowBus::ConnectionScope scope;
+    self = WindowBus::findWindow(QStringLiteral("TScope"));
+    ASSERT_TRUE(self);
+    const auto answer = WindowBus::send(*self, msg(1, 4), 5000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 50);
+    EXPECT_EQ(WindowBus::send(*self, msg(2, 6))->result, 7);
+}
+
+TEST(WindowBusConnectionScope, APeerSendingBackWhileItIsAskedIsServed)
+{
+    // As SendIsServedWhileWaitingForItsAnswer, with the requests to the peer in a scope: the
+    // answer to 200 sends 201 while the kept connection waits for the answer to 104.
+    BusPeer peer(serve(QStringLiteral("TPeer")));
+    const auto target = servedWindow(peer, QStringLiteral("TPeer"));
+    ASSERT_TRUE(target);
+    WindowEndpoint mine(QStringLiteral("TMain"));
+    mine.setHandler([&](const BusMessage& m) -> BusAnswer {
+        if (m.number != 200)
+            return {};
+        const auto back = WindowBus::send(*target, msg(201, m.wParam), 5000);
+        return {back ? back->result + 10 : -100, {}};
+    });
+    ASSERT_TRUE(mine.listen());
+    const WindowBus::ConnectionScope scope;
+    EXPECT_EQ(WindowBus::send(*target, msg(100, 3))->result, 3);
+    const auto answer = WindowBus::send(*target, msg(104, 5, QByteArray("TMain")), 8000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->result, 5 + 10 + 1);
+    EXPECT_EQ(WindowBus::send(*target, msg(100, 4))->result, 4);
+}

@@ -1,0 +1,52 @@
+#include "StartWarmup.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
+
+#include <fontconfig/fontconfig.h>
+
+namespace qm {
+
+namespace {
+
+// The kinds of text the window lays out first: digits and Latin file names, half-width katakana
+// captions, kana and kanji titles, full-width signs. Each script has fallbacks of its own.
+constexpr char16_t Sample[] = u"GRAPH0001.LZH 12/31 ｲﾝｽﾍﾟｸﾀ ﾃﾞｰﾀﾘｽﾄ データ名 ひらがな 漢字表示 ：（）";
+
+} // namespace
+
+StartWarmup::StartWarmup() : config_([] { FcInit(); }) {}
+
+StartWarmup::~StartWarmup()
+{
+    finish();
+    if (config_.joinable())
+        config_.join();
+}
+
+void StartWarmup::run(std::function<QList<QFont>()> fonts)
+{
+    if (caches_.joinable())
+        return;
+    // Qt's own first call of FcInit must find the configuration loaded, not load another.
+    if (config_.joinable())
+        config_.join();
+    caches_ = std::thread([fonts = std::move(fonts)] {
+        // An image as the device: its resolution is fixed, so no screen is asked from here.
+        const QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const QString sample = QString::fromUtf16(Sample);
+        for (const QFont& font : fonts())
+            QFontMetrics(font, &device).horizontalAdvance(sample);
+        // The menu bar's first icon reads an image, which lists the image plugins first.
+        QImageReader::supportedImageFormats();
+    });
+}
+
+void StartWarmup::finish()
+{
+    if (caches_.joinable())
+        caches_.join();
+}
+
+} // namespace qm
