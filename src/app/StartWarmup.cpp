@@ -25,21 +25,26 @@ StartWarmup::~StartWarmup()
         config_.join();
 }
 
-void StartWarmup::run(std::function<QList<QFont>()> fonts)
+void StartWarmup::run(QList<QFont> fonts, std::function<QList<QFont>()> moreFonts)
 {
     if (caches_.joinable())
         return;
     // Qt's own first call of FcInit must find the configuration loaded, not load another.
     if (config_.joinable())
         config_.join();
-    caches_ = std::thread([fonts = std::move(fonts)] {
+    caches_ = std::thread([fonts = std::move(fonts), moreFonts = std::move(moreFonts)] {
         // An image as the device: its resolution is fixed, so no screen is asked from here.
         const QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
         const QString sample = QString::fromUtf16(Sample);
-        for (const QFont& font : fonts())
-            QFontMetrics(font, &device).horizontalAdvance(sample);
+        const auto match = [&](const QList<QFont>& list) {
+            for (const QFont& font : list)
+                QFontMetrics(font, &device).horizontalAdvance(sample);
+        };
+        match(fonts);
         // The menu bar's first icon reads an image, which lists the image plugins first.
         QImageReader::supportedImageFormats();
+        if (moreFonts)
+            match(moreFonts());
     });
 }
 

@@ -24,9 +24,9 @@ public:
     StartWarmup& operator=(const StartWarmup&) = delete;
 
     // Once the application exists and the font substitutions are registered: on the side
-    // thread, matches the fonts `fonts` gives (it runs there) and lists the image plugins.
-    // Once only.
-    void run(std::function<QList<QFont>()> fonts);
+    // thread, matches `fonts`, lists the image plugins, then matches the fonts `moreFonts`
+    // gives (it runs there). Once only.
+    void run(QList<QFont> fonts, std::function<QList<QFont>()> moreFonts);
     // Waits for it; before the application object goes.
     void finish();
 

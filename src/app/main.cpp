@@ -117,6 +117,17 @@ int main(int argc, char** argv)
     if (!instance.create(qm::comms::SingleInstanceMutex))
         return signalRunningInstance(); // another start got there first
 
+    qm::settings::registerFontSubstitutions();
+    // The window's fonts: the widgets' own first, then the four the settings name.
+    startWarmup.run({QApplication::font()}, [] {
+        qm::Registry own(qm::comms::QuillmapProduct);
+        const qm::settings::Settings settings(own);
+        QList<QFont> fonts;
+        for (int i = 0; i < qm::settings::SlotCount; ++i)
+            fonts.append(qm::settings::fontFromSlot(settings.readSlot(i).font));
+        return fonts;
+    });
+
     // Declared before the window: the window still talks to it while it closes.
     qm::FolderStandin folderStandin;
     QStringList arguments = parser.positionalArguments();
@@ -124,16 +135,6 @@ int main(int argc, char** argv)
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isDir())
         folderProblem = serveFolder(folderStandin, arguments.takeFirst());
 
-    qm::settings::registerFontSubstitutions();
-    // The window's fonts: the widgets' own and the four the settings name.
-    startWarmup.run([appFont = QApplication::font()] {
-        qm::Registry own(qm::comms::QuillmapProduct);
-        const qm::settings::Settings settings(own);
-        QList<QFont> fonts{appFont};
-        for (int i = 0; i < qm::settings::SlotCount; ++i)
-            fonts.append(qm::settings::fontFromSlot(settings.readSlot(i).font));
-        return fonts;
-    });
     qm::QtPrompt prompt;
     qm::QtShell shell;
     qm::WorkerPool workers; // joined after the window has gone

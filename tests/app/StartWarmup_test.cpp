@@ -12,12 +12,12 @@ TEST(StartWarmup, MatchesTheFontsOnAThreadOfItsOwnOnceAndIsWaitedFor)
     int calls = 0;
     std::thread::id ranOn;
     const QFont gothic(QStringLiteral("ＭＳ ゴシック"), 9);
-    warmup.run([&] {
+    warmup.run({QFont()}, [&] {
         ++calls;
         ranOn = std::this_thread::get_id();
-        return QList<QFont>{QFont(), gothic};
+        return QList<QFont>{gothic};
     });
-    warmup.run([&] {
+    warmup.run({}, [&] {
         ++calls;
         return QList<QFont>{};
     });
