@@ -659,6 +659,44 @@ TEST_F(SearchControlTest, ARegularExpressionThatDoesNotCompileRefusesOk)
     dialog->hide();
 }
 
+TEST_F(SearchControlTest, TextThatShiftJisCannotHoldRefusesOk)
+{
+    host.context.CurrentForumName = "FSOLO";
+    host.context.CurrentLibraryNo = 8;
+    ASSERT_NO_FATAL_FAILURE(start());
+    dialog->prepare({});
+    setText("SearchSubEdit", QStringLiteral("first"));
+    ASSERT_TRUE(pressOk());
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"SearchSubEdit", "ﾃﾞｰﾀ名に含まれる文字列"},
+        {"SearchExplEdit", "説明文に含まれる文字列"},
+        {"SearchIDEdit", "掲載者ID"},
+    };
+    dialog->show();
+    for (const auto& [edit, name] : cases) {
+        for (const QString& text : {QStringLiteral("한글"), QStringLiteral("LZH€")}) {
+            host.prompts.clearEvents();
+            setText("SearchSubEdit", QStringLiteral("second"));
+            setText(edit, text);
+            EXPECT_FALSE(pressOk()) << edit;
+            EXPECT_TRUE(dialog->isVisible()) << edit;
+            ASSERT_EQ(host.prompts.boxes().size(), 1u) << edit;
+            EXPECT_EQ(host.prompts.boxes()[0].box, BoxKind::Warning);
+            EXPECT_TRUE(host.prompts.boxes()[0].text.contains(QString::fromUtf8(name)))
+                << host.prompts.boxes()[0].text.toStdString();
+            EXPECT_EQ(dialog->criteria().Substring, QByteArray("first")) << edit;
+            setText(edit, QString());
+        }
+    }
+    // Every character of CP932 goes through, half-width katakana and NEC signs included.
+    host.prompts.clearEvents();
+    setText("SearchSubEdit", QStringLiteral("ｸｲﾙﾏｯﾌﾟ①髙"));
+    EXPECT_TRUE(pressOk());
+    EXPECT_TRUE(host.prompts.boxes().empty());
+    EXPECT_EQ(dialog->criteria().Substring, cp932::fromUnicode(QStringLiteral("ｸｲﾙﾏｯﾌﾟ①髙")));
+}
+
 TEST_F(SearchControlTest, TheFileSizeFieldIsRepairedWhenLeft)
 {
     ASSERT_NO_FATAL_FAILURE(start());
