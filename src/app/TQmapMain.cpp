@@ -312,7 +312,7 @@ QFont TQmapMain::inspectorFont() const { return styles_->inspectorFont(); }
 void TQmapMain::FormCreate()
 {
     // Overlays 0 … 2 are the first three images of FileImage (see FileImage::icon).
-    loadToolbarPlace();
+    toolbarPlacement_->load();
 
     session_->setFolders({tidewire_.read(TidewireLogFolder), tidewire_.read(TidewireUploadFolder),
                           tidewire_.read(TidewireDownloadFolder)});
@@ -387,7 +387,7 @@ void TQmapMain::FormShow()
 void TQmapMain::firstShowContext()
 {
     const bool taken = session_->takeFirstContext(services_.arguments);
-    markContextInInspector();
+    inspector_->markContextLibrary();
     if (taken)
         browse_->relabelExitItem();
 }
@@ -435,7 +435,7 @@ void TQmapMain::FormDestroy()
         styles_->save(own);
     });
     // The toolbar's place has its own subkey and its own writes.
-    saveToolbarPlace();
+    toolbarPlacement_->save();
 }
 
 void TQmapMain::takeScreenshot()
@@ -452,7 +452,7 @@ void TQmapMain::activated(bool contextChanged)
 {
     // An activation that is ignored or finds no new context leaves the inspector's marks too.
     if (contextChanged) {
-        markContextInInspector();
+        inspector_->markContextLibrary();
         // The selection follows without opening anything, so that a click on the library left
         // behind is a change of selection and opens it.
         const InspectorObject* current = session_->objectTree().CurrentLibraryObject;

@@ -142,12 +142,6 @@ private:
     // Reads Tidewire's object tree into the inspector and runs `followUp` still under the
     // hourglass cursor; false (after its information box) when Tidewire is not running.
     bool LoadInspector(const std::function<void()>& followUp = {});
-    // After the context changed without the inspector (first show, activation): the tree, when
-    // read, expands the context's forum and draws its library open, the one before closed.
-    void markContextInInspector();
-    // Toolbar dock positions, loaded at creation and saved at destruction.
-    void loadToolbarPlace();
-    void saveToolbarPlace();
 
     // ---- reservations and the auto-pilot script -----------------------------------------------
     ReservationPresenter* reservations_ = nullptr;

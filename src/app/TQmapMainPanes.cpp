@@ -1,5 +1,5 @@
-// The display toggles of the main window (PaneToggles does the work) and the inspector's marks
-// of the current library.
+// The display toggles of the main window (PaneToggles does the work) and the inspector's
+// loading.
 #include "TQmapMain.h"
 
 #include "app/frame/StatusPanels.h"
@@ -41,40 +41,5 @@ bool TQmapMain::viewerEnabled() const { return (*commands_)[Command::ToggleViewe
 // ---- the inspector -----------------------------------------------------------------------
 
 bool TQmapMain::LoadInspector(const std::function<void()>& followUp) { return inspector_->LoadInspector(followUp); }
-
-void TQmapMain::markContextInInspector()
-{
-    ObjectTree& tree = session_->objectTree();
-    const ListingContext& context = session_->context();
-    if (!tree.ObjectTreeRoot)
-        return;
-    if (InspectorObject* previous = tree.CurrentLibraryObject) {
-        if (previous->TreeItem)
-            ObjectItem::setImage(previous->TreeItem, ObjectItem::imageForKind(previous->Kind));
-        tree.CurrentLibraryObject = nullptr;
-    }
-    if (context.IsFileFindContext || context.CurrentForumName.isEmpty())
-        return;
-    InspectorObject* forum = FindObject(tree.ObjectTreeRoot, {}, ObjectKind::Forum, context.CurrentForumName);
-    if (!forum || !forum->TreeItem)
-        return;
-    // A first expansion reads the libraries and marks the current one itself.
-    inspector_->expandWithAncestors(forum);
-    if (ObjectItem::hasPlaceholder(forum->TreeItem))
-        return;
-    for (int i = 0; i < forum->TreeItem->childCount(); ++i) {
-        QTreeWidgetItem* item = forum->TreeItem->child(i);
-        InspectorObject* library = ObjectItem::entry(item);
-        if (library && parseDecimal(library->LibraryNo.view()) == context.CurrentLibraryNo) {
-            ObjectItem::setImage(item, SmallIcon::OpenFolder);
-            tree.CurrentLibraryObject = library;
-            break;
-        }
-    }
-}
-
-void TQmapMain::loadToolbarPlace() { toolbarPlacement_->load(); }
-
-void TQmapMain::saveToolbarPlace() { toolbarPlacement_->save(); }
 
 } // namespace qm

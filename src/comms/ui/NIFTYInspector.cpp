@@ -115,6 +115,36 @@ void NIFTYInspector::addSubtree()
                   });
 }
 
+void NIFTYInspector::markContextLibrary()
+{
+    const ListingContext& context = host_.listingContext();
+    if (!tree_.ObjectTreeRoot)
+        return;
+    if (InspectorObject* previous = tree_.CurrentLibraryObject) {
+        if (previous->TreeItem)
+            ObjectItem::setImage(previous->TreeItem, ObjectItem::imageForKind(previous->Kind));
+        tree_.CurrentLibraryObject = nullptr;
+    }
+    if (context.IsFileFindContext || context.CurrentForumName.isEmpty())
+        return;
+    InspectorObject* forum = FindObject(tree_.ObjectTreeRoot, {}, ObjectKind::Forum, context.CurrentForumName);
+    if (!forum || !forum->TreeItem)
+        return;
+    // A first expansion reads the libraries and marks the current one itself.
+    expandWithAncestors(forum);
+    if (ObjectItem::hasPlaceholder(forum->TreeItem))
+        return;
+    for (int i = 0; i < forum->TreeItem->childCount(); ++i) {
+        QTreeWidgetItem* item = forum->TreeItem->child(i);
+        InspectorObject* library = ObjectItem::entry(item);
+        if (library && parseDecimal(library->LibraryNo.view()) == context.CurrentLibraryNo) {
+            ObjectItem::setImage(item, SmallIcon::OpenFolder);
+            tree_.CurrentLibraryObject = library;
+            break;
+        }
+    }
+}
+
 void NIFTYInspector::expandWithAncestors(InspectorObject* entry)
 {
     // Parent links come from outside: at most one step per entry held, so a cycle ends.

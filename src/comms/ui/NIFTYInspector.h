@@ -38,6 +38,9 @@ public:
     void expandWithAncestors(InspectorObject* entry);
     // Selects the item (none: clears the selection) without opening anything.
     void selectQuietly(QTreeWidgetItem* item);
+    // After the context changed without the inspector (first show, activation): the tree, when
+    // read, expands the context's forum and draws its library open, the one before closed.
+    void markContextLibrary();
 
 private:
     // The expanding handler: a forum whose first child is the placeholder gets its libraries.
