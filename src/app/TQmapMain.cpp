@@ -11,6 +11,7 @@
 #include "app/help/HelpPresenter.h"
 #include "app/organizer/OrganizerPresenter.h"
 #include "app/reservations/ReservationPresenter.h"
+#include "app/search/SearchPresenter.h"
 #include "app/settings/SettingsPresenter.h"
 #include "app/tray/DownloadTrayPresenter.h"
 
@@ -33,7 +34,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -64,7 +64,6 @@ TQmapMain::TQmapMain(AppServices services, QWidget* parent)
     session_ = std::make_unique<ListingSession>(services_.workers, static_cast<SessionView&>(*this), services_.prompt);
     commands_ = new CommandSet([this](const std::function<void()>& handler) { runCommand(handler); }, this);
     buildWidgets();
-    buildSearchWidgets();
     buildMenus();
     buildPopupMenus();
     buildToolbar();
@@ -146,22 +145,6 @@ void TQmapMain::buildWidgets()
     tabControl_->setDrawBase(true);
     listColumn->addWidget(tabControl_);
 
-    pageContPanel_ = new QWidget(filePanel_);
-    pageContPanel_->setObjectName(QStringLiteral("PageContPanel"));
-    auto* pageLayout = new QHBoxLayout(pageContPanel_);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    prevButton_ = new QPushButton(pageContPanel_);
-    prevButton_->setObjectName(QStringLiteral("PrevButton"));
-    prevButton_->setEnabled(false);
-    nextButton_ = new QPushButton(pageContPanel_);
-    nextButton_->setObjectName(QStringLiteral("NextButton"));
-    nextButton_->setEnabled(false);
-    pageLayout->addWidget(prevButton_);
-    pageLayout->addWidget(nextButton_);
-    pageLayout->addStretch(1);
-    pageContPanel_->hide();
-    listColumn->addWidget(pageContPanel_);
-
     fileSplitter_ = new QSplitter(Qt::Vertical, filePanel_);
     fileSplitter_->setObjectName(QStringLiteral("FileSplitter"));
     fileSplitter_->setHandleWidth(2);
@@ -176,18 +159,34 @@ void TQmapMain::buildWidgets()
     fileSplitter_->setStretchFactor(0, 0);
     fileSplitter_->setStretchFactor(1, 1);
 
+    status_ = new StatusPanels(this);
+    setStatusBar(status_);
+
+    SearchHooks searchHooks;
+    searchHooks.fillDataList = [this] { dataList_->fillDataList(); };
+    searchHooks.emptyDataList = [this] { dataList_->emptyDataList(); };
+    searchHooks.applyResultStyle = [this] { styles_->applySlot(fileTray_, 2, true); };
+    searchHooks.rowsReplaced = [this] { dataList_->rowsReplaced(); };
+    searchHooks.closeViewer = [this] {
+        if (viewerEnabled())
+            closeExplanationViewer();
+    };
+    searchHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
+    search_ = new SearchPresenter(*session_, *commands_, own_, services_.prompt, services_.workers,
+                                  {*this, *tabControl_, *fileTray_, *explEdit_, *inspector_, *status_},
+                                  std::move(searchHooks));
+    // The page bar sits between the tabs and the list.
+    listColumn->insertWidget(1, search_->pageBar());
+
     // The download tray, on the panel's right edge: made with the panel, so that it keeps its
     // place in the focus chain.
     tray_ = new DownloadTrayPresenter(*session_, *commands_, services_.prompt, services_.shell,
-                                      {*filePanel_, *tabControl_, *pageContPanel_, *fileTray_, *fileSplitter_},
+                                      {*filePanel_, *tabControl_, *search_->pageBar(), *fileTray_, *fileSplitter_},
                                       {.refreshSelection = [this] { dataList_->refreshSelection(); }}, this);
 
     setCentralWidget(central);
     styles_ = std::make_unique<WindowStyles>(
         StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, &tray_->archTray()});
-
-    status_ = new StatusPanels(this);
-    setStatusBar(status_);
 
     connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
@@ -200,7 +199,7 @@ void TQmapMain::buildWidgets()
 void TQmapMain::bindCommands()
 {
     SettingsHooks settingsHooks;
-    settingsHooks.readPageSize = [this] { readPageSize(); };
+    settingsHooks.readPageSize = [this] { search_->readPageSize(); };
     settingsHooks.applyArchTrayWidth = [this](int size) { tray_->applyArchTrayWidth(size); };
     settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
     settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
@@ -210,14 +209,11 @@ void TQmapMain::bindCommands()
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
     commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
     buildDataList();
-    commands_->bind(Command::NextTab, [this] { nextTab(); });
-    commands_->bind(Command::PreviousTab, [this] { previousTab(); });
-    commands_->bind(Command::Find, [this] { openFind(); });
-    reservations_ = new ReservationPresenter(
-        *this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_, services_.prompt, services_.shell,
-        {.resultTabShown = [this] { return tabControl_->currentIndex() == ResultTab; },
-         .trayFile = [this] { return tray_->archTray().shownPath(); },
-         .rebuildTray = [this] { dataList_->refreshSelection(); }});
+    reservations_ = new ReservationPresenter(*this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_,
+                                             services_.prompt, services_.shell,
+                                             {.resultTabShown = [this] { return search_->resultTabShown(); },
+                                              .trayFile = [this] { return tray_->archTray().shownPath(); },
+                                              .rebuildTray = [this] { dataList_->refreshSelection(); }});
     organizer_ = new OrganizerPresenter(*this, *session_, *commands_, *status_, services_.prompt,
                                         [this] { dataList_->refreshSelection(); });
     browse_ = new AutoBrowsePresenter(*session_, *commands_, *this,
@@ -234,15 +230,11 @@ void TQmapMain::buildDataList()
     hooks.toggleViewer = [this] { toggleViewer(); };
     hooks.openOnClick = [this] { return styles_->win98UI(); };
     hooks.applyListingStyle = [this] { applySlotStyle(fileTray_, 1, true); };
-    hooks.showListingTab = [this] {
-        pageContPanel_->hide();
-        const QSignalBlocker block(tabControl_);
-        tabControl_->setCurrentIndex(0);
-    };
+    hooks.showListingTab = [this] { search_->showDataListTab(); };
     hooks.clearDownloadTray = [this] { tray_->clearArchTray(); };
     hooks.showDownloadedFile = [this](const DataRecord& record) { tray_->showDownloadedFile(record); };
     hooks.findDownloadedFileLater = [this](const DataRecord& record) { tray_->startArchFindTimer(record); };
-    hooks.showHitExplanation = [this](const DataRecord& hit) { showHitExplanation(hit); };
+    hooks.showHitExplanation = [this](const DataRecord& hit) { search_->showHitExplanation(hit); };
     hooks.offerForumDownload = [this](bool offered) {
         toolbar_->setForumDownloadEnabled(offered);
         commands_->setShownInMenus(Command::ReserveForumDownload, offered);
@@ -325,7 +317,7 @@ void TQmapMain::FormCreate()
     tray_->applyArchTrayWidth(own_.read(ArchTrayWidth));
     own_.write(Ver, VerWritten);
 
-    readPageSize();
+    search_->readPageSize();
 
     if (const auto tidewire = CommsLink::find())
         tidewire->send(comms::Announce, {}, 0, endpoint_ ? endpoint_->handle() : 0);
@@ -409,7 +401,7 @@ bool TQmapMain::FormCloseQuery() { return browse_->queryClose(); }
 void TQmapMain::FormDestroy()
 {
     destroyed_ = true;
-    destroySearchControl();
+    search_->destroySearchControl();
     inspector_->freeObjectTree();
     // An uninstalled program must not write its key again.
     if (!own_.keyExists())

@@ -8,8 +8,6 @@
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
 // find the window's parts by their object names.
 #include "AppServices.h"
-#include "search/SearchCriteria.h"
-#include "search/SearchRange.h"
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
@@ -21,7 +19,6 @@
 
 class QAction;
 class QLabel;
-class QPushButton;
 class QSplitter;
 class QTabBar;
 class QTimer;
@@ -41,16 +38,13 @@ class NIFTYInspector;
 class OrganizerPresenter;
 class PaneToggles;
 class ReservationPresenter;
+class SearchPresenter;
 class SettingsPresenter;
 class StatusPanels;
-class TSearchControl;
 class ToolbarPlacement;
 class WindowEndpoint;
 class WindowStyles;
 struct DataRecord;
-class SearchCommandLock;
-class SearchDlgHost;
-enum class PageMove;
 
 class TQmapMain final : public QMainWindow, private SessionView {
     Q_OBJECT
@@ -136,9 +130,6 @@ private:
     QFont inspectorFont() const override;
 
     // ---- the window's parts of the listing -------------------------------------------------
-    // A hit found through its explanation: the capture that matched, the text marked; false
-    // when there is none to show.
-    bool showHitExplanation(const DataRecord& hit);
     // Reads Tidewire's object tree into the inspector and runs `followUp` still under the
     // hourglass cursor; false (after its information box) when Tidewire is not running.
     bool LoadInspector(const std::function<void()>& followUp = {});
@@ -170,8 +161,6 @@ private:
     bool destroyed_ = false;
     QString screenshotPath_;
 
-    // The tab of the search results, "検索" (tab 0 is the listing).
-    static constexpr int ResultTab = 1;
     // The slot styles and the Windows 98 look.
     std::unique_ptr<WindowStyles> styles_;
 
@@ -182,9 +171,6 @@ private:
     QSplitter* mainSplitter_ = nullptr;
     QWidget* filePanel_ = nullptr;
     QTabBar* tabControl_ = nullptr;
-    QWidget* pageContPanel_ = nullptr;
-    QPushButton* prevButton_ = nullptr;
-    QPushButton* nextButton_ = nullptr;
     QSplitter* fileSplitter_ = nullptr;
     FileTray* fileTray_ = nullptr;
     ExplanationViewer* explEdit_ = nullptr;
@@ -210,46 +196,8 @@ private:
     AutoBrowsePresenter* browse_ = nullptr;
     HelpPresenter* help_ = nullptr;
 
-    // ---- search results (TQmapMainSearch.cpp) ----------------------------------------------
-public:
-    // Starts a search over copies of `criteria` and `range` (a narrowing one re-tests the hits
-    // shown); searchFinished shows its hits. Refused, with a beep, while a search runs.
-    void StartSearch(const SearchCriteria& criteria, const SearchRange& range);
-    // Reads "PageOffset" again and rebuilds the page buttons' captions; the settings dialog
-    // calls it after saving.
-    void readPageSize();
-    // True from StartSearch until searchFinished has run.
-    bool searchRunning() const;
-
-private:
-    void buildSearchWidgets();
-    // The worker has ended: its hits replace the shown ones and page 1 shows.
-    void searchFinished();
-    void showResultPage(PageMove mode);
-    // PrevButton (tag 0) and NextButton (tag 1).
-    void pageButtonClicked(int tag);
-    void showAllHits();
-    // The tab bar's change to `index`, decided on the tab left.
-    void tabChanged(int index);
-    // Page1 / Page2: the next / previous tab, wrapping.
-    void nextTab();
-    void previousTab();
-    void stepTab(int step);
-    // Says in the status bar what a running search refuses.
-    void sayRefusedWhileSearching();
-
-    QPushButton* searchAllDispButton_ = nullptr;
-    QLabel* pageDispPanel_ = nullptr;
-    SearchDlgHost* searchDlgHost_ = nullptr;
-    SearchCommandLock* searchLock_ = nullptr;
-
-    // ---- the Find command (TQmapMainFind.cpp) --------------------------------------------
-    // Find1 and FindButton: Tidewire's tree when not read yet, the criteria dialog, the search.
-    void openFind();
-    // The criteria dialog goes (writing its options) before the object tree it refers to.
-    void destroySearchControl();
-    // Created by the first Find, kept for the run (a child of the window).
-    TSearchControl* searchControl_ = nullptr;
+    // ---- the search: Find, the result tab and its pages, the tab keys ----------------------
+    SearchPresenter* search_ = nullptr;
 };
 
 } // namespace qm
