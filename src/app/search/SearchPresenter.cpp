@@ -185,7 +185,7 @@ void SearchPresenter::searchFinished()
     if (tabs_.count() == 1)
         tabs_.addTab(QString());
     tabs_.setTabText(ResultTab, ResultPaging::tabTitle(outcome));
-    tabs_.setTabToolTip(ResultTab, outcome.stopped ? ResultPaging::resultTitle(outcome) : QString());
+    tabs_.setTabToolTip(ResultTab, ResultPaging::tabTip(outcome));
     {
         const QSignalBlocker quiet(tabs_);
         tabs_.setCurrentIndex(ResultTab);
