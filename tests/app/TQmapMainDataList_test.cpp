@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include <QAction>
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -291,22 +292,77 @@ TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessRefreshed)
     w.setStatusText(2, {});
     w.fileTrayChange(1);
     EXPECT_EQ(w.statusText(2), "");
-    // Several rows selected: the items stay as they are, and the first row's record counts as
-    // the one handled.
+    // Several rows selected: the items stay as they are.
     tray.trayModel().recordAt(0)->ExplStart = 10;
     tray.selectRow(0);
     EXPECT_FALSE(padf1->isVisible());
     EXPECT_EQ(w.statusText(2), "");
+    // One of them left: it shows, whichever row the list reports.
     {
         auto mute = tray.muteChange();
         tray.deselectRow(1);
     }
-    w.fileTrayChange(0);
-    EXPECT_FALSE(padf1->isVisible()) << "row 0 was handled with the two selected";
-    // A change of another row shows the one selected row.
     w.fileTrayChange(1);
     EXPECT_TRUE(padf1->isVisible());
     EXPECT_EQ(w.statusText(2), "ONE.LZH");
+}
+
+TEST(TQmapMainDataList, TheSelectedRecordIsShownOnceUntilRefreshed)
+{
+    // Each show of a record with an explanation reads the explanation file; one that does not
+    // open (a folder) beeps, so the beeps count the shows.
+    const QString path = writeListing(QStringLiteral("logs/unreadable.log"),
+                                      {listingLine(4, "echo.lzh"), listingLine(3, "Delta.lzh"),
+                                       listingLine(2, "charlie.lzh"), listingLine(1, "alpha.lzh")});
+    ASSERT_TRUE(QDir().mkpath(sandboxDir() + QStringLiteral("/logs/unreadable.lfd")));
+    freshOwnSettings();
+    {
+        Registry own(QStringLiteral("Quillmap"));
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("FullChange"), false);
+        own.writeBool(QStringLiteral("Env"), QStringLiteral("ExplEditDisp"), true);
+    }
+    TestWindow w({path});
+    ASSERT_TRUE(w.showAndSettle());
+    ASSERT_TRUE(w.explEdit().isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
+    FileTray& tray = w.tray();
+    for (int row = 0; row < tray.rowCount(); ++row)
+        tray.trayModel().recordAt(row)->ExplStart = 0;
+    const auto shows = [&] { return w.prompt.beeps().size(); };
+    const auto click = [&](const char* name, Qt::KeyboardModifiers modifiers = {}) {
+        const int row = static_cast<int>(column(tray, 0).indexOf(QLatin1String(name)));
+        QTest::mouseClick(tray.viewport(), Qt::LeftButton, modifiers,
+                          tray.visualRect(tray.trayModel().index(row, 0)).center());
+    };
+    // The list reports the click's new selection and its new current row: one show.
+    click("Delta.lzh");
+    EXPECT_EQ(tray.selectedRows(), QList<int>({1}));
+    EXPECT_EQ(w.statusText(2), "Delta.lzh");
+    EXPECT_EQ(shows(), 1u);
+    click("Delta.lzh");
+    EXPECT_EQ(shows(), 1u);
+    // A sort moves the selected record to another row.
+    QHeaderView* h = tray.header();
+    const int c = FileTrayModel::NameColumn;
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+    EXPECT_EQ(tray.selectedRows(), QList<int>({2}));
+    EXPECT_EQ(tray.trayModel().text(2, 0), "Delta.lzh");
+    EXPECT_EQ(shows(), 1u);
+    // A refresh shows it anyway.
+    w.dataList().refreshSelection();
+    EXPECT_EQ(shows(), 2u);
+    // Another row added with Ctrl: several rows show nothing; the one left when the first is
+    // taken out again shows.
+    click("alpha.lzh", Qt::ControlModifier);
+    ASSERT_EQ(tray.selectedRows(), QList<int>({0, 2}));
+    EXPECT_EQ(shows(), 2u);
+    click("Delta.lzh", Qt::ControlModifier);
+    ASSERT_EQ(tray.selectedRows(), QList<int>({0}));
+    EXPECT_EQ(w.statusText(2), "alpha.lzh");
+    EXPECT_EQ(shows(), 3u);
+    w.window.reset();
+    freshOwnSettings();
 }
 
 TEST(TQmapMainDataList, APressRightOfTheLastColumnSelectsThatRow)

@@ -1,4 +1,4 @@
-// Which reports of a change of the data list's row need the selection shown again.
+// Which reports of a change of the data list's selection need the selection shown again.
 #include "session/SelectionChangeFilter.h"
 
 #include "core/DataRecord.h"
@@ -18,27 +18,27 @@ enum class Step { Forget, ShownFirst, ShownSecond, ShownNone };
 struct Case {
     const char* name;
     std::vector<Step> before;
-    const DataRecord* reported;
+    const DataRecord* selected; // null: no row or several
     bool needsShowing;
 };
 
 const Case Cases[] = {
-    {"a new filter, a record", {}, &first, true},
-    {"a new filter, no record", {}, nullptr, false},
-    {"the record shown last (a sort moved its row)", {Step::ShownFirst}, &first, false},
+    {"nothing shown yet, one row", {}, &first, true},
+    {"nothing shown yet, no row", {}, nullptr, true},
+    {"the record shown last (a click reporting its row twice, a sort)", {Step::ShownFirst}, &first, false},
     {"another record", {Step::ShownFirst}, &second, true},
-    {"no record after one was shown", {Step::ShownFirst}, nullptr, true},
+    {"several rows after one", {Step::ShownFirst}, nullptr, true},
+    {"several rows after several", {Step::ShownNone}, nullptr, false},
+    {"one row after several", {Step::ShownNone}, &first, true},
     {"the record shown last, after the rows were replaced", {Step::ShownFirst, Step::Forget}, &first, true},
-    {"no record after the rows were replaced", {Step::ShownFirst, Step::Forget}, nullptr, false},
+    {"no row after the rows were replaced", {Step::ShownNone, Step::Forget}, nullptr, true},
     {"the record shown before the last", {Step::ShownFirst, Step::ShownSecond}, &first, true},
-    {"the record shown last, shown again", {Step::ShownSecond, Step::ShownSecond}, &second, false},
-    {"a record after none was shown", {Step::ShownFirst, Step::ShownNone}, &first, true},
-    {"no record after none was shown", {Step::ShownFirst, Step::ShownNone}, nullptr, false},
+    {"shown again", {Step::ShownSecond, Step::ShownSecond}, &second, false},
 };
 
 } // namespace
 
-TEST(SelectionChangeFilter, DropsOnlyTheReportOfTheRecordShownLast)
+TEST(SelectionChangeFilter, ShowsOnlyASelectionThatDiffersFromTheOneShownLast)
 {
     for (const Case& c : Cases) {
         SelectionChangeFilter filter;
@@ -50,6 +50,6 @@ TEST(SelectionChangeFilter, DropsOnlyTheReportOfTheRecordShownLast)
             case Step::ShownNone: filter.shown(nullptr); break;
             }
         }
-        EXPECT_EQ(filter.needsShowing(c.reported), c.needsShowing) << c.name;
+        EXPECT_EQ(filter.needsShowing(c.selected), c.needsShowing) << c.name;
     }
 }

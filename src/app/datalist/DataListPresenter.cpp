@@ -56,8 +56,7 @@ void DataListPresenter::watchList()
 {
     list_.installEventFilter(this);
     viewer_.installEventFilter(this);
-    connect(&list_, &FileTray::itemChanged, this,
-            [this](int row) { runCommand([=, this] { selectionChanged(row); }); });
+    connect(&list_, &FileTray::itemChanged, this, [this](int) { runCommand([this] { selectionChanged(); }); });
     connect(&list_, &FileTray::columnClicked, this,
             [this](int column) { runCommand([=, this] { sortByColumn(column); }); });
     connect(&list_, &FileTray::mousePressed, this,
@@ -84,7 +83,7 @@ void DataListPresenter::listingOpened(bool showFirst)
         list_.setFocus();
     }
     if (showFirst && list_.rowCount() > 0)
-        selectionChanged(0);
+        selectionChanged();
 }
 
 void DataListPresenter::selectFirstRowMuted()
@@ -178,7 +177,8 @@ void DataListPresenter::recordChanged(int slot)
 void DataListPresenter::readerFinished()
 {
     status_.endProgress();
-    selectionChanged(0);
+    // The selection as the reader left it, unless it shows already.
+    selectionChanged();
 }
 
 // ---- the selection ------------------------------------------------------------------------
@@ -188,24 +188,29 @@ QString DataListPresenter::downloadFileName(const DataRecord& record)
     return cp932::toUnicode(DataNameToFileName(record.Name.view()));
 }
 
+const DataRecord* DataListPresenter::selectedRecord() const
+{
+    return list_.selectedCount() == 1 ? list_.trayModel().recordAt(list_.firstSelectedRow()) : nullptr;
+}
+
 void DataListPresenter::showSelectedFileName()
 {
-    const DataRecord* r = list_.selectedCount() == 1 ? list_.trayModel().recordAt(list_.firstSelectedRow()) : nullptr;
+    const DataRecord* r = selectedRecord();
     status_.setText(2, r ? downloadFileName(*r) : QString());
 }
 
-void DataListPresenter::selectionChanged(int row)
+void DataListPresenter::selectionChanged()
 {
-    if (changes_.needsShowing(list_.trayModel().recordAt(row)))
+    if (changes_.needsShowing(selectedRecord()))
         refreshSelection();
 }
 
 void DataListPresenter::refreshSelection()
 {
-    FileTrayModel& model = list_.trayModel();
     hooks_.clearDownloadTray();
-    if (list_.selectedCount() == 1) {
-        const DataRecord& r = *model.recordAt(list_.firstSelectedRow());
+    const DataRecord* selected = selectedRecord();
+    if (selected) {
+        const DataRecord& r = *selected;
         status_.setText(2, downloadFileName(r));
         const bool viewerOn = hooks_.viewerEnabled();
         if (viewerOn)
@@ -223,7 +228,7 @@ void DataListPresenter::refreshSelection()
                 hooks_.showHitExplanation(r);
         }
     }
-    changes_.shown(model.recordAt(list_.firstSelectedRow()));
+    changes_.shown(selected);
 }
 
 void DataListPresenter::moveSelection(int from, int to)
@@ -315,9 +320,7 @@ void DataListPresenter::openExplanation()
 {
     QAction* open = commands_[Command::OpenExplanation];
     if (viewer_.isHidden()) {
-        if (list_.selectedCount() != 1)
-            return;
-        const DataRecord* r = list_.trayModel().recordAt(list_.firstSelectedRow());
+        const DataRecord* r = selectedRecord();
         if (!r || (r->ExplStart == -1 && !r->ExplanationMatch))
             return;
         open->setText(QStringLiteral("説明文ﾋﾞｭｰﾜを閉じる"));

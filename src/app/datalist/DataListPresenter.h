@@ -96,7 +96,10 @@ private:
     // Status panel 2 for rows just filled: the file name of the one selected row, else blank.
     void showSelectedFileName();
     void sortByColumn(int column);
-    void selectionChanged(int row);
+    // The record of the one selected row; null when no row or several are selected.
+    const DataRecord* selectedRecord() const;
+    // The list reported a change: the selection shows unless it is the one shown.
+    void selectionChanged();
     void moveSelection(int from, int to);
     // Space / Shift+Space / Up / Down for the list and the viewer; true when consumed.
     bool listKeyPressed(int key, Qt::KeyboardModifiers modifiers);
