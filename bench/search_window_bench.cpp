@@ -8,6 +8,7 @@
 // The archive is generated into DIR (default $TMPDIR/quillmap-bench-large) on the first run
 // and kept. --shot writes a picture of the result tab on page 2 of 3.
 #include "app/TQmapMain.h"
+#include "app/search/SearchPresenter.h"
 #include "core/ui/FileTray.h"
 #include "platform/RecordingPrompt.h"
 #include "platform/RecordingShell.h"
@@ -30,19 +31,12 @@
 #include <cstdlib>
 #include <vector>
 
-namespace qm {
-// What the benchmark reaches inside the main window (a friend of TQmapMain).
-class TQmapMainTestAccess final {
-public:
-    static void showResultPage(TQmapMain& w, PageMove mode) { w.showResultPage(mode); }
-};
-} // namespace qm
-
 using namespace qm;
 
 namespace {
 
-using Access = TQmapMainTestAccess;
+// The window's search, as the tests find it.
+SearchPresenter& searchOf(TQmapMain& w) { return *w.findChild<SearchPresenter*>(); }
 
 double median(std::vector<double> v)
 {
@@ -103,8 +97,8 @@ void waitUntil(const std::function<bool()>& done)
 }
 
 struct SearchFigures {
-    double totalMs = 0;               // StartSearch to the result page shown
-    double firstDialogMs = 0;         // StartSearch to the dialog on the screen
+    double totalMs = 0;               // startSearch to the result page shown
+    double firstDialogMs = 0;         // startSearch to the dialog on the screen
     std::vector<double> updateGapsMs; // between changes of the dialog's figures
     double longestLoopGapMs = 0;      // the event loop's longest pause while searching
     int hits = 0;
@@ -139,8 +133,8 @@ SearchFigures timedSearch(TQmapMain& w, const SearchCriteria& criteria, const Se
     });
     clock.start();
     probe.start();
-    w.StartSearch(criteria, range);
-    waitUntil([&] { return !w.searchRunning(); });
+    searchOf(w).startSearch(criteria, range);
+    waitUntil([&] { return !searchOf(w).searchRunning(); });
     f.totalMs = clock.nsecsElapsed() / 1e6;
     probe.stop();
     f.hits = w.session().hitList().HitCount();
@@ -156,17 +150,17 @@ std::pair<double, double> timedStop(TQmapMain& w, const SearchCriteria& criteria
     double workerEnded = -1;
     const auto ended =
         QObject::connect(&search, &SearchSession::finished, [&] { workerEnded = clock.nsecsElapsed() / 1e6; });
-    w.StartSearch(criteria, range);
+    searchOf(w).startSearch(criteria, range);
     QElapsedTimer started;
     started.start();
-    waitUntil([&] { return started.elapsed() >= afterMs || !w.searchRunning(); });
+    waitUntil([&] { return started.elapsed() >= afterMs || !searchOf(w).searchRunning(); });
     TSearchDlg* dialog = w.findChild<TSearchDlg*>();
     clock.start();
     if (dialog)
         dialog->StopButtonClick();
     else
         search.requestStop();
-    waitUntil([&] { return !w.searchRunning(); });
+    waitUntil([&] { return !searchOf(w).searchRunning(); });
     const double shown = clock.nsecsElapsed() / 1e6;
     QObject::disconnect(ended);
     return {workerEnded, shown};
@@ -297,7 +291,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 50; ++i) {
         QElapsedTimer clock;
         clock.start();
-        Access::showResultPage(window, PageMove::Current);
+        searchOf(window).showResultPage(PageMove::Current);
         fills.push_back(clock.nsecsElapsed() / 1e6);
         QCoreApplication::processEvents(); // draws the page as the user sees it
     }

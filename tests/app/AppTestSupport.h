@@ -6,6 +6,7 @@
 #include "app/frame/MainCommands.h"
 #include "app/frame/PaneToggles.h"
 #include "app/frame/StatusPanels.h"
+#include "app/search/SearchPresenter.h"
 #include "comms/ui/NIFTYInspector.h"
 #include "core/ui/ExplanationViewer.h"
 #include "core/ui/FileTray.h"
@@ -77,6 +78,7 @@ struct TestWindow {
         return *found;
     }
     ListingSession& session() { return window->session(); }
+    SearchPresenter& searchPresenter() const { return *window->findChild<SearchPresenter*>(); }
     QAction* command(Command command) { return window->commands()[command]; }
     // The command's action in `place` (a pop-up, the toolbar).
     QAction* command(Command command, CommandPlace place) { return window->commands().at(command, place); }

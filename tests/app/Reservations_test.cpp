@@ -265,8 +265,8 @@ TEST(Reservations, AHitReservedOnTheResultTabIsFlushedAfterTheListingInItsForumF
 
     const QString hitLog =
         writeListing(QStringLiteral("logs/FOTHER/lib7.log"), {listingLine(5, "HIT.LZH found", 1024)});
-    w->StartSearch({}, {{hitLog, "FOTHER", 7}});
-    ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 20000));
+    w.searchPresenter().startSearch({}, {{hitLog, "FOTHER", 7}});
+    ASSERT_TRUE(waitFor([&] { return !w.searchPresenter().searchRunning(); }, 20000));
     ASSERT_EQ(w.tray().rowCount(), 1);
     selectOnly(w.tray(), {0});
     w.command(Command::ReserveDownload)->trigger();

@@ -112,7 +112,7 @@ TEST_F(MainFind, WithoutTidewireTheCommandSaysSoAndShowsNoDialog)
     EXPECT_EQ(w->prompt.boxTexts(), QStringList{"Tidewireが起動していません"});
     EXPECT_EQ(w->prompt.beeps(), std::vector<BeepKind>{BeepKind::Information});
     EXPECT_EQ((*w)->findChild<TSearchControl*>(), nullptr);
-    EXPECT_FALSE((*w)->searchRunning());
+    EXPECT_FALSE(w->searchPresenter().searchRunning());
 }
 
 TEST_F(MainFind, AWholeTreeSearchFindsWhatTheCommandLineToolFinds)
@@ -133,7 +133,7 @@ TEST_F(MainFind, AWholeTreeSearchFindsWhatTheCommandLineToolFinds)
     });
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(defaultRange, QStringList{"LIB(1)ソフトウェア登録"});
-    ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !w->searchPresenter().searchRunning(); }, 30000));
 
     // The whole tree: every listing log Tidewire names, the forum under an entry the tree does
     // not show included.
@@ -170,7 +170,7 @@ TEST_F(MainFind, AWholeTreeSearchFindsWhatTheCommandLineToolFinds)
         click(d, "Button1");
     });
     EXPECT_TRUE(offered);
-    ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !w->searchPresenter().searchRunning(); }, 30000));
     out.clear();
     ASSERT_EQ(
         runProgram(QStringLiteral("quillmap-find"),
@@ -219,7 +219,7 @@ TEST_F(MainFind, AnExplanationTextFindsItsHitsAndTheViewerMarksItInTheCaptureTha
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !w->searchPresenter().searchRunning(); }, 30000));
 
     QByteArray rangeFile;
     for (const RangeEntry& e : dialog->range())
@@ -290,7 +290,7 @@ TEST_F(MainFind, CtrlFWithTheInspectorFocusedMakesItsSelectionTheRange)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(shown);
     EXPECT_EQ(range, QStringList{forum->text(0)});
-    EXPECT_FALSE((*w)->searchRunning());
+    EXPECT_FALSE(w->searchPresenter().searchRunning());
 }
 
 TEST_F(MainFind, TheDialogsHelpButtonOpensItsTopic)
@@ -342,7 +342,7 @@ TEST_F(MainFind, AWholeTreeSearchOverTheLogFolderAsItIsFindsWhatItFindsOverTheMa
             click(d, "Button1");
         });
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !(*w)->searchRunning(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return !w->searchPresenter().searchRunning(); }, 30000));
         for (const RangeEntry& e : dialog->range())
             *rangeLogs << e.logPath;
         const HitList& found = w->session().hitList();

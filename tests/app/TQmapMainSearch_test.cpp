@@ -55,8 +55,8 @@ struct PageBar {
 // Starts a search from the window and waits until its hits show.
 bool searchAndWait(TestWindow& w, const SearchCriteria& criteria, const SearchRange& range)
 {
-    w->StartSearch(criteria, range);
-    return waitFor([&] { return !w->searchRunning(); }, 20000);
+    w.searchPresenter().startSearch(criteria, range);
+    return waitFor([&] { return !w.searchPresenter().searchRunning(); }, 20000);
 }
 
 // The HitList positions of the rows shown, first and last.
@@ -267,9 +267,9 @@ TEST(TQmapMainSearch, ASecondSearchReplacesTheListOnlyWhenItFinishes)
     copy->setEnabled(true);
     SearchCriteria criteria;
     criteria.Substring = "H1";
-    w->StartSearch(criteria, range);
+    w.searchPresenter().startSearch(criteria, range);
     EXPECT_EQ(w.statusText(1), QStringLiteral("検索中!"));
-    EXPECT_TRUE(w->searchRunning());
+    EXPECT_TRUE(w.searchPresenter().searchRunning());
     // Without the event loop the window does not take the hits over, however far the worker
     // has come: let it end.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -287,9 +287,9 @@ TEST(TQmapMainSearch, ASecondSearchReplacesTheListOnlyWhenItFinishes)
     EXPECT_FALSE(copy->isEnabled());
     EXPECT_FALSE(bar.tabs->isEnabled());
     EXPECT_FALSE(bar.next->isEnabled());
-    w->StartSearch({}, range); // refused: one search at a time, the first goes on
+    w.searchPresenter().startSearch({}, range); // refused: one search at a time, the first goes on
 
-    ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !w.searchPresenter().searchRunning(); }, 20000));
     // H1, H10 … H19, H100 … H199: 111 hits.
     EXPECT_EQ(w.session().hitList().HitCount(), 111);
     EXPECT_EQ(w.tray().rowCount(), 100);
@@ -320,7 +320,7 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(3)}));
     const QString pipePath = sandboxDir() + QStringLiteral("/log/FA/LIB9.LOG");
     PipeLog pipe(pipePath);
-    w->StartSearch({}, {{pipePath, "FA", 9}});
+    w.searchPresenter().startSearch({}, {{pipePath, "FA", 9}});
     // The keys go to the active window: the searching dialog takes them when it comes, and the
     // window has them only once its activation has come back (both arrive later, under load
     // much later). The user clicks back into the window while the dialog is up.
@@ -338,7 +338,8 @@ TEST(TQmapMainSearch, WhileASearchRunsTheTabKeysAreRefusedAndSaySo)
     // The reader may not have opened the pipe yet: it must find a writer there.
     w.session().search().requestStop();
     pipe.write(QByteArray("-- no item here --\r\n").repeated(1000));
-    ASSERT_TRUE(waitFor([&] { return !w->searchRunning() && w->findChild<TSearchDlg*>() == nullptr; }, 20000));
+    ASSERT_TRUE(
+        waitFor([&] { return !w.searchPresenter().searchRunning() && w->findChild<TSearchDlg*>() == nullptr; }, 20000));
     ASSERT_TRUE(w.waitForKeys());
     pressTabKey(w, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar.tabs->currentIndex(), 0);
@@ -361,7 +362,7 @@ TEST(TQmapMainSearch, AStoredPageSizeOfZeroPagesByTheDefaultAndAReReadPagesAnew)
 
     // The settings dialog's save: the window reads the page size again.
     Registry(QStringLiteral("Quillmap")).writeInteger(QStringLiteral("Env"), QStringLiteral("PageOffset"), 40);
-    w->readPageSize();
+    w.searchPresenter().readPageSize();
     EXPECT_EQ(w.pageSize(), 40);
     EXPECT_EQ(bar.prev->text(), QStringLiteral("前の40を表示(&P)"));
     EXPECT_EQ(bar.next->text(), QStringLiteral("次の40を表示(&N)"));
@@ -379,7 +380,7 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     const RangeEntry first = libraryOf(3);
     PipeLog pipe(pipePath);
     // Without the stop the search would wait for the end of the pipe's log.
-    w->StartSearch({}, {first, {pipePath, "FA", 2}});
+    w.searchPresenter().startSearch({}, {first, {pipePath, "FA", 2}});
 
     TSearchDlg* dialog = nullptr;
     ASSERT_TRUE(waitFor([&] { return (dialog = w->findChild<TSearchDlg*>()) != nullptr; }, 10000));
@@ -394,7 +395,7 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("StopButton")), Qt::LeftButton);
     pipe.write(QByteArray("-- no item here --\r\n").repeated(1000)); // wakes the waiting reader
 
-    ASSERT_TRUE(waitFor([&] { return !w->searchRunning(); }, 10000)) << "the stop was not answered";
+    ASSERT_TRUE(waitFor([&] { return !w.searchPresenter().searchRunning(); }, 10000)) << "the stop was not answered";
     EXPECT_TRUE(waitFor([&] { return w->findChild<TSearchDlg*>() == nullptr; }, 5000));
     EXPECT_TRUE(w.session().search().lastStoppedEarly());
     EXPECT_EQ(w.session().hitList().HitCount(), 3);
@@ -471,4 +472,24 @@ TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)
     w.tray().deselectAll();
     w.tray().selectRow(1);
     EXPECT_EQ(w.statusText(2), QStringLiteral("ONE.LZH"));
+}
+
+TEST(TQmapMainSearch, TabWalksThePageBarBetweenTheTabsAndTheList)
+{
+    freshOwnSettings();
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    PageBar bar(*w);
+    ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(250)}));
+    QTest::mouseClick(bar.next, Qt::LeftButton); // page 2: both page buttons take the focus
+    ASSERT_TRUE(bar.prev->isEnabled());
+    ASSERT_TRUE(w.takeKeys());
+    bar.tabs->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return bar.tabs->hasFocus(); }, 5000));
+    QStringList walked;
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+    }
+    EXPECT_EQ(walked, (QStringList{"PrevButton", "NextButton", "SearchAllDispButton", "FileTray"}));
 }
