@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -176,6 +177,43 @@ TEST(PaneToggles, InspectorOpensTheWindowWiderByThePaneWhenTheTreeReads)
     EXPECT_EQ(w.pane->width(), 180);
     EXPECT_EQ(w.filePanel->width(), fileWidth);
     EXPECT_TRUE(w.tree->hasFocus());
+}
+
+TEST(PaneToggles, TheWiderWindowStaysOnTheScreenMovingLeftFirstAndNarrowsBackByWhatItGot)
+{
+    PaneWindow w;
+    w.settings.write(Width, 500);
+    w.settings.write(InspectorWidth, 180);
+    w.treeReadable = true;
+    w.showAndRestore();
+    const QRect room = w.window.screen()->availableGeometry();
+    const int frameExtra = w.window.frameGeometry().width() - w.window.width();
+    const auto onScreen = [&] { return room.contains(w.window.frameGeometry()); };
+
+    // Near the right edge: the window moves left just enough.
+    w.window.move(room.x() + room.width() - frameExtra - 600, w.window.frameGeometry().y());
+    PaneWindow::settle();
+    w.toggles->toggleInspector();
+    PaneWindow::settle();
+    EXPECT_EQ(w.window.width(), 680);
+    EXPECT_TRUE(onScreen()) << w.window.frameGeometry().x() << "+" << w.window.frameGeometry().width();
+    w.toggles->toggleInspector();
+    PaneWindow::settle();
+    EXPECT_EQ(w.window.width(), 500);
+
+    // Wider than the screen leaves room for: the window takes the whole width, the pane its
+    // width, and closing the pane gives the width back that opening it took.
+    const int wide = room.width() - frameExtra - 100;
+    w.window.resize(wide, w.window.height());
+    PaneWindow::settle();
+    w.toggles->toggleInspector();
+    PaneWindow::settle();
+    EXPECT_EQ(w.window.width(), room.width() - frameExtra);
+    EXPECT_TRUE(onScreen());
+    EXPECT_EQ(w.pane->width(), 180);
+    w.toggles->toggleInspector();
+    PaneWindow::settle();
+    EXPECT_EQ(w.window.width(), wide);
 }
 
 TEST(PaneToggles, WithoutTidewireTheWindowOpensAtTheStoredWidthAfterTheBox)

@@ -4,6 +4,7 @@
 #include "settings/Settings.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QSplitter>
 #include <QWidget>
 #include <algorithm>
@@ -42,7 +43,22 @@ PaneToggles::PaneToggles(PaneWidgets widgets, PaneHooks hooks, Settings& setting
 
 bool PaneToggles::paneShown() const { return !w_.inspectorPanel->isHidden(); }
 
-void PaneToggles::widenWindow(int by) { w_.window->resize(w_.window->width() + by, w_.window->height()); }
+int PaneToggles::widenWindow(int by)
+{
+    QWidget& window = *w_.window;
+    int width = window.width() + by;
+    if (const QScreen* screen = window.screen(); screen && by > 0) {
+        const QRect room = screen->availableGeometry();
+        const QRect frame = window.frameGeometry();
+        const int frameExtra = frame.width() - window.width();
+        if (const int overflow = frame.x() + frameExtra + width - (room.x() + room.width()); overflow > 0)
+            window.move(frame.x() - std::min(overflow, std::max(0, frame.x() - room.x())), frame.y());
+        width = std::min(width, std::max(window.width(), room.width() - frameExtra));
+    }
+    const int given = width - window.width();
+    window.resize(width, window.height());
+    return given;
+}
 
 void PaneToggles::hidePane()
 {
@@ -52,7 +68,8 @@ void PaneToggles::hidePane()
     w_.inspectorPanel->hide();
     w_.mainSplitter->refresh();
     if (shown)
-        widenWindow(-paneWidth_);
+        widenWindow(-(paneWidth_ - widthNotGiven_));
+    widthNotGiven_ = 0;
     if (!w_.fileTray->isHidden())
         w_.fileTray->setFocus();
     else
@@ -63,7 +80,7 @@ void PaneToggles::showPane()
 {
     w_.inspectorPanel->show();
     w_.mainSplitter->refresh();
-    widenWindow(paneWidth_);
+    widthNotGiven_ = paneWidth_ - widenWindow(paneWidth_);
     QList<int> sizes = w_.mainSplitter->sizes();
     const int pane = w_.mainSplitter->indexOf(w_.inspectorPanel);
     const int file = w_.mainSplitter->indexOf(w_.filePanel);

@@ -92,7 +92,9 @@ private:
     bool paneShown() const;
     void hidePane();
     void showPane();
-    void widenWindow(int by);
+    // Widens the window by `by` as far as the screen's free area allows, moving it left first
+    // when its right edge would leave the screen; returns the width given.
+    int widenWindow(int by);
     void refresh();
     void muted(const std::function<void()>& f);
 
@@ -102,6 +104,7 @@ private:
     Prompt& prompt_;
     bool fullChangeMode_;
     int paneWidth_ = 0;
+    int widthNotGiven_ = 0; // of the pane's width, what the screen had no room for when shown
     int hiddenTrayHeight_ = 0;
 };
 
