@@ -106,8 +106,8 @@ void TQmapMain::buildWidgets()
     searchHooks.applyResultStyle = [this] { styles_->applySlot(layout_.fileTray, 2, true); };
     searchHooks.rowsReplaced = [this] { dataList_->rowsReplaced(); };
     searchHooks.closeViewer = [this] {
-        if (viewerEnabled())
-            closeExplanationViewer();
+        if (panes_->viewerEnabled())
+            panes_->closeViewer();
     };
     searchHooks.showHelp = [this](const QString& topic) { help_->showHelp(topic); };
     search_ =
@@ -127,12 +127,8 @@ void TQmapMain::buildWidgets()
     styles_ = std::make_unique<WindowStyles>(
         StyledWidgets{layout_.fileTray, layout_.tabBar, layout_.inspector, layout_.viewer, &tray_->archTray()});
 
-    connect(layout_.viewer, &ExplanationViewer::closeRequested, this, [this] {
-        runCommand([this] {
-            (*commands_)[Command::ToggleViewer]->setChecked(true);
-            toggleViewer();
-        });
-    });
+    connect(layout_.viewer, &ExplanationViewer::closeRequested, this,
+            [this] { runCommand([this] { panes_->closeViewer(); }); });
 }
 
 void TQmapMain::bindCommands()
@@ -144,9 +140,9 @@ void TQmapMain::bindCommands()
     settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
                                                services_.prompt, *this, std::move(settingsHooks));
     commands_->bind(Command::Quit, [this] { close(); });
-    commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
-    commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
-    commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
+    commands_->bind(Command::ToggleInspector, [this] { panes_->toggleInspector(); });
+    commands_->bind(Command::ToggleViewer, [this] { panes_->toggleViewer(); });
+    commands_->bind(Command::ToggleToolbar, [this] { panes_->toggleToolbar(); });
     buildDataList();
     reservations_ = new ReservationPresenter(*this, *session_, *commands_, *toolbar_, *layout_.fileTray, tidewire_,
                                              services_.prompt, services_.shell,
@@ -165,8 +161,8 @@ void TQmapMain::bindCommands()
 void TQmapMain::buildDataList()
 {
     DataListHooks hooks;
-    hooks.viewerEnabled = [this] { return viewerEnabled(); };
-    hooks.toggleViewer = [this] { toggleViewer(); };
+    hooks.viewerEnabled = [this] { return panes_->viewerEnabled(); };
+    hooks.toggleViewer = [this] { panes_->toggleViewer(); };
     hooks.openOnClick = [this] { return styles_->win98UI(); };
     hooks.applyListingStyle = [this] { styles_->applySlot(layout_.fileTray, 1, true); };
     hooks.showListingTab = [this] { search_->showDataListTab(); };
@@ -424,11 +420,7 @@ void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
 
 void TQmapMain::clearStatusPanels() { status_->clearMessages(); }
 
-void TQmapMain::closeExplanationViewer()
-{
-    (*commands_)[Command::ToggleViewer]->setChecked(true);
-    toggleViewer();
-}
+void TQmapMain::closeExplanationViewer() { panes_->closeViewer(); }
 
 void TQmapMain::fillDataList() { dataList_->fillDataList(); }
 

@@ -98,11 +98,6 @@ private:
     void buildDataList();
     // Runs a handler as a command of the session.
     void runCommand(const std::function<void()>& command);
-    // Display toggles (inspector, viewer, toolbar); the check mark is the pane's new state.
-    void toggleInspector();
-    void toggleViewer();
-    void toggleToolbar();
-    bool viewerEnabled() const;
 
     // ---- SessionView: the session's reports, passed on -------------------------------------
     void beginWait() override;

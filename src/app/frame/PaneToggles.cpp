@@ -196,6 +196,14 @@ void PaneToggles::toggleToolbar()
     settings_.write(ToolBarDisp, !w_.toolbar->isHidden());
 }
 
+bool PaneToggles::viewerEnabled() const { return w_.viewerItem->isChecked(); }
+
+void PaneToggles::closeViewer()
+{
+    w_.viewerItem->setChecked(true);
+    toggleViewer();
+}
+
 void PaneToggles::restoreLayout(const QSize& screenSize)
 {
     paneWidth_ = settings_.read(InspectorWidth);

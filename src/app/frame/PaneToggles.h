@@ -72,6 +72,9 @@ public:
     // The viewer toggle (説明文ﾋﾞｭｰﾜ, the viewer's "説明文ﾋﾞｭｰﾜを閉じる"); writes
     // "ExplEditInspectorDisp".
     void toggleViewer();
+    // Whether the viewer is on (its item's check mark), and closing it as its toggle does.
+    bool viewerEnabled() const;
+    void closeViewer();
     // The toolbar toggle (ﾂｰﾙﾊﾞｰ); writes "ToolBarDisp".
     void toggleToolbar();
 
