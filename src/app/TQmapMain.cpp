@@ -251,7 +251,8 @@ void TQmapMain::buildMenus()
 
 void TQmapMain::buildPopupMenus()
 {
-    // The data list's pop-up is the data list's own. The viewer's pop-up carries the same commands between its own items.
+    // The data list's pop-up is the data list's own. The viewer's pop-up carries the same
+    // commands between its own items.
     commands_->fillMenu(*explEdit_->menu(), CommandPlace::ViewerPopup, explEdit_->commandsEnd());
     commands_->addWindowActions(*this);
 }

@@ -7,6 +7,7 @@
 #include "comms/ObjectTree.h"
 #include "comms/ui/ObjectItem.h"
 #include "comms/ui/SmallIcon.h"
+#include "platform/Cp932.h"
 #include "platform/Prompt.h"
 #include "platform/ui/NumberUpDown.h"
 #include "platform/ui/WaitCursor.h"
@@ -412,6 +413,42 @@ bool TSearchControl::eventFilter(QObject* watched, QEvent* event)
 
 // ---- OK --------------------------------------------------------------------------------------
 
+QString TSearchControl::textFieldName(const QLineEdit* edit) const
+{
+    if (edit == searchSubEdit_)
+        return QStringLiteral("ﾃﾞｰﾀ名に含まれる文字列");
+    if (edit == explanationEdit_)
+        return QStringLiteral("説明文に含まれる文字列");
+    return QStringLiteral("掲載者ID");
+}
+
+QLineEdit* TSearchControl::unencodableText() const
+{
+    for (QLineEdit* edit : {searchSubEdit_, explanationEdit_, searchIdEdit_}) {
+        bool ok = true;
+        cp932::fromUnicode(edit->text(), &ok);
+        if (!ok)
+            return edit;
+    }
+    return nullptr;
+}
+
+QLineEdit* TSearchControl::unusablePattern(const SearchCriteria& c) const
+{
+    if (!c.UseRegex || !regex_.isLoaded())
+        return nullptr;
+    const std::pair<const QByteArray&, QLineEdit*> texts[] = {{c.Substring, searchSubEdit_},
+                                                              {c.ExplanationText, explanationEdit_}};
+    for (const auto& [pattern, edit] : texts) {
+        if (pattern.isEmpty())
+            continue;
+        const std::unique_ptr<RegexPattern> compiled = regex_.compile(pattern, c.Fuzzy);
+        if (compiled && !compiled->isValid())
+            return edit;
+    }
+    return nullptr;
+}
+
 CriteriaFields TSearchControl::fields() const
 {
     CriteriaFields f;
@@ -435,6 +472,15 @@ CriteriaFields TSearchControl::fields() const
 
 void TSearchControl::Button1Click()
 {
+    if (QLineEdit* edit = unencodableText()) {
+        // Such a character would be looked for as "?", which no data name is meant to hold.
+        host_.prompt().alert(
+            BoxKind::Warning,
+            QStringLiteral("「%1」にShift-JISで表せない文字が含まれています。").arg(textFieldName(edit)));
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     const CriteriaBuild built = BuildSearchCriteria(fields());
     if (!built.criteria) {
         // Half-built criteria would start a search nobody asked for: the dialog stays open.
@@ -445,6 +491,15 @@ void TSearchControl::Button1Click()
             : field == CriteriaField::Month            ? monthEdit_
             : field == CriteriaField::Day              ? dayEdit_
                                                        : fileSizeEdit_;
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
+    if (QLineEdit* edit = unusablePattern(*built.criteria)) {
+        // The search would run and find nothing, with no word why.
+        host_.prompt().alert(BoxKind::Warning,
+                             QStringLiteral("「%1」は正規表現として正しくありません。書き方を確かめてください。")
+                                 .arg(textFieldName(edit)));
         edit->setFocus();
         edit->selectAll();
         return;

@@ -102,6 +102,14 @@ private:
     void Button1Click();
     void AddButtonClick();
     CriteriaFields fields() const;
+    // The text field whose regular expression does not compile; null when both do (or no
+    // regular expression is asked for).
+    QLineEdit* unusablePattern(const SearchCriteria& criteria) const;
+    // The first of the text fields (name, explanation, uploader ID) holding a character CP932
+    // has not; null when none does.
+    QLineEdit* unencodableText() const;
+    // A text field's label as the messages name it.
+    QString textFieldName(const QLineEdit* edit) const;
 
     // The range list's item for `entry`, appended.
     void appendRangeItem(InspectorObject* entry);

@@ -1,5 +1,6 @@
 #include "SearchControlFixture.h"
 #include "comms/ui/SmallIcon.h"
+#include "platform/Cp932.h"
 #include "platform/ui/NumberUpDown.h"
 #include "support/Printers.h"
 #include "support/ScopedEnv.h"
@@ -600,6 +601,100 @@ TEST_F(SearchControlTest, ANonIntegerFieldRefusesOk)
         setText(edit, before);
     }
     dialog->hide();
+}
+
+TEST_F(SearchControlTest, ARegularExpressionThatDoesNotCompileRefusesOk)
+{
+    host.context.CurrentForumName = "FSOLO";
+    host.context.CurrentLibraryNo = 8;
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(regex.isLoaded());
+    dialog->prepare({});
+    setText("SearchSubEdit", QStringLiteral("first"));
+    ASSERT_TRUE(pressOk());
+
+    struct Case {
+        const char* name;
+        const char* explanation;
+        bool useRegex;
+        bool fuzzy;
+        const char* refusedField; // null: OK goes ahead
+    };
+    const Case cases[] = {
+        {"SHOGI(12", "", true, false, "ﾃﾞｰﾀ名に含まれる文字列"},
+        {"SHOGI12", "十字[キ", true, false, "説明文に含まれる文字列"},
+        {"将棋(", "", true, true, "ﾃﾞｰﾀ名に含まれる文字列"},
+        {"SHOGI(12", "", false, false, nullptr}, // plain text: a parenthesis is only a character
+        {"SHOGI12[0-9]*\\.(LZH|ZIP)", "十字キー", true, false, nullptr},
+        {"", "", true, false, nullptr},
+    };
+    auto* regexCheck = child<QCheckBox>("RegularExpressionCheck");
+    auto* fuzzyCheck = child<QCheckBox>("AimaiCheck");
+    dialog->show();
+    for (const Case& c : cases) {
+        const QString label = QString::fromUtf8(c.name) + u'|' + QString::fromUtf8(c.explanation);
+        host.prompts.clearEvents();
+        if (regexCheck->isChecked() != c.useRegex)
+            regexCheck->click();
+        if (c.useRegex && fuzzyCheck->isChecked() != c.fuzzy)
+            fuzzyCheck->click();
+        setText("SearchSubEdit", QString::fromUtf8(c.name));
+        setText("SearchExplEdit", QString::fromUtf8(c.explanation));
+        if (!c.refusedField) {
+            EXPECT_TRUE(pressOk()) << label.toStdString();
+            EXPECT_TRUE(host.prompts.boxes().empty()) << label.toStdString();
+            EXPECT_EQ(dialog->criteria().Substring, cp932::fromUnicode(QString::fromUtf8(c.name)));
+            dialog->show();
+            continue;
+        }
+        const SearchCriteria before = dialog->criteria();
+        EXPECT_FALSE(pressOk()) << label.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(host.prompts.boxes().size(), 1u) << label.toStdString();
+        EXPECT_EQ(host.prompts.boxes()[0].box, BoxKind::Warning);
+        EXPECT_TRUE(host.prompts.boxes()[0].text.contains(QString::fromUtf8(c.refusedField)))
+            << host.prompts.boxes()[0].text.toStdString();
+        EXPECT_EQ(dialog->criteria().Substring, before.Substring) << label.toStdString();
+    }
+    dialog->hide();
+}
+
+TEST_F(SearchControlTest, TextThatShiftJisCannotHoldRefusesOk)
+{
+    host.context.CurrentForumName = "FSOLO";
+    host.context.CurrentLibraryNo = 8;
+    ASSERT_NO_FATAL_FAILURE(start());
+    dialog->prepare({});
+    setText("SearchSubEdit", QStringLiteral("first"));
+    ASSERT_TRUE(pressOk());
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"SearchSubEdit", "ﾃﾞｰﾀ名に含まれる文字列"},
+        {"SearchExplEdit", "説明文に含まれる文字列"},
+        {"SearchIDEdit", "掲載者ID"},
+    };
+    dialog->show();
+    for (const auto& [edit, name] : cases) {
+        for (const QString& text : {QStringLiteral("한글"), QStringLiteral("LZH€")}) {
+            host.prompts.clearEvents();
+            setText("SearchSubEdit", QStringLiteral("second"));
+            setText(edit, text);
+            EXPECT_FALSE(pressOk()) << edit;
+            EXPECT_TRUE(dialog->isVisible()) << edit;
+            ASSERT_EQ(host.prompts.boxes().size(), 1u) << edit;
+            EXPECT_EQ(host.prompts.boxes()[0].box, BoxKind::Warning);
+            EXPECT_TRUE(host.prompts.boxes()[0].text.contains(QString::fromUtf8(name)))
+                << host.prompts.boxes()[0].text.toStdString();
+            EXPECT_EQ(dialog->criteria().Substring, QByteArray("first")) << edit;
+            setText(edit, QString());
+        }
+    }
+    // Every character of CP932 goes through, half-width katakana and NEC signs included.
+    host.prompts.clearEvents();
+    setText("SearchSubEdit", QStringLiteral("ｸｲﾙﾏｯﾌﾟ①髙"));
+    EXPECT_TRUE(pressOk());
+    EXPECT_TRUE(host.prompts.boxes().empty());
+    EXPECT_EQ(dialog->criteria().Substring, cp932::fromUnicode(QStringLiteral("ｸｲﾙﾏｯﾌﾟ①髙")));
 }
 
 TEST_F(SearchControlTest, TheFileSizeFieldIsRepairedWhenLeft)
