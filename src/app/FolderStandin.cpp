@@ -1,6 +1,7 @@
 #include "FolderStandin.h"
 
 #include "comms/CommsMessages.h"
+#include "comms/LogFolder.h"
 #include "platform/WindowBus.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,15 @@ FolderStandin::Outcome FolderStandin::serve(const QString& dir, QString* error)
 {
     if (tidewireAnswers())
         return Outcome::TidewireRunning;
+    // A stand-in would serve an empty tree: the window would open on nothing and say nothing.
+    if (!holdsLogFolderContents(dir)) {
+        const QString below = logFolderBelow(dir);
+        *error = below.isEmpty()
+            ? QStringLiteral("ﾌｫｰﾗﾑのﾌｫﾙﾀﾞがありません (ﾌｫｰﾗﾑごとのﾌｫﾙﾀﾞ F と、その中のﾗｲﾌﾞﾗﾘ一覧 F# が要ります)")
+            : QStringLiteral("ﾌｫｰﾗﾑのﾌｫﾙﾀﾞは「%1」にあります。そのﾌｫﾙﾀﾞを指定してください")
+                  .arg(QDir::toNativeSeparators(below));
+        return Outcome::Failed;
+    }
     const QString program = standinProgram(QCoreApplication::applicationDirPath());
     if (program.isEmpty()) {
         *error = QStringLiteral("%1 がｲﾝｽﾄｰﾙされていません").arg(StandinName);

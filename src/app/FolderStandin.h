@@ -12,7 +12,8 @@ public:
     enum class Outcome {
         Serving,         // the child answers as Tidewire
         TidewireRunning, // another Tidewire (or stand-in) answers already; it is used
-        Failed,          // no stand-in could be started; `error` says why, in Japanese
+        Failed,          // the folder holds no forum, or no stand-in could be started;
+                         // `error` says why, in Japanese
     };
 
     FolderStandin() = default;

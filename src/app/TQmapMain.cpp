@@ -2,6 +2,7 @@
 
 #include "app/browse/AutoBrowsePresenter.h"
 #include "app/frame/MainCommands.h"
+#include "app/frame/MainLayout.h"
 #include "app/frame/MainToolbar.h"
 #include "app/frame/PaneToggles.h"
 #include "app/frame/StatusPanels.h"
@@ -87,7 +88,7 @@ TQmapMain::~TQmapMain()
     session_->stopReader();
     // Rows refer to the table's records; the rows go first, then the session with the table,
     // then the child widgets.
-    fileTray_->trayModel().clear();
+    layout_.fileTray->trayModel().clear();
     session_.reset();
 }
 
@@ -95,100 +96,38 @@ TQmapMain::~TQmapMain()
 
 void TQmapMain::buildWidgets()
 {
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("CentralPanel"));
-    auto* centralLayout = new QHBoxLayout(central);
-    centralLayout->setContentsMargins(0, 0, 0, 0);
-    centralLayout->setSpacing(0);
-
-    mainSplitter_ = new QSplitter(Qt::Horizontal, central);
-    mainSplitter_->setObjectName(QStringLiteral("MainSplitter"));
-    mainSplitter_->setHandleWidth(3);
-    mainSplitter_->setChildrenCollapsible(false);
-    centralLayout->addWidget(mainSplitter_);
-
-    // Inspector pane: header over the tree (the tree view proper is the inspector's).
-    inspectorPanel_ = new QWidget(mainSplitter_);
-    inspectorPanel_->setObjectName(QStringLiteral("InspectorPanel"));
-    auto* inspectorLayout = new QVBoxLayout(inspectorPanel_);
-    inspectorLayout->setContentsMargins(0, 0, 0, 0);
-    inspectorLayout->setSpacing(0);
-    inspectorSwitchPanel_ = new QLabel(QStringLiteral("ｲﾝｽﾍﾟｸﾀ"), inspectorPanel_);
-    inspectorSwitchPanel_->setObjectName(QStringLiteral("InspectorSwitchPanel"));
-    inspectorSwitchPanel_->setFixedHeight(17);
-    inspectorSwitchPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    inspectorLayout->addWidget(inspectorSwitchPanel_);
-    inspector_ = new NIFTYInspector(session_->objectTree(), *session_, inspectorPanel_);
-    inspectorLayout->addWidget(inspector_);
-    mainSplitter_->addWidget(inspectorPanel_);
-
-    filePanel_ = new QWidget(mainSplitter_);
-    filePanel_->setObjectName(QStringLiteral("FilePanel"));
-    mainSplitter_->addWidget(filePanel_);
-    mainSplitter_->handle(1)->setObjectName(QStringLiteral("Splitter1"));
-    mainSplitter_->setStretchFactor(0, 0);
-    mainSplitter_->setStretchFactor(1, 1);
-    inspectorPanel_->hide();
-
-    auto* fileLayout = new QHBoxLayout(filePanel_);
-    fileLayout->setContentsMargins(0, 0, 0, 0);
-    fileLayout->setSpacing(0);
-    auto* listColumn = new QVBoxLayout;
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    fileLayout->addLayout(listColumn, 1);
-
-    tabControl_ = new QTabBar(filePanel_);
-    tabControl_->setObjectName(QStringLiteral("TabControl1"));
-    tabControl_->addTab(QStringLiteral("ﾃﾞｰﾀﾘｽﾄ"));
-    tabControl_->setExpanding(false);
-    tabControl_->setDrawBase(true);
-    listColumn->addWidget(tabControl_);
-
-    fileSplitter_ = new QSplitter(Qt::Vertical, filePanel_);
-    fileSplitter_->setObjectName(QStringLiteral("FileSplitter"));
-    fileSplitter_->setHandleWidth(2);
-    fileSplitter_->setChildrenCollapsible(false);
-    listColumn->addWidget(fileSplitter_, 1);
-
-    fileTray_ = new FileTray(fileSplitter_);
-    fileSplitter_->addWidget(fileTray_);
-    explEdit_ = new ExplanationViewer(fileSplitter_);
-    fileSplitter_->addWidget(explEdit_);
-    fileSplitter_->handle(1)->setObjectName(QStringLiteral("Splitter2"));
-    fileSplitter_->setStretchFactor(0, 0);
-    fileSplitter_->setStretchFactor(1, 1);
-
+    layout_ = MainLayout::build(*this, session_->objectTree(), *session_);
     status_ = new StatusPanels(this);
     setStatusBar(status_);
 
     SearchHooks searchHooks;
     searchHooks.fillDataList = [this] { dataList_->fillDataList(); };
     searchHooks.emptyDataList = [this] { dataList_->emptyDataList(); };
-    searchHooks.applyResultStyle = [this] { styles_->applySlot(fileTray_, 2, true); };
+    searchHooks.applyResultStyle = [this] { styles_->applySlot(layout_.fileTray, 2, true); };
     searchHooks.rowsReplaced = [this] { dataList_->rowsReplaced(); };
     searchHooks.closeViewer = [this] {
         if (viewerEnabled())
             closeExplanationViewer();
     };
-    searchHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
-    search_ = new SearchPresenter(*session_, *commands_, own_, services_.prompt, services_.workers,
-                                  {*this, *tabControl_, *fileTray_, *explEdit_, *inspector_, *status_},
-                                  std::move(searchHooks));
+    searchHooks.showHelp = [this](const QString& topic) { help_->showHelp(topic); };
+    search_ =
+        new SearchPresenter(*session_, *commands_, own_, services_.prompt, services_.workers,
+                            {*this, *layout_.tabBar, *layout_.fileTray, *layout_.viewer, *layout_.inspector, *status_},
+                            std::move(searchHooks));
     // The page bar sits between the tabs and the list.
-    listColumn->insertWidget(1, search_->pageBar());
+    layout_.listColumn->insertWidget(1, search_->pageBar());
 
     // The download tray, on the panel's right edge: made with the panel, so that it keeps its
     // place in the focus chain.
-    tray_ = new DownloadTrayPresenter(*session_, *commands_, services_.prompt, services_.shell,
-                                      {*filePanel_, *tabControl_, *search_->pageBar(), *fileTray_, *fileSplitter_},
-                                      {.refreshSelection = [this] { dataList_->refreshSelection(); }}, this);
+    tray_ = new DownloadTrayPresenter(
+        *session_, *commands_, services_.prompt, services_.shell,
+        {*layout_.filePanel, *layout_.tabBar, *search_->pageBar(), *layout_.fileTray, *layout_.fileSplitter},
+        {.refreshSelection = [this] { dataList_->refreshSelection(); }}, this);
 
-    setCentralWidget(central);
     styles_ = std::make_unique<WindowStyles>(
-        StyledWidgets{fileTray_, tabControl_, inspector_, explEdit_, &tray_->archTray()});
+        StyledWidgets{layout_.fileTray, layout_.tabBar, layout_.inspector, layout_.viewer, &tray_->archTray()});
 
-    connect(explEdit_, &ExplanationViewer::closeRequested, this, [this] {
+    connect(layout_.viewer, &ExplanationViewer::closeRequested, this, [this] {
         runCommand([this] {
             (*commands_)[Command::ToggleViewer]->setChecked(true);
             toggleViewer();
@@ -201,15 +140,15 @@ void TQmapMain::bindCommands()
     SettingsHooks settingsHooks;
     settingsHooks.readPageSize = [this] { search_->readPageSize(); };
     settingsHooks.applyArchTrayWidth = [this](int size) { tray_->applyArchTrayWidth(size); };
-    settingsHooks.showHelp = [this](const QString& topic) { showHelp(topic); };
+    settingsHooks.showHelp = [this](const QString& topic) { help_->showHelp(topic); };
     settingsPresenter_ = new SettingsPresenter(own_, ownRegistry_, *session_, *commands_, *panes_, *styles_,
                                                services_.prompt, *this, std::move(settingsHooks));
-    commands_->bind(Command::Quit, [this] { closeWindow(); });
+    commands_->bind(Command::Quit, [this] { close(); });
     commands_->bind(Command::ToggleInspector, [this] { toggleInspector(); });
     commands_->bind(Command::ToggleViewer, [this] { toggleViewer(); });
     commands_->bind(Command::ToggleToolbar, [this] { toggleToolbar(); });
     buildDataList();
-    reservations_ = new ReservationPresenter(*this, *session_, *commands_, *toolbar_, *fileTray_, tidewire_,
+    reservations_ = new ReservationPresenter(*this, *session_, *commands_, *toolbar_, *layout_.fileTray, tidewire_,
                                              services_.prompt, services_.shell,
                                              {.resultTabShown = [this] { return search_->resultTabShown(); },
                                               .trayFile = [this] { return tray_->archTray().shownPath(); },
@@ -229,7 +168,7 @@ void TQmapMain::buildDataList()
     hooks.viewerEnabled = [this] { return viewerEnabled(); };
     hooks.toggleViewer = [this] { toggleViewer(); };
     hooks.openOnClick = [this] { return styles_->win98UI(); };
-    hooks.applyListingStyle = [this] { applySlotStyle(fileTray_, 1, true); };
+    hooks.applyListingStyle = [this] { styles_->applySlot(layout_.fileTray, 1, true); };
     hooks.showListingTab = [this] { search_->showDataListTab(); };
     hooks.clearDownloadTray = [this] { tray_->clearArchTray(); };
     hooks.showDownloadedFile = [this](const DataRecord& record) { tray_->showDownloadedFile(record); };
@@ -239,8 +178,8 @@ void TQmapMain::buildDataList()
         toolbar_->setForumDownloadEnabled(offered);
         commands_->setShownInMenus(Command::ReserveForumDownload, offered);
     };
-    dataList_ = new DataListPresenter(*fileTray_, *explEdit_, *session_, *commands_, *status_, services_.prompt,
-                                      std::move(hooks), *this);
+    dataList_ = new DataListPresenter(*layout_.fileTray, *layout_.viewer, *session_, *commands_, *status_,
+                                      services_.prompt, std::move(hooks), *this);
 }
 
 void TQmapMain::buildMenus()
@@ -253,7 +192,7 @@ void TQmapMain::buildPopupMenus()
 {
     // The data list's pop-up is the data list's own. The viewer's pop-up carries the same
     // commands between its own items.
-    commands_->fillMenu(*explEdit_->menu(), CommandPlace::ViewerPopup, explEdit_->commandsEnd());
+    commands_->fillMenu(*layout_.viewer->menu(), CommandPlace::ViewerPopup, layout_.viewer->commandsEnd());
     commands_->addWindowActions(*this);
 }
 
@@ -266,37 +205,37 @@ void TQmapMain::buildToolbar()
 
     PaneWidgets widgets;
     widgets.window = this;
-    widgets.mainSplitter = mainSplitter_;
-    widgets.inspectorPanel = inspectorPanel_;
-    widgets.inspectorTree = inspector_;
-    widgets.filePanel = filePanel_;
-    widgets.fileSplitter = fileSplitter_;
-    widgets.fileTray = fileTray_;
-    widgets.viewer = explEdit_;
+    widgets.mainSplitter = layout_.mainSplitter;
+    widgets.inspectorPanel = layout_.inspectorPanel;
+    widgets.inspectorTree = layout_.inspector;
+    widgets.filePanel = layout_.filePanel;
+    widgets.fileSplitter = layout_.fileSplitter;
+    widgets.fileTray = layout_.fileTray;
+    widgets.viewer = layout_.viewer;
     widgets.toolbar = toolbar_;
     widgets.inspectorItem = (*commands_)[Command::ToggleInspector];
     widgets.viewerItem = (*commands_)[Command::ToggleViewer];
     widgets.toolbarItem = (*commands_)[Command::ToggleToolbar];
     PaneHooks hooks;
     hooks.treeRead = [this] { return session_->objectTree().ObjectTreeRoot != nullptr; };
-    hooks.loadInspector = [this](const std::function<void()>& followUp) { return LoadInspector(followUp); };
+    hooks.loadInspector = [this](const std::function<void()>& followUp) {
+        return layout_.inspector->LoadInspector(followUp);
+    };
     hooks.refreshExplanation = [this] { dataList_->refreshSelection(); };
     hooks.withListMuted = [this](const std::function<void()>& f) {
-        auto mute = fileTray_->muteChange();
+        auto mute = layout_.fileTray->muteChange();
         f();
     };
     hooks.scrollSelectionIntoView = [this] {
-        if (fileTray_->selectedCount() != 1)
+        if (layout_.fileTray->selectedCount() != 1)
             return;
-        auto mute = fileTray_->muteChange();
-        fileTray_->scrollRowIntoView(fileTray_->firstSelectedRow());
+        auto mute = layout_.fileTray->muteChange();
+        layout_.fileTray->scrollRowIntoView(layout_.fileTray->firstSelectedRow());
     };
     panes_ = new PaneToggles(widgets, std::move(hooks), own_, services_.prompt, this);
 }
 
 // ---- styles ------------------------------------------------------------------------------
-
-void TQmapMain::applySlotStyle(QWidget* widget, int slot, bool withFont) { styles_->applySlot(widget, slot, withFont); }
 
 QFont TQmapMain::inspectorFont() const { return styles_->inspectorFont(); }
 
@@ -342,7 +281,7 @@ void TQmapMain::FormShow()
     std::array<int, FileTrayModel::ColumnCount> widths{};
     for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
         widths[static_cast<size_t>(c)] = own_.read(columnWidth(c));
-    fileTray_->setColumnWidths(widths);
+    layout_.fileTray->setColumnWidths(widths);
 
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = s ? s->geometry().size() : QSize(1024, 768);
@@ -380,7 +319,7 @@ void TQmapMain::FormShow()
 void TQmapMain::firstShowContext()
 {
     const bool taken = session_->takeFirstContext(services_.arguments);
-    inspector_->markContextLibrary();
+    layout_.inspector->markContextLibrary();
     if (taken)
         browse_->relabelExitItem();
 }
@@ -403,13 +342,13 @@ void TQmapMain::FormDestroy()
 {
     destroyed_ = true;
     search_->destroySearchControl();
-    inspector_->freeObjectTree();
+    layout_.inspector->freeObjectTree();
     // An uninstalled program must not write its key again.
     if (!own_.keyExists())
         return;
     own_.edit([this](Settings& own) {
-        const bool inspectorShown = !inspectorPanel_->isHidden();
-        const int inspectorWidth = inspectorShown ? inspectorPanel_->width() : panes_->inspectorWidth();
+        const bool inspectorShown = !layout_.inspectorPanel->isHidden();
+        const int inspectorWidth = inspectorShown ? layout_.inspectorPanel->width() : panes_->inspectorWidth();
         own.write(Width, inspectorShown ? width() - inspectorWidth : width());
         own.write(Height, height());
         const QPoint place = storedPlace(*this);
@@ -417,12 +356,12 @@ void TQmapMain::FormDestroy()
         own.write(topSetting(0), place.y());
         own.write(InspectorWidth, inspectorWidth);
 
-        const bool viewerShown = !explEdit_->isHidden();
+        const bool viewerShown = !layout_.viewer->isHidden();
         if (viewerShown)
             own.write(FileTrayHeight, panes_->fileTrayHeight());
         own.write(ExplEditDisp, viewerShown);
 
-        const auto widths = fileTray_->columnWidths();
+        const auto widths = layout_.fileTray->columnWidths();
         for (int c = 0; c < FileTrayModel::ColumnCount; ++c)
             own.write(columnWidth(c), widths[static_cast<size_t>(c)]);
         styles_->save(own);
@@ -445,13 +384,13 @@ void TQmapMain::activated(bool contextChanged)
 {
     // An activation that is ignored or finds no new context leaves the inspector's marks too.
     if (contextChanged) {
-        inspector_->markContextLibrary();
+        layout_.inspector->markContextLibrary();
         // The selection follows without opening anything, so that a click on the library left
         // behind is a change of selection and opens it.
         const InspectorObject* current = session_->objectTree().CurrentLibraryObject;
-        inspector_->selectQuietly(current ? current->TreeItem : nullptr);
+        layout_.inspector->selectQuietly(current ? current->TreeItem : nullptr);
     } else if (!session_->listingOpen()) {
-        inspector_->selectQuietly(nullptr); // closed without a new one: a click reopens it
+        layout_.inspector->selectQuietly(nullptr); // closed without a new one: a click reopens it
     }
     // A walk may have begun while the window stayed open: no show comes to relabel the exit
     // item, and the first Esc must already move on.
@@ -467,13 +406,9 @@ void TQmapMain::terminationDue()
     emit terminationDone();
 }
 
-void TQmapMain::closeWindow() { close(); }
-
 void TQmapMain::runCommand(const std::function<void()>& command) { session_->runCommand(command); }
 
 void TQmapMain::reportError(const std::exception& error) { session_->reportError(error); }
-
-void TQmapMain::showHelp(const QString& topic) { help_->showHelp(topic); }
 
 // ---- SessionView -------------------------------------------------------------------------
 
@@ -519,7 +454,7 @@ void TQmapMain::readerFinished()
     organizer_->setOrganizerOffered(true);
 }
 
-void TQmapMain::repaintDataList() { fileTray_->viewport()->update(); }
+void TQmapMain::repaintDataList() { layout_.fileTray->viewport()->update(); }
 
 void TQmapMain::showMainWindow(bool activate)
 {
@@ -531,9 +466,5 @@ void TQmapMain::showMainWindow(bool activate)
     raise();
     activateWindow();
 }
-
-QString TQmapMain::statusText(int panel) const { return status_->text(panel); }
-
-void TQmapMain::setStatusText(int panel, const QString& text) { status_->setText(panel, text); }
 
 } // namespace qm

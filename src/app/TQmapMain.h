@@ -1,13 +1,15 @@
 #pragma once
-// The main window, the view of the listing session: it builds the widgets, binds the commands
-// of the command table to the session and to its own handlers, and draws what the session
-// reports (SessionView). Its lifecycle is FormCreate, FormShow, FormCloseQuery and FormDestroy;
-// it holds the window's settings and styles and is the window-bus endpoint of class TQmapMain
-// that a second start and Tidewire reach (messages go to the session).
+// The main window, the frame over the listing session: it builds the panes, menus, toolbar and
+// status bar (app/frame), creates one presenter per feature (app/<feature>/) and wires them to
+// each other through hooks, and passes what the session reports (SessionView) on to them. Its
+// lifecycle is FormCreate, FormShow, FormCloseQuery and FormDestroy; it holds the window's
+// settings and is the window-bus endpoint of class TQmapMain that a second start and Tidewire
+// reach (messages go to the session).
 //
 // The listing, its reader and its rules are the session's (session/ListingSession.h); tests
-// find the window's parts by their object names.
+// find the window's parts and presenters by their object names.
 #include "AppServices.h"
+#include "app/frame/MainLayout.h"
 #include "session/SessionView.h"
 #include "settings/Settings.h"
 
@@ -17,24 +19,15 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QLabel;
-class QSplitter;
-class QTabBar;
-class QTimer;
-
 namespace qm {
 
 class AutoBrowsePresenter;
 class CommandSet;
 class DataListPresenter;
 class DownloadTrayPresenter;
-class ExplanationViewer;
-class FileTray;
 class HelpPresenter;
 class ListingSession;
 class MainToolbar;
-class NIFTYInspector;
 class OrganizerPresenter;
 class PaneToggles;
 class ReservationPresenter;
@@ -44,11 +37,9 @@ class StatusPanels;
 class ToolbarPlacement;
 class WindowEndpoint;
 class WindowStyles;
-struct DataRecord;
 
 class TQmapMain final : public QMainWindow, private SessionView {
     Q_OBJECT
-    friend class TQmapMainTestAccess;
 
 public:
     // Runs FormCreate. Settings live under $XDG_CONFIG_HOME/Orrin (Registry).
@@ -75,6 +66,8 @@ signals:
     void firstShowFinished();
     // The close asked for by terminate() has run; the program ends.
     void terminationDone();
+    // Automatic browsing has ended and the window it kept has closed: the program ends.
+    void autoBrowseEnded();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -82,35 +75,36 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // ---- lifecycle ----------------------------------------------------------------------------
+    // ---- lifecycle --------------------------------------------------------------------------
     void FormCreate();
     // First show: layout and column widths, then (queued) the listing of the context; every
     // show: the automatic-browsing relabelling.
     void FormShow();
+    void firstShowContext();
     // The session's close of the listing; false when the user stays, and while Tidewire's
     // automatic browsing runs (the window hides instead).
     bool FormCloseQuery();
     // Stores the layout and styles, unless the settings key no longer exists.
     void FormDestroy();
+    void takeScreenshot();
 
-    // ---- the data list (datalist/DataListPresenter) -----------------------------------------
-    // Creates it with its hooks into the other features; binds OpenExplanation.
+    // ---- the frame: panes, menus, toolbar, and the presenters with their hooks ---------------
+    void buildWidgets();
+    void buildMenus();
+    void buildPopupMenus();
+    void buildToolbar();
+    // Creates the presenters that bind commands, then checks that every command is bound.
+    void bindCommands();
     void buildDataList();
-    DataListPresenter* dataList_ = nullptr;
-
-    // ---- commands -------------------------------------------------------------------------
-    void closeWindow();
+    // Runs a handler as a command of the session.
+    void runCommand(const std::function<void()>& command);
     // Display toggles (inspector, viewer, toolbar); the check mark is the pane's new state.
     void toggleInspector();
     void toggleViewer();
     void toggleToolbar();
-    // Runs a handler as a command of the session.
-    void runCommand(const std::function<void()>& command);
+    bool viewerEnabled() const;
 
-    // ---- settings dialog and uninstall -----------------------------------------------------
-    SettingsPresenter* settingsPresenter_ = nullptr;
-
-    // ---- SessionView ------------------------------------------------------------------------
+    // ---- SessionView: the session's reports, passed on -------------------------------------
     void beginWait() override;
     void endWait() override;
     void fillDataList() override;
@@ -129,27 +123,6 @@ private:
     void showMainWindow(bool activate) override;
     QFont inspectorFont() const override;
 
-    // ---- the window's parts of the listing -------------------------------------------------
-    // Reads Tidewire's object tree into the inspector and runs `followUp` still under the
-    // hourglass cursor; false (after its information box) when Tidewire is not running.
-    bool LoadInspector(const std::function<void()>& followUp = {});
-
-    // ---- reservations and the auto-pilot script -----------------------------------------------
-    ReservationPresenter* reservations_ = nullptr;
-
-    void buildWidgets();
-    void buildMenus();
-    void buildPopupMenus();
-    void buildToolbar();
-    // Binds each handled command of the table to its handler, run as a command.
-    void bindCommands();
-    void applySlotStyle(QWidget* widget, int slot, bool withFont);
-    void firstShowContext();
-    bool viewerEnabled() const;
-    void takeScreenshot();
-    QString statusText(int panel) const;
-    void setStatusText(int panel, const QString& text);
-
     AppServices services_;
     Registry ownRegistry_;
     Registry tidewireRegistry_;
@@ -161,43 +134,25 @@ private:
     bool destroyed_ = false;
     QString screenshotPath_;
 
-    // The slot styles and the Windows 98 look.
-    std::unique_ptr<WindowStyles> styles_;
-
-    // Widgets, each with its form name as object name.
-    QWidget* inspectorPanel_ = nullptr;
-    QLabel* inspectorSwitchPanel_ = nullptr;
-    NIFTYInspector* inspector_ = nullptr;
-    QSplitter* mainSplitter_ = nullptr;
-    QWidget* filePanel_ = nullptr;
-    QTabBar* tabControl_ = nullptr;
-    QSplitter* fileSplitter_ = nullptr;
-    FileTray* fileTray_ = nullptr;
-    ExplanationViewer* explEdit_ = nullptr;
+    // The frame: the central panes, the status bar, toolbar and pane toggles around them, the
+    // slot styles, the command table.
+    MainLayout layout_;
     StatusPanels* status_ = nullptr;
     MainToolbar* toolbar_ = nullptr;
     ToolbarPlacement* toolbarPlacement_ = nullptr;
     PaneToggles* panes_ = nullptr;
+    std::unique_ptr<WindowStyles> styles_;
     CommandSet* commands_ = nullptr;
 
-    // ---- introduction text, download tray, explanation organizer ---------------------------
+    // The features, each with its widgets, state and commands (children of the window).
+    DataListPresenter* dataList_ = nullptr;
+    SearchPresenter* search_ = nullptr;
+    ReservationPresenter* reservations_ = nullptr;
     DownloadTrayPresenter* tray_ = nullptr;
     OrganizerPresenter* organizer_ = nullptr;
-
-    // ---- automatic browsing's watch, help and the version dialog ---------------------------
-signals:
-    // Automatic browsing has ended and the window it kept has closed: the program ends.
-    void autoBrowseEnded();
-public:
-    // Opens the help window at `topic` (an anchor of the help, such as "SetEnv"); empty: the
-    // contents. The dialogs' help buttons lead here.
-    void showHelp(const QString& topic = {});
-private:
     AutoBrowsePresenter* browse_ = nullptr;
+    SettingsPresenter* settingsPresenter_ = nullptr;
     HelpPresenter* help_ = nullptr;
-
-    // ---- the search: Find, the result tab and its pages, the tab keys ----------------------
-    SearchPresenter* search_ = nullptr;
 };
 
 } // namespace qm

@@ -38,8 +38,4 @@ void TQmapMain::toggleToolbar() { panes_->ToolBarDispMenuItemClick(); }
 
 bool TQmapMain::viewerEnabled() const { return (*commands_)[Command::ToggleViewer]->isChecked(); }
 
-// ---- the inspector -----------------------------------------------------------------------
-
-bool TQmapMain::LoadInspector(const std::function<void()>& followUp) { return inspector_->LoadInspector(followUp); }
-
 } // namespace qm

@@ -1,5 +1,6 @@
 // The help window and its pages, the help command, and the version dialog.
 #include "AppTestSupport.h"
+#include "app/help/HelpPresenter.h"
 
 #include "settings/ui/HelpWindow.h"
 #include "settings/ui/TAboutForm.h"
@@ -42,7 +43,7 @@ TEST(HelpWindow, OpensAtTheDialogsTopicsAndAtTheContents)
     TestWindow w;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.topic);
-        w->showHelp(QString::fromLatin1(c.topic));
+        w.part<HelpPresenter>("HelpPresenter").showHelp(QString::fromLatin1(c.topic));
         auto* help = w->findChild<HelpWindow*>(QStringLiteral("HelpWindow"));
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
@@ -69,7 +70,7 @@ TEST(HelpWindow, TheHelpCommandOpensTheContentsAndItsButtonsGoBackAndForth)
     auto* back = help->findChild<QPushButton*>(QStringLiteral("BackButton"));
     auto* forward = help->findChild<QPushButton*>(QStringLiteral("ForwardButton"));
     EXPECT_FALSE(back->isEnabled());
-    w->showHelp(QStringLiteral("SetEnv"));
+    w.part<HelpPresenter>("HelpPresenter").showHelp(QStringLiteral("SetEnv"));
     EXPECT_TRUE(back->isEnabled());
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(help->currentPage().fileName(), "index.html");
@@ -192,7 +193,7 @@ TEST(HelpWindow, HelpAskedForFromAModalDialogCanBeUsedWhileTheDialogIsOpen)
     QUrl afterClick;
     QWidget* owner = nullptr;
     QTimer::singleShot(0, [&] {
-        w->showHelp(QStringLiteral("SetEnv"));
+        w.part<HelpPresenter>("HelpPresenter").showHelp(QStringLiteral("SetEnv"));
         HelpWindow* help = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* h = qobject_cast<HelpWindow*>(top); h && h->isVisible())
@@ -222,7 +223,7 @@ TEST(HelpWindow, OpensWholeOverTheWindowThatAskedAndEscClosesIt)
     QRect helpFrame, dialogFrame;
     bool visibleAfterEsc = true;
     QTimer::singleShot(0, [&] {
-        w->showHelp(QStringLiteral("SetEnv"));
+        w.part<HelpPresenter>("HelpPresenter").showHelp(QStringLiteral("SetEnv"));
         auto* help = dialog.findChild<HelpWindow*>();
         if (help) {
             helpFrame = help->frameGeometry();

@@ -54,6 +54,8 @@ struct OpenFolder : testing::Test {
         *err = quillmap.readAllStandardError();
     }
 
+    void expectBoxThenTermination(const QString& program, const QString& folder, const QString& said);
+
     QString archive, log, firstForum, manifestCurrent;
     QByteArray firstBefore, manifestBefore;
     QProcess quillmap;
@@ -110,6 +112,49 @@ TEST_F(OpenFolder, WithATidewireRunningItSaysSoAndUsesThatOne)
     EXPECT_TRUE(answers(comms::TidewireWindowClass));
 }
 
+// Starts `program` on `folder` and waits until it says `said` (the box's text, also written to
+// standard error as the box opens); a termination then answers the box and ends the program as
+// usual.
+void OpenFolder::expectBoxThenTermination(const QString& program, const QString& folder, const QString& said)
+{
+    quillmap.start(program, {folder});
+    QByteArray err;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            err += quillmap.readAllStandardError();
+            return err.contains(said.toUtf8()) || quillmap.state() == QProcess::NotRunning;
+        },
+        StartTimeoutMs))
+        << err.toStdString();
+    ASSERT_EQ(quillmap.state(), QProcess::Running);
+    EXPECT_FALSE(answers(comms::TidewireWindowClass)) << "no stand-in serves a folder that was refused";
+    quillmap.terminate();
+    ASSERT_TRUE(quillmap.waitForFinished(StartTimeoutMs));
+    EXPECT_EQ(quillmap.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillmap.exitCode(), 0);
+}
+
+TEST_F(OpenFolder, AFolderWithoutForumsIsNamedInABoxWithTheFolderBelowThatHoldsThem)
+{
+    ASSERT_FALSE(answers(comms::TidewireWindowClass));
+    const QString program = test::programPath(QStringLiteral("quillmap"));
+    const QString empty = test::sandboxDir() + QStringLiteral("/empty");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    struct Case {
+        const char* label;
+        QString folder;
+        QString said;
+    } const cases[] = {
+        {"an empty folder", empty, QStringLiteral("ﾛｸﾞﾌｫﾙﾀﾞ「%1」を開けません。 ﾌｫｰﾗﾑのﾌｫﾙﾀﾞがありません").arg(empty)},
+        {"the folder above the log folder", archive,
+         QStringLiteral("ﾌｫｰﾗﾑのﾌｫﾙﾀﾞは「%1」にあります。そのﾌｫﾙﾀﾞを指定してください").arg(log)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        expectBoxThenTermination(program, c.folder, c.said);
+    }
+}
+
 TEST_F(OpenFolder, AFolderThatCannotBeServedIsNamedAndTheBoxThatSaysSoDoesNotHoldTheProgram)
 {
     ASSERT_FALSE(answers(comms::TidewireWindowClass));
@@ -125,23 +170,8 @@ TEST_F(OpenFolder, AFolderThatCannotBeServedIsNamedAndTheBoxThatSaysSoDoesNotHol
     if (QFileInfo::exists(QStringLiteral(QM_INSTALL_BINDIR "/tidewire-standin"))
         || !QStandardPaths::findExecutable(QStringLiteral("tidewire-standin")).isEmpty())
         GTEST_SKIP() << "a tidewire-standin is installed on this machine";
-    quillmap.start(program, {log});
-    QByteArray err;
-    const QByteArray said = QStringLiteral("ﾛｸﾞﾌｫﾙﾀﾞ「%1」を開けません。").arg(log).toUtf8();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            err += quillmap.readAllStandardError();
-            return err.contains(said) || quillmap.state() == QProcess::NotRunning;
-        },
-        StartTimeoutMs))
-        << err.toStdString();
-    EXPECT_TRUE(err.contains("tidewire-standin がｲﾝｽﾄｰﾙされていません")) << err.toStdString();
-    // The box waits for the user; a termination answers it and the program ends as usual.
-    ASSERT_EQ(quillmap.state(), QProcess::Running);
-    quillmap.terminate();
-    ASSERT_TRUE(quillmap.waitForFinished(StartTimeoutMs));
-    EXPECT_EQ(quillmap.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(quillmap.exitCode(), 0);
+    expectBoxThenTermination(
+        program, log, QStringLiteral("ﾛｸﾞﾌｫﾙﾀﾞ「%1」を開けません。 tidewire-standin がｲﾝｽﾄｰﾙされていません").arg(log));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FolderScan.h"
 
 #include "comms/LibraryList.h"
+#include "comms/LogFolder.h"
 #include "core/ExplanationLine.h"
 #include "platform/Cp932.h"
 
@@ -17,8 +18,6 @@
 namespace qm::standin {
 
 namespace {
-
-const QString FileFindFolder = QStringLiteral("FILEFIND");
 
 // A name that reaches Quillmap as CP932 and back unchanged, and that a file name decoded from
 // the file system holds without loss.
@@ -215,18 +214,9 @@ FolderScan scanLogFolder(const QString& dir)
     }
     if (scan.forums.isEmpty()) {
         // Most often the folder above the log folder, or one not yet filled: say where to look.
-        QString hint;
-        for (const QString& name : subfolders) {
-            const QDir sub(root.filePath(name));
-            for (const QString& inner : sub.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-                if (QFileInfo(sub.filePath(inner + u'/' + inner + u'#')).isFile()) {
-                    hint = QStringLiteral("; %1 holds forums, serve that folder").arg(sub.path());
-                    break;
-                }
-            }
-            if (!hint.isEmpty())
-                break;
-        }
+        const QString below = logFolderBelow(root.path());
+        const QString hint =
+            below.isEmpty() ? QString() : QStringLiteral("; %1 holds forums, serve that folder").arg(below);
         scan.problems << QStringLiteral("%1: no forum found (a subfolder F holding its library list file F#)%2")
                              .arg(root.path(), hint);
     }
