@@ -15,4 +15,11 @@ bool installQtJapanese(QTranslator& translator, const QString& folder)
     return QCoreApplication::installTranslator(&translator);
 }
 
+QString WindowsKeyNames::translate(const char* context, const char* sourceText, const char*, int) const
+{
+    if (qstrcmp(context, "QShortcut") == 0 && qstrcmp(sourceText, "Return") == 0)
+        return QStringLiteral("Enter");
+    return {};
+}
+
 } // namespace qm

@@ -79,6 +79,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "quillmap: Qt's Japanese translation (qt6-translations-l10n) is missing; "
                      "standard dialogs stay in English\n");
+    qm::WindowsKeyNames keyNames;
+    QCoreApplication::installTranslator(&keyNames);
 
     // The program speaks Japanese: its own help text too, not only the headings Qt translates.
     QCommandLineParser parser;

@@ -40,10 +40,18 @@ std::optional<EditorLaunch> EditorLaunchFor(const QString& scriptPath, const set
     return EditorLaunch{editor, arguments};
 }
 
-bool EditScriptFile(const QString& scriptPath, const settings::Settings& tidewire, Shell& shell)
+EditorStart EditScriptFile(const QString& scriptPath, const settings::Settings& tidewire, Shell& shell)
 {
     const auto launch = EditorLaunchFor(scriptPath, tidewire);
-    return launch && shell.startProgram(launch->program, launch->arguments);
+    if (!launch)
+        return EditorStart::NothingToStart;
+    return shell.startProgram(launch->program, launch->arguments) ? EditorStart::Started : EditorStart::Failed;
+}
+
+QString EditorFailureText(const settings::Settings& tidewire)
+{
+    return QStringLiteral("ｴﾃﾞｨﾀ「%1」を起動できません。Tidewireの設定のｴﾃﾞｨﾀを確かめてください")
+        .arg(tidewire.read(settings::TidewireEditor));
 }
 
 } // namespace qm

@@ -33,8 +33,11 @@ struct EditorLaunch {
 // Nothing when `scriptPath` or "Editor" is empty.
 std::optional<EditorLaunch> EditorLaunchFor(const QString& scriptPath, const settings::Settings& tidewire);
 
-// Starts the editor on the script directly, never through a shell; a launch that fails is not
-// reported (the setting names any program). False when nothing was started.
-bool EditScriptFile(const QString& scriptPath, const settings::Settings& tidewire, Shell& shell);
+// Starts the editor on the script directly, never through a shell (the setting names any
+// program). Nothing to start: no script path or no "Editor" set.
+enum class EditorStart { Started, NothingToStart, Failed };
+EditorStart EditScriptFile(const QString& scriptPath, const settings::Settings& tidewire, Shell& shell);
+// The warning for an editor that did not start.
+QString EditorFailureText(const settings::Settings& tidewire);
 
 } // namespace qm

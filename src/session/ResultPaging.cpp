@@ -1,5 +1,7 @@
 #include "ResultPaging.h"
 
+#include "search/HitList.h"
+
 #include <algorithm>
 
 namespace qm {
@@ -73,12 +75,22 @@ QString ResultPaging::resultTitle(const SearchOutcome& outcome)
 {
     const QString title = QStringLiteral("検索結果");
     if (!outcome.stopped)
-        return title;
+        return outcome.full ? title + QStringLiteral("(上限の%1件で打ち切り)").arg(MaxHits) : title;
     // Without this, a stopped search with no hits reads as "nothing found".
     if (outcome.narrowing)
         return title + QStringLiteral("(中止: 絞り込みの途中)");
     return title + QStringLiteral("(中止: ﾛｸﾞ ") + QString::number(outcome.logsRead) + QLatin1Char('/')
         + QString::number(outcome.logsTotal) + QLatin1Char(')');
+}
+
+QString ResultPaging::tabTip(const SearchOutcome& outcome)
+{
+    if (outcome.stopped)
+        return resultTitle(outcome);
+    if (outcome.full)
+        return QStringLiteral("ヒットが%1件に達したので検索を止めました。ほかにも該当するデータがあるかもしれません")
+            .arg(MaxHits);
+    return {};
 }
 
 QString ResultPaging::tabTitle(const SearchOutcome& outcome)

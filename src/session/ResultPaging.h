@@ -30,6 +30,7 @@ struct SearchOutcome {
     bool narrowing = false; // it tested the previous hits, not logs
     int logsRead = 0;       // logs of the range read to their end (or unreadable)
     int logsTotal = 0;      // logs of the range
+    bool full = false;      // the hits reached MaxHits: later items were not tested
 };
 
 class ResultPaging final {
@@ -53,8 +54,11 @@ public:
     // before it, when `lastShown` is shown; moves only by more than 10.
     static int progressAfter(int addedBefore, int hitCount, int lastShown);
 
-    // Status panel 0 over the result page: "検索結果", and for a stopped search how far it came.
+    // Status panel 0 over the result page: "検索結果", and for a stopped search how far it came,
+    // for a full one that more items may match.
     static QString resultTitle(const SearchOutcome& outcome);
+    // The result tab's tip: the same, said whole; empty for a whole search.
+    static QString tabTip(const SearchOutcome& outcome);
     // The result tab's caption: "検索", or "検索(中止)" for a stopped search.
     static QString tabTitle(const SearchOutcome& outcome);
 

@@ -71,6 +71,7 @@ std::unique_ptr<HitList> SearchSession::takeFinished()
     outcome_.logsTotal = read.logsTotal;
     // A stop that came after the last log was read changed nothing.
     outcome_.stopped = stoppedEarly_ && (criteria_.Narrow || read.logsRead < read.logsTotal);
+    outcome_.full = exec.stoppedAtLimit();
 
     auto fresh = std::make_unique<HitList>();
     auto previous = std::make_unique<HitList>();

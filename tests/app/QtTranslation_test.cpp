@@ -62,3 +62,18 @@ TEST(QtTranslation, AMissingTranslationInstallsNothing)
     EXPECT_TRUE(t.translator.isEmpty());
     EXPECT_EQ(QCoreApplication::translate("QColorDialog", "Select Color"), QStringLiteral("Select Color"));
 }
+
+TEST(QtTranslation, TheEnterKeyIsNamedAsJapaneseWindowsNamesItOtherKeysStayQts)
+{
+    InstalledTranslation qt;
+    qt.installed = installQtJapanese(qt.translator);
+    WindowsKeyNames keyNames;
+    ASSERT_TRUE(QCoreApplication::installTranslator(&keyNames));
+    const auto shown = [](QKeyCombination key) { return QKeySequence(key).toString(QKeySequence::NativeText); };
+    EXPECT_EQ(shown(Qt::Key_Return), QStringLiteral("Enter"));
+    EXPECT_EQ(shown(Qt::ControlModifier | Qt::Key_Return), QStringLiteral("Ctrl+Enter"));
+    EXPECT_EQ(shown(Qt::Key_Delete), QCoreApplication::translate("QShortcut", "Del"));
+    EXPECT_EQ(shown(Qt::Key_Escape), QCoreApplication::translate("QShortcut", "Esc"));
+    QCoreApplication::removeTranslator(&keyNames);
+    EXPECT_EQ(shown(Qt::Key_Return), QCoreApplication::translate("QShortcut", "Return"));
+}

@@ -206,6 +206,17 @@ TEST(Reservations, TheEditorIsStartedOnTheScript)
         EXPECT_EQ(call.path, QStringLiteral("/usr/bin/editor"));
         EXPECT_EQ(call.arguments, (QStringList{QStringLiteral("-w"), QStringLiteral("a b"), folders.script}));
     }
+    EXPECT_TRUE(w.prompt.events().empty());
+
+    // An editor that does not start is named in a warning, not passed over in silence.
+    w.shell.setResult(false);
+    w.command(Command::EditScript)->trigger();
+    ASSERT_FALSE(w.prompt.events().empty());
+    const RecordingPrompt::Event& box = w.prompt.events().back();
+    EXPECT_EQ(box.kind, RecordingPrompt::EventKind::Box);
+    EXPECT_EQ(box.box, BoxKind::Warning);
+    EXPECT_EQ(box.text,
+              QStringLiteral("ｴﾃﾞｨﾀ「/usr/bin/editor」を起動できません。Tidewireの設定のｴﾃﾞｨﾀを確かめてください"));
 }
 
 TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)

@@ -203,6 +203,14 @@ TEST(TQmapMainSearch, AllShowsEveryHitAndTheDataListAndBackReturnsToPageOne)
     bar.tabs->setCurrentIndex(0);
     bar.tabs->setCurrentIndex(1);
     EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 2/3"));
+
+    // A click that lands after the tab changed (an Alt key clicks a moment later) leaves the
+    // data list as it is.
+    bar.tabs->setCurrentIndex(0);
+    for (QPushButton* button : {bar.all, bar.next, bar.prev})
+        button->click();
+    EXPECT_EQ(w.tray().rowCount(), 2);
+    EXPECT_EQ(w.tray().trayModel().recordAt(0), w.session().table().at(2));
 }
 
 TEST(TQmapMainSearch, CtrlTabTogglesTheTabsOnlyWhenThereAreTwo)

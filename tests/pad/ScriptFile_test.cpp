@@ -62,7 +62,7 @@ TEST(ScriptFile, TheEditorStartsDirectlyWithTheOptionsSplitAndThePathWhole)
         env.set(QStringLiteral("Editor"), QStringLiteral("/usr/bin/my editor"));
         env.set(QStringLiteral("EditorOpt"), c.options);
         RecordingShell shell;
-        EXPECT_TRUE(EditScriptFile(path, env.settings, shell));
+        EXPECT_EQ(EditScriptFile(path, env.settings, shell), EditorStart::Started);
         const auto started = shell.calls(RecordingShell::CallKind::StartProgram);
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started[0].path, QStringLiteral("/usr/bin/my editor"));
@@ -71,13 +71,23 @@ TEST(ScriptFile, TheEditorStartsDirectlyWithTheOptionsSplitAndThePathWhole)
     }
 }
 
+TEST(ScriptFile, AnEditorThatDoesNotStartIsReportedAndNamed)
+{
+    TidewireEnv env;
+    env.set(QStringLiteral("Editor"), QStringLiteral("/opt/missing/editor"));
+    RecordingShell shell;
+    shell.setResult(false);
+    EXPECT_EQ(EditScriptFile(QStringLiteral("PAD"), env.settings, shell), EditorStart::Failed);
+    EXPECT_TRUE(EditorFailureText(env.settings).contains(QStringLiteral("「/opt/missing/editor」")));
+}
+
 TEST(ScriptFile, NoEditorOrNoPathStartsNothing)
 {
     TidewireEnv env;
     RecordingShell shell;
-    EXPECT_FALSE(EditScriptFile(QStringLiteral("PAD"), env.settings, shell));
+    EXPECT_EQ(EditScriptFile(QStringLiteral("PAD"), env.settings, shell), EditorStart::NothingToStart);
     env.set(QStringLiteral("Editor"), QStringLiteral("vi"));
-    EXPECT_FALSE(EditScriptFile(QString(), env.settings, shell));
+    EXPECT_EQ(EditScriptFile(QString(), env.settings, shell), EditorStart::NothingToStart);
     EXPECT_TRUE(shell.calls().empty());
 }
 
@@ -101,7 +111,7 @@ TEST(ScriptFile, WithoutTidewireOrItsSettingsTheScriptIsPadInTheWorkingFolder)
 
     env.set(QStringLiteral("Editor"), QStringLiteral("vi"));
     RecordingShell shell;
-    EXPECT_TRUE(EditScriptFile(path, env.settings, shell));
+    EXPECT_EQ(EditScriptFile(path, env.settings, shell), EditorStart::Started);
     EXPECT_EQ(shell.calls()[0].arguments, QStringList{QStringLiteral("PAD")});
 }
 

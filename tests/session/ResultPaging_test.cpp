@@ -179,10 +179,14 @@ TEST(ResultPaging, AStoppedSearchSaysSoAndHowFarItRead)
         {"stopped", {true, false, 120, 1463}, "検索結果(中止: ﾛｸﾞ 120/1463)", "検索(中止)"},
         {"stopped before a log was read", {true, false, 0, 3}, "検索結果(中止: ﾛｸﾞ 0/3)", "検索(中止)"},
         {"narrowing stopped", {true, true, 0, 0}, "検索結果(中止: 絞り込みの途中)", "検索(中止)"},
+        {"full", {false, false, 40, 1463, true}, "検索結果(上限の10000件で打ち切り)", "検索"},
+        {"full, then stopped", {true, false, 40, 1463, true}, "検索結果(中止: ﾛｸﾞ 40/1463)", "検索(中止)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ResultPaging::resultTitle(row.outcome), QString::fromUtf8(row.title));
         EXPECT_EQ(ResultPaging::tabTitle(row.outcome), QString::fromUtf8(row.tab));
+        EXPECT_EQ(ResultPaging::tabTip(row.outcome).isEmpty(), !row.outcome.stopped && !row.outcome.full);
     }
+    EXPECT_TRUE(ResultPaging::tabTip({false, false, 40, 1463, true}).contains(QStringLiteral("ほかにも該当する")));
 }

@@ -147,3 +147,20 @@ TEST_F(SearchSessionTest, AStoppedSearchTellsHowFarItReadAndAWholeOneDoesNot)
     EXPECT_GE(outcome.logsRead, 1);
     EXPECT_LE(outcome.logsRead, 2) << "the pipe's log was cut by the stop";
 }
+
+TEST_F(SearchSessionTest, ASearchThatReachedTheHitLimitSaysSo)
+{
+    runToEnd({});
+    search.takeFinished();
+    EXPECT_FALSE(search.lastOutcome().full);
+
+    QList<QByteArray> many;
+    for (int n = MaxHits + 1; n >= 1; --n)
+        many << item(n, "MANY.LZH");
+    range = {{qm::test::writeSandboxFile(QStringLiteral("log/FA/LIB9.LOG"), crlf(many)), "FA", 9}};
+    runToEnd({});
+    search.takeFinished();
+    EXPECT_EQ(search.hitList().HitCount(), MaxHits);
+    EXPECT_TRUE(search.lastOutcome().full);
+    EXPECT_FALSE(search.lastOutcome().stopped);
+}

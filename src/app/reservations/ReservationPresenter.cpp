@@ -106,6 +106,10 @@ void ReservationPresenter::flushReservations()
         prompt_.alert(BoxKind::Warning, failure);
 }
 
-void ReservationPresenter::editScript() { EditScriptFile(scriptPath(), tidewire_, shell_); }
+void ReservationPresenter::editScript()
+{
+    if (EditScriptFile(scriptPath(), tidewire_, shell_) == EditorStart::Failed)
+        prompt_.alert(BoxKind::Warning, EditorFailureText(tidewire_));
+}
 
 } // namespace qm

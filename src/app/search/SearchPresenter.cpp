@@ -82,7 +82,8 @@ void SearchPresenter::buildPageBar(QWidget& window)
         button->setEnabled(false);
         layout->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, tag] {
-            session_.runCommand([this, tag] { showResultPage(tag == 0 ? PageMove::Previous : PageMove::Next); });
+            if (resultTabShown())
+                session_.runCommand([this, tag] { showResultPage(tag == 0 ? PageMove::Previous : PageMove::Next); });
         });
         return button;
     };
@@ -91,7 +92,11 @@ void SearchPresenter::buildPageBar(QWidget& window)
     showAllButton_ = new QPushButton(QStringLiteral("すべて表示(&A)"), pageBar_);
     showAllButton_->setObjectName(QStringLiteral("SearchAllDispButton"));
     layout->addWidget(showAllButton_);
-    connect(showAllButton_, &QPushButton::clicked, this, [this] { session_.runCommand([this] { showAllHits(); }); });
+    // An Alt key's click comes a moment after the key: the tab may have changed meanwhile.
+    connect(showAllButton_, &QPushButton::clicked, this, [this] {
+        if (resultTabShown())
+            session_.runCommand([this] { showAllHits(); });
+    });
     pageLabel_ = new QLabel(pageBar_);
     pageLabel_->setObjectName(QStringLiteral("PageDispPanel"));
     pageLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -185,7 +190,7 @@ void SearchPresenter::searchFinished()
     if (tabs_.count() == 1)
         tabs_.addTab(QString());
     tabs_.setTabText(ResultTab, ResultPaging::tabTitle(outcome));
-    tabs_.setTabToolTip(ResultTab, outcome.stopped ? ResultPaging::resultTitle(outcome) : QString());
+    tabs_.setTabToolTip(ResultTab, ResultPaging::tabTip(outcome));
     {
         const QSignalBlocker quiet(tabs_);
         tabs_.setCurrentIndex(ResultTab);
