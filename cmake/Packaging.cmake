@@ -21,6 +21,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # C and C++ runtimes), the Japanese font that stands in for the program's default font, and
 # Qt's own Japanese translation for the standard dialogs and key names.
 # Oniguruma is loaded with dlopen and only the regular-expression options need it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6network6 (>= 6.4), libqt6core6 (>= 6.4), libfontconfig1, libglx0, libopengl0, libstdc++6, libgcc-s1, libc6, fonts-ipafont-gothic, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), libfontconfig1, libglx0, libopengl0, libstdc++6, libgcc-s1, libc6, fonts-ipafont-gothic, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libonig5")
 include(CPack)

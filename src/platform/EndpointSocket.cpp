@@ -3,7 +3,6 @@
 #include "WindowBus.h"
 
 #include <QFile>
-#include <QLocalServer>
 #include <QLockFile>
 
 #include <cerrno>
@@ -103,7 +102,7 @@ bool claim(const QString& path, const std::function<bool(const QString&)>& liste
     switch (probe(path)) {
     case State::Live:
     case State::Foreign: return false;
-    case State::Stale: QLocalServer::removeServer(path); break;
+    case State::Stale: ::unlink(QFile::encodeName(path).constData()); break;
     case State::Absent: break;
     }
     return listen(path);

@@ -3,7 +3,7 @@
 // live process listens on one, and claiming one for a new listener. A socket file outlives a
 // process killed with SIGKILL (it then refuses connections), and removing a file cuts off a
 // live listener as readily as a dead one, so only the holder of the name's claim lock may
-// judge a socket stale and remove it (QLocalServer::removeServer), and a listener removes
+// judge a socket stale and remove it, and a listener removes
 // only the file it made.
 #include <QString>
 #include <QtGlobal>

@@ -1,11 +1,11 @@
 #include "WindowBus.h"
 
 #include "BusFrame.h"
+#include "BusSocket.h"
 #include "EndpointSocket.h"
 #include "PrivateRuntimeDir.h"
 
 #include <QEventLoop>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
@@ -66,7 +66,7 @@ constexpr int SocketCheckMs = 1000;
 // the frames of one connection in turn and may be waiting on this very process.
 struct KeptConnection {
     QString path;
-    std::unique_ptr<QLocalSocket> socket;
+    std::unique_ptr<BusSocket> socket;
     bool busy = false;
 };
 struct KeptConnections {
@@ -77,9 +77,9 @@ thread_local KeptConnections kept;
 
 // Is a kept connection still open with nothing unasked-for on it? A peer that has gone, or
 // dropped the connection, or sent something, is not asked again on it.
-bool stillOpen(QLocalSocket& socket)
+bool stillOpen(BusSocket& socket)
 {
-    if (socket.state() != QLocalSocket::ConnectedState || socket.bytesAvailable() > 0)
+    if (socket.state() != BusSocket::ConnectedState || socket.bytesAvailable() > 0)
         return false;
     pollfd p{};
     p.fd = int(socket.socketDescriptor());
@@ -87,7 +87,7 @@ bool stillOpen(QLocalSocket& socket)
     return p.fd >= 0 && ::poll(&p, 1, 0) == 0;
 }
 
-void forgetKept(const QLocalSocket* socket)
+void forgetKept(const BusSocket* socket)
 {
     const auto it = std::find_if(kept.connections.begin(), kept.connections.end(),
                                  [socket](const KeptConnection& k) { return k.socket.get() == socket; });
@@ -129,13 +129,13 @@ std::optional<busframe::Answer> exchange(const QString& windowClass, const busfr
     bool done = false;
     bool clean = false; // one whole answer and nothing after it: the connection may serve again
     std::optional<busframe::Answer> result;
-    std::unique_ptr<QLocalSocket> own;
-    QLocalSocket* socket = nullptr;
+    std::unique_ptr<BusSocket> own;
+    BusSocket* socket = nullptr;
     if (reused) {
         reused->busy = true;
         socket = reused->socket.get();
     } else {
-        own = std::make_unique<QLocalSocket>();
+        own = std::make_unique<BusSocket>();
         socket = own.get();
     }
     QObject waiting; // the context of this exchange's connections to the socket's signals
@@ -155,14 +155,14 @@ std::optional<busframe::Answer> exchange(const QString& windowClass, const busfr
         socket->write(busframe::encode(request));
         socket->flush();
     };
-    QObject::connect(socket, &QLocalSocket::connected, &waiting, [&] {
+    QObject::connect(socket, &BusSocket::connected, &waiting, [&] {
         if (!endpointsocket::peerIsThisUser(socket->socketDescriptor())) {
             finish(std::nullopt);
             return;
         }
         sendRequest();
     });
-    QObject::connect(socket, &QLocalSocket::readyRead, &waiting, [&] {
+    QObject::connect(socket, &BusSocket::readyRead, &waiting, [&] {
         buffer += socket->readAll();
         QByteArray payload;
         switch (busframe::takeFrame(buffer, busframe::MaxAnswerPayload, payload)) {
@@ -174,8 +174,8 @@ std::optional<busframe::Answer> exchange(const QString& windowClass, const busfr
             return;
         }
     });
-    QObject::connect(socket, &QLocalSocket::errorOccurred, &waiting, [&] { finish(std::nullopt); });
-    QObject::connect(socket, &QLocalSocket::disconnected, &waiting, [&] { finish(std::nullopt); });
+    QObject::connect(socket, &BusSocket::errorOccurred, &waiting, [&] { finish(std::nullopt); });
+    QObject::connect(socket, &BusSocket::disconnected, &waiting, [&] { finish(std::nullopt); });
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] { finish(std::nullopt); });
     timer.start(std::max(timeoutMs, 0));
@@ -188,7 +188,7 @@ std::optional<busframe::Answer> exchange(const QString& windowClass, const busfr
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     QObject::disconnect(socket, nullptr, &waiting, nullptr);
 
-    const bool keep = clean && result && kept.scopes > 0 && socket->state() == QLocalSocket::ConnectedState;
+    const bool keep = clean && result && kept.scopes > 0 && socket->state() == BusSocket::ConnectedState;
     if (reused) {
         // The scope may have ended meanwhile (an event handler's), taking the connection along.
         const auto it = std::find_if(kept.connections.begin(), kept.connections.end(),
@@ -224,7 +224,7 @@ struct WindowEndpoint::Impl {
     // One accepted connection. `busy` while its handler runs: frames that arrive meanwhile
     // (a nested event loop may deliver them) wait until it returns.
     struct Connection {
-        QPointer<QLocalSocket> socket;
+        QPointer<BusSocket> socket;
         QByteArray buffer; // the part of the next frame read so far
         qint64 pid = 0;
         bool busy = false;
@@ -358,8 +358,8 @@ void WindowEndpoint::Impl::adopt(int fd)
         ::close(fd);
         return;
     }
-    auto* socket = new QLocalSocket(q);
-    if (!socket->setSocketDescriptor(qintptr(fd), QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+    auto* socket = new BusSocket(q);
+    if (!socket->setSocketDescriptor(fd)) {
         delete socket;
         ::close(fd);
         return;
@@ -379,12 +379,12 @@ void WindowEndpoint::Impl::adopt(int fd)
                 drop(conn);
         });
     }
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, conn] { schedule(conn); });
-    QObject::connect(socket, &QLocalSocket::bytesWritten, socket, [this, conn] {
+    QObject::connect(socket, &BusSocket::readyRead, socket, [this, conn] { schedule(conn); });
+    QObject::connect(socket, &BusSocket::bytesWritten, socket, [this, conn] {
         if (conn->socket && conn->socket->bytesToWrite() <= MaxUnsentAnswerBytes)
             schedule(conn); // reading resumes once the peer takes its answers
     });
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, conn, socket] {
+    QObject::connect(socket, &BusSocket::disconnected, socket, [this, conn, socket] {
         forget(conn.get());
         socket->deleteLater();
     });
@@ -410,7 +410,7 @@ bool WindowEndpoint::Impl::makeRoom()
 void WindowEndpoint::Impl::drop(const ConnectionPtr& conn)
 {
     forget(conn.get());
-    if (QLocalSocket* socket = conn->socket) {
+    if (BusSocket* socket = conn->socket) {
         conn->socket.clear();
         QObject::disconnect(socket, nullptr, nullptr, nullptr);
         socket->abort();
