@@ -30,11 +30,11 @@ using namespace settings;
 
 // ---- display toggles ---------------------------------------------------------------------
 
-void TQmapMain::toggleInspector() { panes_->NIFInspDispMenuItemClick(); }
+void TQmapMain::toggleInspector() { panes_->toggleInspector(); }
 
-void TQmapMain::toggleViewer() { panes_->ExplEditDispMenuItemClick(); }
+void TQmapMain::toggleViewer() { panes_->toggleViewer(); }
 
-void TQmapMain::toggleToolbar() { panes_->ToolBarDispMenuItemClick(); }
+void TQmapMain::toggleToolbar() { panes_->toggleToolbar(); }
 
 bool TQmapMain::viewerEnabled() const { return (*commands_)[Command::ToggleViewer]->isChecked(); }
 

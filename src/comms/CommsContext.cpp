@@ -75,7 +75,7 @@ void ActivateMessageHandler(ListingHost& host)
     if (host.readerRunning())
         return;
     if (host.listingOpen())
-        host.closeOpenListing();
+        host.closeListing();
     if (!FetchCommsContext(host.listingContext(), host.prompt()))
         return;
     host.closeExplanationViewer();

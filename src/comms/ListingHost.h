@@ -37,13 +37,13 @@ public:
     // write the listing back to CurrentLogFile, release the data table, empty the data list
     // with its selection handling suspended, clear the explanation viewer and the status texts
     // of the listing.
-    virtual void closeOpenListing() = 0;
+    virtual void closeListing() = 0;
     // Clears the texts of status bar panels 0 and 1.
     virtual void clearStatusPanels() = 0;
     // Sets the check mark of ExplEditDispMenuItem and runs the viewer toggle, which leaves the
     // viewer closed and the data list filling the file panel.
     virtual void closeExplanationViewer() = 0;
-    // OpenListing of CurrentLogFile (reports a missing or malformed file itself).
+    // Opens the listing of CurrentLogFile (reports a missing or malformed file itself).
     virtual void openListing() = 0;
     // Repaints the data list.
     virtual void repaintDataList() = 0;

@@ -59,7 +59,7 @@ ListingSession::~ListingSession()
 
 // ---- the listing -------------------------------------------------------------------------------
 
-void ListingSession::OpenListing()
+void ListingSession::openListing()
 {
     const QString path = context_.CurrentLogFile;
     if (!QFileInfo(path).isFile()) {
@@ -104,7 +104,7 @@ void ListingSession::OpenListing()
     view_.listingOpened(true);
 }
 
-void ListingSession::CloseListing()
+void ListingSession::closeListing()
 {
     flushReservations();
     if (table_.MaxDataNo() != 0)

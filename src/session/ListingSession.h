@@ -72,15 +72,15 @@ public:
     SearchSession& search() { return search_; }
 
     // ---- the listing ---------------------------------------------------------------------------
-    // OpenListing of context().CurrentLogFile: a missing file is the warning box; a file that is
+    // Opens context().CurrentLogFile: a missing file is the warning box; a file that is
     // not a listing the format box, and the context forgets it; otherwise the table is filled,
     // the data list with it, and the explanation reader starts when the listing has an
     // explanation file. A read error throws, with nothing kept of the half-read table.
-    void OpenListing();
+    void openListing() override;
     // The closing order: flush the reservations, write the listing back (when open), release
     // the table, clear the viewer and the status texts. Errors propagate; a failed write-back
     // keeps the listing open.
-    void CloseListing();
+    void closeListing() override;
     // The listing's part of the window's close: the reader stopped, the reservations flushed
     // (a failure there does not keep the window), the listing written back, the table
     // released. A failed write-back asks where the listing goes (ListingRescue.h) or, once a
@@ -129,10 +129,8 @@ public:
     std::optional<qint64> explanationSizeRead() const { return explanationSizeRead_; }
     void setExplanationSizeRead(std::optional<qint64> size) { explanationSizeRead_ = size; }
     bool listingOpen() const override { return table_.MaxDataNo() != 0; }
-    void closeOpenListing() override { CloseListing(); }
     void clearStatusPanels() override;
     void closeExplanationViewer() override;
-    void openListing() override { OpenListing(); }
     void repaintDataList() override;
     void reportError(const QString& text) override;
     void showMainWindow(bool activate) override;

@@ -92,13 +92,13 @@ struct TestWindow {
     int pageSize() { return session().search().paging().PageSize(); }
     // The list reports a change of its current row, as a click or a key does.
     void fileTrayChange(int row) { emit tray().itemChanged(row); }
-    void open1Click() { command(Command::OpenExplanation)->trigger(); }
+    void openExplanation() { command(Command::OpenExplanation)->trigger(); }
     bool scrollViewerPage(bool down) { return explEdit().ScrollViewerPage(down); }
     // Opens the context's listing again, so that its explanation reader runs: until the event
     // loop runs, the reader is still at work.
     void restartReader()
     {
-        session().OpenListing();
+        session().openListing();
         EXPECT_TRUE(session().readerRunning());
     }
 };

@@ -160,7 +160,7 @@ TEST(PaneToggles, InspectorOpensTheWindowWiderByThePaneWhenTheTreeReads)
 
     // Hiding the pane gives the stored width back; the file panel keeps its width.
     const int fileWidth = w.filePanel->width();
-    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->toggleInspector();
     PaneWindow::settle();
     EXPECT_EQ(w.window.width(), 500);
     EXPECT_TRUE(w.pane->isHidden());
@@ -170,7 +170,7 @@ TEST(PaneToggles, InspectorOpensTheWindowWiderByThePaneWhenTheTreeReads)
     EXPECT_TRUE(w.list->hasFocus() || w.viewer->hasFocus());
 
     // And showing it again widens the window by the same width.
-    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->toggleInspector();
     PaneWindow::settle();
     EXPECT_EQ(w.window.width(), 680);
     EXPECT_EQ(w.pane->width(), 180);
@@ -196,7 +196,7 @@ TEST(PaneToggles, WithoutTidewireTheWindowOpensAtTheStoredWidthAfterTheBox)
 
     // The toggle then says the same and changes nothing.
     w.prompt.clearEvents();
-    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->toggleInspector();
     EXPECT_EQ(w.prompt.boxes().size(), 1u);
     EXPECT_EQ(w.window.width(), 500);
     EXPECT_TRUE(w.pane->isHidden());
@@ -210,7 +210,7 @@ TEST(PaneToggles, AReadTreeOpensThePaneAlsoWhenLoadInspectorLeftTheFollowUp)
     w.treeReadable = true;
     w.runFollowUp = false;
     w.showAndRestore();
-    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->toggleInspector();
     PaneWindow::settle();
     EXPECT_EQ(w.loadCalls, 1);
     EXPECT_FALSE(w.pane->isHidden());
@@ -219,8 +219,8 @@ TEST(PaneToggles, AReadTreeOpensThePaneAlsoWhenLoadInspectorLeftTheFollowUp)
 
     // Once the tree is read, the toggle opens the pane without reading it again.
     w.treeAlreadyRead = true;
-    w.toggles->NIFInspDispMenuItemClick();
-    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->toggleInspector();
+    w.toggles->toggleInspector();
     PaneWindow::settle();
     EXPECT_EQ(w.loadCalls, 1);
     EXPECT_FALSE(w.pane->isHidden());
@@ -278,7 +278,7 @@ TEST(PaneToggles, FullSwitchReplacesTheListWithTheViewerAndBack)
     EXPECT_EQ(w.list->height(), w.fileSplitter->height());
 
     w.refreshes.clear();
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_TRUE(w.viewerItem->isChecked());
     EXPECT_TRUE(w.list->isHidden());
@@ -291,7 +291,7 @@ TEST(PaneToggles, FullSwitchReplacesTheListWithTheViewerAndBack)
 
     w.refreshes.clear();
     const int muted = w.mutedCalls;
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_FALSE(w.viewerItem->isChecked());
     EXPECT_FALSE(w.list->isHidden());
@@ -314,7 +314,7 @@ TEST(PaneToggles, SplitModeOpensTheViewerBelowAListNoHigherThanThePanelLess50)
 
     w.settings.write(FileTrayHeightInToggle, 400);
     w.refreshes.clear();
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_TRUE(w.viewerItem->isChecked());
     EXPECT_FALSE(w.list->isHidden());
@@ -325,19 +325,19 @@ TEST(PaneToggles, SplitModeOpensTheViewerBelowAListNoHigherThanThePanelLess50)
     EXPECT_EQ(w.refreshes, std::vector<bool>{true}); // once, after the viewer shows
 
     // A lower stored height is taken as it is; without one the list is 200 high.
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     w.settings.write(FileTrayHeightInToggle, 120);
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_EQ(w.list->height(), 120);
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     w.registry.deleteValue(EnvKey.toString(), FileTrayHeight.name);
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_EQ(w.list->height(), 200);
 
     // Closing gives the whole panel to the list.
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_TRUE(w.viewer->isHidden());
     EXPECT_EQ(w.list->height(), w.fileSplitter->height());
@@ -352,14 +352,14 @@ TEST(PaneToggles, EachToggleFollowsTheWindowsCurrentMode)
 
     // The settings dialog switches to split mode: the next opening shares the panel.
     w.toggles->setFullChangeMode(false);
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_FALSE(w.viewer->isHidden());
     EXPECT_FALSE(w.list->isHidden());
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
 
     w.toggles->setFullChangeMode(true);
-    w.toggles->ExplEditDispMenuItemClick();
+    w.toggles->toggleViewer();
     PaneWindow::settle();
     EXPECT_FALSE(w.viewer->isHidden());
     EXPECT_TRUE(w.list->isHidden());
@@ -417,11 +417,11 @@ TEST(PaneToggles, ToolbarToggleShowsAndStoresTheToolbar)
     EXPECT_FALSE(w.toolbarItem->isChecked());
     EXPECT_FALSE(w.settings.read(ToolBarDisp));
 
-    w.toggles->ToolBarDispMenuItemClick();
+    w.toggles->toggleToolbar();
     EXPECT_FALSE(w.toolbar->isHidden());
     EXPECT_TRUE(w.toolbarItem->isChecked());
     EXPECT_EQ(w.registry.readString(EnvKey.toString(), QStringLiteral("ToolBarDisp")), QStringLiteral("1"));
-    w.toggles->ToolBarDispMenuItemClick();
+    w.toggles->toggleToolbar();
     EXPECT_TRUE(w.toolbar->isHidden());
     EXPECT_EQ(w.registry.readString(EnvKey.toString(), QStringLiteral("ToolBarDisp")), QStringLiteral("0"));
 }
@@ -439,8 +439,8 @@ TEST(PaneToggles, TheLeftDockStaysAtTheWindowEdgeLeftOfThePane)
     EXPECT_LE(w.toolbar->geometry().right(), w.pane->mapTo(&w.window, QPoint(0, 0)).x());
 
     // Hiding and showing the pane leaves the dock where it is.
-    w.toggles->NIFInspDispMenuItemClick();
-    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->toggleInspector();
+    w.toggles->toggleInspector();
     PaneWindow::settle();
     EXPECT_EQ(w.toolbar->x(), 0);
     EXPECT_LE(w.toolbar->geometry().right(), w.pane->mapTo(&w.window, QPoint(0, 0)).x());
@@ -462,7 +462,7 @@ TEST(PaneToggles, ADraggedPaneWidthIsTheOneTheToggleUses)
     // What a drag of Splitter1 reports.
     emit w.mainSplitter->splitterMoved(150, 1);
     EXPECT_EQ(w.toggles->inspectorWidth(), 150);
-    w.toggles->NIFInspDispMenuItemClick();
+    w.toggles->toggleInspector();
     PaneWindow::settle();
     EXPECT_EQ(w.window.width(), 530);
 }
@@ -508,7 +508,7 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheSplitViewer)
     const DataRecord& one = *tray.trayModel().recordAt(1);
     ASSERT_EQ(tray.selectedRows(), QList<int>({0}));
 
-    w.open1Click();
+    w.openExplanation();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
     EXPECT_TRUE(tray.isVisible()); // split: the list above the viewer
@@ -575,7 +575,7 @@ TEST(PaneTogglesInTheMainWindow, SpaceReadsAWholeListingInTheFullSwitchViewer)
     const DataRecord& two = *tray.trayModel().recordAt(1);
     const DataRecord& one = *tray.trayModel().recordAt(2);
 
-    w.open1Click();
+    w.openExplanation();
     QApplication::processEvents();
     ASSERT_TRUE(viewer.isVisible());
     ASSERT_FALSE(tray.isVisible());

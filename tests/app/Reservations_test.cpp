@@ -45,7 +45,7 @@ void openForumListing(TestWindow& w)
     context.CurrentLogFile = path;
     context.CurrentForumName = "FSAMPLE";
     context.CurrentLibraryNo = 4;
-    w.session().OpenListing();
+    w.session().openListing();
     ASSERT_EQ(w.tray().rowCount(), 3);
 }
 
@@ -162,7 +162,7 @@ TEST(Reservations, ANewListingFlushesTheOldOnesReservationsFirst)
     ASSERT_NO_FATAL_FAILURE(openForumListing(w));
     selectOnly(w.tray(), {1});
     w.command(Command::ReserveExplanation, CommandPlace::FileTrayPopup)->trigger();
-    w.session().CloseListing();
+    w.session().closeListing();
     EXPECT_EQ(readAll(folders.script),
               QByteArray("/===    2K TWO.LZH second                           ===\r\n"
                          "*GO FSAMPLE\r\n*LIB 4\r\n*EXPL 2\r\n"));
@@ -186,7 +186,7 @@ TEST(Reservations, AScriptThatCannotBeWrittenIsNamedAndTheReservationsStay)
 
     // Opening another listing stops at the flush: the listing and its reservation stay.
     w.prompt.clearEvents();
-    EXPECT_THROW(w.session().CloseListing(), CommandError);
+    EXPECT_THROW(w.session().closeListing(), CommandError);
     EXPECT_TRUE(w.session().listingOpen());
     EXPECT_TRUE(w.tray().trayModel().recordAt(0)->reservation);
 }
@@ -237,7 +237,7 @@ TEST(Reservations, ForumDownloadIsOfferedForASingleExplainedFileFindItem)
         writeListing(QStringLiteral("logs/find.log"), {listingLine(1, "ONE.LZH"), listingLine(2, "TWO.LZH")});
     w.session().context().IsFileFindContext = true;
     w.session().context().CurrentLogFile = path;
-    w.session().OpenListing();
+    w.session().openListing();
     FileTray& tray = w.tray();
     tray.trayModel().recordAt(0)->ExplStart = 0;
 

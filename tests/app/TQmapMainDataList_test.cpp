@@ -96,11 +96,11 @@ TEST(TQmapMainDataList, StatusTitleOfForumAndFileFindListings)
     w.session().context().CurrentLibraryTitle = cp932::fromUnicode(u"ツール");
     w.session().context().CurrentLibraryNo = 12;
     w.session().context().CurrentLogFile = path;
-    w.session().OpenListing();
+    w.session().openListing();
     EXPECT_EQ(w.statusText(0), "テストフォーラム LIB 12 ツール");
-    w.session().CloseListing();
+    w.session().closeListing();
     w.session().context().IsFileFindContext = true;
-    w.session().OpenListing();
+    w.session().openListing();
     EXPECT_EQ(w.statusText(0), "ﾌｧｲﾙ検索ｻｰﾋﾞｽ｢テストフォーラム｣");
     EXPECT_EQ(w.tray().trayModel().text(0, FileTrayModel::NumberColumn), "1"); // ascending
 }
@@ -153,7 +153,7 @@ TEST(TQmapMainDataList, AStatusTitleTooLongForItsPanelShowsWholeInTheTip)
     w.session().context().CurrentLibraryTitle = cp932::fromUnicode(u"ユーティリティ・ツール・その他いろいろ");
     w.session().context().CurrentLibraryNo = 12;
     w.session().context().CurrentLogFile = path;
-    w.session().OpenListing();
+    w.session().openListing();
     const QString whole = QStringLiteral(
         "パソコン通信とオンラインソフトウェアの総合フォーラム LIB 12 ユーティリティ・ツール・その他いろいろ");
     auto* panel = w->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
@@ -161,7 +161,7 @@ TEST(TQmapMainDataList, AStatusTitleTooLongForItsPanelShowsWholeInTheTip)
     EXPECT_EQ(panel->text(), whole);
     EXPECT_GT(panel->fontMetrics().horizontalAdvance(whole), panel->contentsRect().width()) << "the panel cuts it";
     EXPECT_EQ(panel->toolTip(), whole);
-    w.session().CloseListing();
+    w.session().closeListing();
     EXPECT_EQ(panel->toolTip(), panel->text()) << "the tip follows the panel";
 }
 
@@ -269,11 +269,11 @@ TEST(TQmapMainDataList, AChangeOfTheSameRowIsHandledOnceUnlessRefreshed)
     TestWindow w;
     w.session().context().IsFileFindContext = true;
     w.session().context().CurrentLogFile = path;
-    w.session().OpenListing();
+    w.session().openListing();
     FileTray& tray = w.tray();
     ASSERT_EQ(tray.rowCount(), 2);
     QAction* padf1 = w.command(Command::ReserveForumDownload);
-    // Row 0 is handled (selected by OpenListing); its explanation is not read.
+    // Row 0 is handled (selected by openListing); its explanation is not read.
     EXPECT_FALSE(padf1->isVisible());
     tray.trayModel().recordAt(0)->ExplStart = 10;
     w.fileTrayChange(0);
@@ -389,15 +389,15 @@ TEST(TQmapMainDataList, OpenDoesNothingForARecordWithoutExplanation)
     freshOwnSettings(); // the default: full switch
     TestWindow w({sampleListing()});
     ASSERT_TRUE(w.showAndSettle());
-    w.open1Click();
+    w.openExplanation();
     EXPECT_FALSE(w.explEdit().isVisible());
     EXPECT_EQ(w.command(Command::OpenExplanation)->text(), "開く");
     w.tray().trayModel().recordAt(0)->ExplStart = 0;
-    w.open1Click();
+    w.openExplanation();
     EXPECT_TRUE(w.explEdit().isVisible());
     EXPECT_FALSE(w.tray().isVisible()); // full switch: the viewer replaces the list
     EXPECT_EQ(w.command(Command::OpenExplanation)->text(), "説明文ﾋﾞｭｰﾜを閉じる");
-    w.open1Click();
+    w.openExplanation();
     EXPECT_FALSE(w.explEdit().isVisible());
     EXPECT_TRUE(w.tray().isVisible());
     EXPECT_EQ(w.command(Command::OpenExplanation)->text(), "開く");
@@ -413,7 +413,7 @@ TEST(TQmapMainDataList, AnUnhandledErrorIsReportedAndTheProgramGoesOn)
     // A file that fails while it is read: the error is reported, no half-read table is kept
     // for a close to write back over the file.
     w.session().context().CurrentLogFile = QStringLiteral("/proc/self/mem");
-    w.session().runCommand([&] { w.session().OpenListing(); });
+    w.session().runCommand([&] { w.session().openListing(); });
     ASSERT_EQ(w.prompt.boxes().size(), 3u);
     EXPECT_EQ(w.prompt.boxes().back().box, BoxKind::Error);
     EXPECT_EQ(w.session().table().MaxDataNo(), 0);
@@ -451,7 +451,7 @@ TEST(TQmapMainDataList, TheExplanationReaderMarksTheRowsItFinds)
     // The viewer shows the block of a record that has one.
     w.tray().deselectAll();
     w.tray().selectRow(1);
-    w.open1Click();
+    w.openExplanation();
     EXPECT_TRUE(w.explEdit().toPlainText().startsWith(QStringLiteral("データ名：ONE.LZH")));
 }
 
@@ -479,7 +479,7 @@ TEST(TQmapMainDataList, FilesThatAreNotListingsGiveTheErrorBoxAndNothingElse)
             writeSandboxFile(QStringLiteral("logs/bad-%1.log").arg(QString::fromLatin1(c.label)), c.bytes);
         TestWindow w;
         w.session().context().CurrentLogFile = path;
-        w.session().runCommand([&] { w.session().OpenListing(); });
+        w.session().runCommand([&] { w.session().openListing(); });
         if (c.rows < 0) {
             ASSERT_EQ(w.prompt.boxes().size(), 1u) << c.label;
             EXPECT_EQ(w.prompt.boxes()[0].text, path + QStringLiteral("は、ﾗｲﾌﾞﾗﾘ形式のﾌｧｲﾙではありません")) << c.label;
@@ -526,7 +526,7 @@ TEST(TQmapMainDataList, TheViewerComesBackAfterARestartAsItWasLeft)
             ASSERT_FALSE(first.explEdit().isVisible());
             first.tray().trayModel().recordAt(0)->ExplStart = 0; // Open1Click opens on an explanation
             if (c.leftOpen)
-                first.open1Click();
+                first.openExplanation();
             ASSERT_EQ(first.explEdit().isVisible(), c.leftOpen);
             ASSERT_TRUE(first->close());
         }
@@ -586,7 +586,7 @@ TEST(TQmapMainDataList, TheSelectedRecordShowsAsSoonAsTheReaderMarksIt)
 
     w.session().context().IsFileFindContext = true;
     w.session().context().CurrentLogFile = path;
-    w.session().OpenListing();
+    w.session().openListing();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.session().readerRunning(); }, 20000));
     ASSERT_EQ(w.tray().selectedRows(), QList<int>({0}));
     const DataRecord& first = *w.tray().trayModel().recordAt(0);

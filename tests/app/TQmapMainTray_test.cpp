@@ -114,7 +114,7 @@ TEST(TQmapMainTray, ShowsTheSelectedItemsFileBesideTheViewerAndNothingForOthers)
     // The listing closing takes the tray's file with it.
     w.select(2);
     ASSERT_EQ(w.archTray().count(), 1);
-    w.session().CloseListing();
+    w.session().closeListing();
     EXPECT_EQ(w.archTray().count(), 0);
     EXPECT_TRUE(w.archTray().isHidden());
 }

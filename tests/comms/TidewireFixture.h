@@ -102,7 +102,7 @@ public:
     QFont inspectorFont() const override { return font; }
     bool readerRunning() const override { return reader; }
     bool listingOpen() const override { return open; }
-    void closeOpenListing() override
+    void closeListing() override
     {
         calls << QStringLiteral("close");
         open = false;

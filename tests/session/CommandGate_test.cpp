@@ -100,7 +100,7 @@ TEST(ListingSessionMessages, AnActivationDuringACommandIsAnsweredAtOnceAndRunsOn
     WorkerPool workers;
     ListingSession session(workers, view, prompt);
     session.context().CurrentLogFile = path;
-    session.OpenListing();
+    session.openListing();
     QSignalSpy handled(&session, &ListingSession::activationHandled);
 
     session.runCommand([&] {

@@ -63,7 +63,7 @@ TEST(ListingOriginals, TheFirstChangingWriteBackKeepsTheCaptureOnceAndNeverRepla
     ASSERT_NO_FATAL_FAILURE(s.open(path, "FSAMPLE", 3));
     // The marked item's explanation is read: its "*" is not written back.
     s.session.table().at(2)->State = State::MarkedExplOther;
-    s.session.CloseListing();
+    s.session.closeListing();
     const QByteArray written = readAll(path);
     ASSERT_NE(written, captured);
     EXPECT_FALSE(written.contains('*'));
@@ -78,7 +78,7 @@ TEST(ListingOriginals, TheFirstChangingWriteBackKeepsTheCaptureOnceAndNeverRepla
     // A later write-back that changes the listing again leaves the first capture as it was.
     ASSERT_NO_FATAL_FAILURE(s.open(path, "FSAMPLE", 3));
     s.session.table().at(1)->State = State::Marked;
-    s.session.CloseListing();
+    s.session.closeListing();
     EXPECT_NE(readAll(path), written);
     EXPECT_EQ(readAll(kept), captured);
     EXPECT_EQ(QDir(state.originals()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(kept).fileName()});
@@ -92,7 +92,7 @@ TEST(ListingOriginals, AWriteBackOfTheSameBytesKeepsNothing)
     const QByteArray captured = readAll(path);
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.open(path, "FSAMPLE", 1));
-    s.session.CloseListing();
+    s.session.closeListing();
     EXPECT_EQ(readAll(path), captured);
     EXPECT_FALSE(QFileInfo::exists(state.originals()));
 }
@@ -152,7 +152,7 @@ TEST(ListingOriginals, ACaptureOfTheSameNameElsewhereIsKeptBesideTheFirst)
             Session s;
             ASSERT_NO_FATAL_FAILURE(s.open(path, "FSAMPLE", 6));
             s.session.table().at(3)->State = round == 0 ? State::Marked : State::Listed;
-            s.session.CloseListing();
+            s.session.closeListing();
         }
         EXPECT_EQ(readAll(kept), firstCaptured) << "round " << round;
         EXPECT_EQ(readAll(keptBeside), secondCaptured) << "round " << round;
@@ -172,7 +172,7 @@ TEST(ListingOriginals, ACaptureThatCannotBeKeptIsNotWrittenOver)
     const QByteArray captured = readAll(path);
     Session s;
     ASSERT_NO_FATAL_FAILURE(s.open(path, "FSAMPLE", 5));
-    EXPECT_THROW(s.session.CloseListing(), FileError);
+    EXPECT_THROW(s.session.closeListing(), FileError);
     EXPECT_EQ(readAll(path), captured);
     EXPECT_TRUE(s.session.listingOpen());
 }

@@ -46,7 +46,7 @@ TEST(ListingSession, OpeningFillsTheListAndShowsTheFirstRecord)
     const QString path = unusualListing(QStringLiteral("session-open.log"));
     Session s;
     s.session.context().CurrentLogFile = path;
-    s.session.OpenListing();
+    s.session.openListing();
     EXPECT_EQ(s.view.calls, QStringList({"fill", "opened+showFirst"}));
     EXPECT_EQ(s.session.table().MaxDataNo(), 2);
     EXPECT_EQ(s.view.waitDepth, 0);
@@ -66,7 +66,7 @@ TEST(ListingSession, ClosingFlushesTheReservationsThenWritesBackThenReleases)
     });
     ASSERT_NO_FATAL_FAILURE(s.open(path));
 
-    s.session.CloseListing();
+    s.session.closeListing();
     EXPECT_EQ(onDiskAtFlush, original) << "the reservations go before the write-back";
     EXPECT_EQ(s.view.calls, QStringList({"flush", "empty", "clearDisplay"}));
     EXPECT_EQ(readAll(path), canonicalListing());
@@ -82,7 +82,7 @@ TEST(ListingSession, AFailedWriteBackKeepsTheListingOpen)
     ASSERT_TRUE(QDir(QFileInfo(path).path()).removeRecursively());
 
     // A switch of the listing: the error goes to the caller, the listing and its rows stay.
-    EXPECT_THROW(s.session.CloseListing(), FileError);
+    EXPECT_THROW(s.session.closeListing(), FileError);
     EXPECT_TRUE(s.session.listingOpen());
     EXPECT_TRUE(s.view.calls.isEmpty());
 
@@ -108,7 +108,7 @@ TEST(ListingSession, AFailingFlushEndsASwitchButNotTheWindowsClose)
     Session s;
     s.session.setReservationFlush([] { throw FileError(QStringLiteral("書けません")); });
     ASSERT_NO_FATAL_FAILURE(s.open(path));
-    EXPECT_THROW(s.session.CloseListing(), FileError);
+    EXPECT_THROW(s.session.closeListing(), FileError);
     EXPECT_TRUE(s.session.listingOpen());
     EXPECT_NE(readAll(path), canonicalListing());
     EXPECT_TRUE(s.session.closeAtExit());
@@ -128,7 +128,7 @@ TEST(ListingSession, NothingSwitchesWhileTheReaderRuns)
 
     Session s;
     s.session.context().CurrentLogFile = first;
-    s.session.OpenListing();
+    s.session.openListing();
     // The reader hands its blocks over through the event loop, which has not run yet.
     ASSERT_TRUE(s.session.readerRunning());
     EXPECT_EQ(s.view.calls, QStringList({"fill", "readerStarted", "opened"}));
@@ -151,10 +151,10 @@ TEST(ListingSession, ClosingEndsARunningReaderBeforeTheRecordsGo)
     const QString path = listingWithExplanations(QStringLiteral("session-reader-close"));
     Session s;
     s.session.context().CurrentLogFile = path;
-    s.session.OpenListing();
+    s.session.openListing();
     ASSERT_TRUE(s.session.readerRunning());
     s.view.calls.clear();
-    s.session.CloseListing();
+    s.session.closeListing();
     EXPECT_FALSE(s.session.readerRunning());
     EXPECT_EQ(s.view.calls, QStringList({"readerFinished", "empty", "clearDisplay"}));
     EXPECT_FALSE(s.session.listingOpen());

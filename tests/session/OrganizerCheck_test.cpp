@@ -75,7 +75,7 @@ TEST(OrganizerCheck, TheFactsFollowTheReaderAndTheFileOnDisk)
     const QString lfd = writeSandboxFile(QStringLiteral("organizer-read.LFD"), explanations);
     SessionUnderTest s;
     s.session.context().CurrentLogFile = writeListing(QStringLiteral("organizer-read.log"), {listingLine(1, "A.LZH")});
-    s.session.OpenListing();
+    s.session.openListing();
     // The reader hands its blocks over through the event loop, which has not run yet.
     ASSERT_TRUE(s.session.readerRunning());
     EXPECT_EQ(organizeRefusal(organizeFacts(s.session)), OrganizeRefusal::ReaderRunning);

@@ -26,7 +26,7 @@ struct SessionUnderTest {
         context.CurrentLogFile = path;
         context.CurrentForumName = forum;
         context.CurrentLibraryNo = library;
-        session.OpenListing();
+        session.openListing();
         ASSERT_TRUE(session.listingOpen());
         view.calls.clear();
     }

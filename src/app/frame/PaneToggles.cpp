@@ -87,7 +87,7 @@ void PaneToggles::muted(const std::function<void()>& f)
         f();
 }
 
-void PaneToggles::NIFInspDispMenuItemClick()
+void PaneToggles::toggleInspector()
 {
     QAction* item = w_.inspectorItem;
     if (item->isChecked()) {
@@ -132,7 +132,7 @@ void PaneToggles::setFileTrayHeight(int height)
 
 int PaneToggles::fileTrayHeight() const { return w_.fileTray->isHidden() ? hiddenTrayHeight_ : w_.fileTray->height(); }
 
-void PaneToggles::ExplEditDispMenuItemClick()
+void PaneToggles::toggleViewer()
 {
     QAction* item = w_.viewerItem;
     item->setChecked(!item->isChecked());
@@ -171,7 +171,7 @@ void PaneToggles::ExplEditDispMenuItemClick()
         refresh();
 }
 
-void PaneToggles::ToolBarDispMenuItemClick()
+void PaneToggles::toggleToolbar()
 {
     QAction* item = w_.toolbarItem;
     item->setChecked(!item->isChecked());
@@ -198,17 +198,17 @@ void PaneToggles::restoreLayout(const QSize& screenSize)
     w_.inspectorPanel->hide();
     w_.mainSplitter->refresh();
     w_.inspectorItem->setChecked(!settings_.read(InspectorDisp));
-    NIFInspDispMenuItemClick();
+    toggleInspector();
 
     setFileTrayHeight(settings_.read(FileTrayHeight));
 
     // In full-switch mode the viewer always starts closed: it would hide the list, and the item
     // being read is not kept across a restart, so the list is where reading goes on from.
     w_.viewerItem->setChecked(!settings_.read(ExplEditDisp) || fullChangeMode());
-    ExplEditDispMenuItemClick();
+    toggleViewer();
 
     w_.toolbarItem->setChecked(!settings_.read(ToolBarDisp));
-    ToolBarDispMenuItemClick();
+    toggleToolbar();
 }
 
 } // namespace qm

@@ -68,12 +68,12 @@ public:
     void setFullChangeMode(bool on) { fullChangeMode_ = on; }
 
     // The inspector toggle (NIFTYｲﾝｽﾍﾟｸﾀ, InspectorDispButton).
-    void NIFInspDispMenuItemClick();
+    void toggleInspector();
     // The viewer toggle (説明文ﾋﾞｭｰﾜ, the viewer's "説明文ﾋﾞｭｰﾜを閉じる"); writes
     // "ExplEditInspectorDisp".
-    void ExplEditDispMenuItemClick();
+    void toggleViewer();
     // The toolbar toggle (ﾂｰﾙﾊﾞｰ); writes "ToolBarDisp".
-    void ToolBarDispMenuItemClick();
+    void toggleToolbar();
 
     // The first show's layout from the stored values, on a screen of `screenSize`: pane
     // width, window size, inspector, list height, viewer, toolbar, in that order. The window's

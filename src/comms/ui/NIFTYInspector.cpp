@@ -207,7 +207,7 @@ void NIFTYInspector::OpenLibraryObject(QTreeWidgetItem* item)
         return;
 
     if (host_.listingOpen()) {
-        host_.closeOpenListing();
+        host_.closeListing();
         host_.clearStatusPanels();
     }
     if (InspectorObject* previous = tree_.CurrentLibraryObject; previous && previous->TreeItem)

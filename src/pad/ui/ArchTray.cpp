@@ -53,12 +53,12 @@ ArchTray::ArchTray(Prompt& prompt, Shell& shell, QWidget* parent) : QListWidget(
     QAction* explorer = item("X1", QStringLiteral("ｴｸｽﾌﾟﾛｰﾗ(&X)"), {QKeySequence(Qt::Key_X)});
     items_ = {open, copy, move, remove, explorer};
 
-    connect(open, &QAction::triggered, this, &ArchTray::KX1Click);
-    connect(copy, &QAction::triggered, this, [this, copy] { ArchFileCopyMoveClick(copy->data().toInt()); });
-    connect(move, &QAction::triggered, this, [this, move] { ArchFileCopyMoveClick(move->data().toInt()); });
-    connect(remove, &QAction::triggered, this, &ArchTray::KD1Click);
-    connect(explorer, &QAction::triggered, this, &ArchTray::X1Click);
-    connect(this, &QListWidget::itemDoubleClicked, this, [this] { KX1Click(); });
+    connect(open, &QAction::triggered, this, &ArchTray::openFile);
+    connect(copy, &QAction::triggered, this, [this, copy] { copyOrMoveFile(copy->data().toInt()); });
+    connect(move, &QAction::triggered, this, [this, move] { copyOrMoveFile(move->data().toInt()); });
+    connect(remove, &QAction::triggered, this, &ArchTray::deleteFileNow);
+    connect(explorer, &QAction::triggered, this, &ArchTray::showFolder);
+    connect(this, &QListWidget::itemDoubleClicked, this, [this] { openFile(); });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(viewport()->mapToGlobal(pos)); });
 }
@@ -117,21 +117,21 @@ QString ArchTray::selectedPath() const
 
 QString ArchTray::shownPath() const { return count() > 0 ? item(0)->data(PathRole).toString() : QString(); }
 
-void ArchTray::KX1Click()
+void ArchTray::openFile()
 {
     const QString path = selectedPath();
     if (!path.isEmpty())
         shell_.openFile(path); // a desktop that cannot open it has told the user itself
 }
 
-void ArchTray::X1Click()
+void ArchTray::showFolder()
 {
     const QString path = selectedPath();
     if (!path.isEmpty())
         shell_.showFolder(QFileInfo(path).absolutePath());
 }
 
-void ArchTray::ArchFileCopyMoveClick(int tag)
+void ArchTray::copyOrMoveFile(int tag)
 {
     // Taken before the dialog: the tray may be rebuilt while it is open.
     const QString path = selectedPath();
@@ -152,7 +152,7 @@ void ArchTray::ArchFileCopyMoveClick(int tag)
     emit rebuildRequested();
 }
 
-void ArchTray::KD1Click()
+void ArchTray::deleteFileNow()
 {
     const QString path = selectedPath();
     if (path.isEmpty())

@@ -41,10 +41,10 @@ public:
     QAction* menuAction(Item which) const { return items_[static_cast<size_t>(which)]; }
 
     // The commands; each does nothing without a selected item.
-    void KX1Click();                     // open with the desktop's default application
-    void ArchFileCopyMoveClick(int tag); // 0 copy, 1 move, to a folder the user picks
-    void KD1Click();                     // delete at once, without asking
-    void X1Click();                      // show the file's folder in the file manager
+    void openFile();              // open with the desktop's default application
+    void copyOrMoveFile(int tag); // 0 copy, 1 move, to a folder the user picks
+    void deleteFileNow();         // delete at once, without asking
+    void showFolder();            // show the file's folder in the file manager
 
 signals:
     // A command may have changed the download folder: the tray is to be built again for the

@@ -98,8 +98,8 @@ TEST_F(ArchTrayTest, TheMenuKeyAndShiftF10OpenTheMenuAtTheItem)
 
 TEST_F(ArchTrayTest, OpenAndExplorerHandTheShellThePathAsOneArgument)
 {
-    tray_.KX1Click();
-    tray_.X1Click();
+    tray_.openFile();
+    tray_.showFolder();
     ASSERT_EQ(shell_.calls(RecordingShell::CallKind::OpenFile).size(), 1u);
     EXPECT_EQ(shell_.calls(RecordingShell::CallKind::OpenFile)[0].path, file_);
     ASSERT_EQ(shell_.calls(RecordingShell::CallKind::ShowFolder).size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(ArchTrayTest, OpenAndExplorerHandTheShellThePathAsOneArgument)
     EXPECT_EQ(shell_.calls(RecordingShell::CallKind::OpenFile).size(), 2u);
     // A shell that fails says nothing.
     shell_.setResult(false);
-    tray_.KX1Click();
+    tray_.openFile();
     EXPECT_TRUE(prompt_.events().empty());
 }
 
@@ -123,7 +123,7 @@ TEST_F(ArchTrayTest, CopyAndMoveAskForAFolderStartingAtTheFilesOwn)
 {
     QSignalSpy rebuilt(&tray_, &ArchTray::rebuildRequested);
     prompt_.queueFolder(chosen());
-    tray_.ArchFileCopyMoveClick(0);
+    tray_.copyOrMoveFile(0);
     EXPECT_EQ(readFile(chosen() + QStringLiteral("/TOOL.LZH")), "archive");
     EXPECT_TRUE(QFileInfo::exists(file_));
     EXPECT_EQ(rebuilt.count(), 1);
@@ -131,7 +131,7 @@ TEST_F(ArchTrayTest, CopyAndMoveAskForAFolderStartingAtTheFilesOwn)
     const QString other = path(QStringLiteral("other"));
     ASSERT_TRUE(QDir().mkdir(other));
     prompt_.queueFolder(other);
-    tray_.ArchFileCopyMoveClick(1);
+    tray_.copyOrMoveFile(1);
     EXPECT_EQ(readFile(other + QStringLiteral("/TOOL.LZH")), "archive");
     EXPECT_FALSE(QFileInfo::exists(file_));
     EXPECT_EQ(rebuilt.count(), 2);
@@ -150,7 +150,7 @@ TEST_F(ArchTrayTest, AnExistingTargetStopsTheCommandWithTheSameNameBox)
     QSignalSpy rebuilt(&tray_, &ArchTray::rebuildRequested);
     for (const int tag : {0, 1}) {
         prompt_.queueFolder(chosen());
-        tray_.ArchFileCopyMoveClick(tag);
+        tray_.copyOrMoveFile(tag);
     }
     EXPECT_EQ(readFile(taken), "another file");
     EXPECT_EQ(readFile(file_), "archive");
@@ -164,9 +164,9 @@ TEST_F(ArchTrayTest, FailuresGiveTheirBoxesAndNoRebuild)
 {
     QSignalSpy rebuilt(&tray_, &ArchTray::rebuildRequested);
     prompt_.queueFolder(path(QStringLiteral("no-such-folder")));
-    tray_.ArchFileCopyMoveClick(0);
+    tray_.copyOrMoveFile(0);
     ASSERT_TRUE(QFile::remove(file_));
-    tray_.KD1Click(); // already gone
+    tray_.deleteFileNow(); // already gone
     EXPECT_EQ(prompt_.boxTexts(), QStringList({ArchTray::CopyFailedText, ArchTray::DeleteFailedText}));
     EXPECT_EQ(rebuilt.count(), 0);
 }
@@ -189,7 +189,7 @@ TEST_F(ArchTrayTest, CancellingTheFolderDialogOnlyRebuilds)
 {
     QSignalSpy rebuilt(&tray_, &ArchTray::rebuildRequested);
     prompt_.queueFolder(std::nullopt);
-    tray_.ArchFileCopyMoveClick(1);
+    tray_.copyOrMoveFile(1);
     EXPECT_TRUE(QFileInfo::exists(file_));
     EXPECT_EQ(rebuilt.count(), 1);
 }
@@ -199,11 +199,11 @@ TEST_F(ArchTrayTest, EveryCommandDoesNothingWithoutASelectedItem)
     tray_.clearSelection();
     QSignalSpy rebuilt(&tray_, &ArchTray::rebuildRequested);
     prompt_.queueFolder(chosen());
-    tray_.KX1Click();
-    tray_.ArchFileCopyMoveClick(0);
-    tray_.ArchFileCopyMoveClick(1);
-    tray_.KD1Click();
-    tray_.X1Click();
+    tray_.openFile();
+    tray_.copyOrMoveFile(0);
+    tray_.copyOrMoveFile(1);
+    tray_.deleteFileNow();
+    tray_.showFolder();
     EXPECT_TRUE(QFileInfo::exists(file_));
     EXPECT_TRUE(prompt_.events().empty());
     EXPECT_EQ(shell_.calls().size(), 1u); // only the icon of showFile
