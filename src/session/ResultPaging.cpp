@@ -11,6 +11,13 @@ QString ResultPage::label() const
     return QStringLiteral("ﾍﾟｰｼﾞ ") + QString::number(pageNumber) + QLatin1Char('/') + QString::number(pageCount);
 }
 
+int ResultPaging::steppedTab(int current, int step, int count)
+{
+    if (count <= 0)
+        return current;
+    return ((current + step) % count + count) % count;
+}
+
 ResultPage ResultPaging::move(PageMove mode, int hitCount)
 {
     hitCount = std::max(hitCount, 0);

@@ -44,6 +44,11 @@ public:
 
     // Moves as ShowResultPage(mode) does and returns the page to show of `hitCount` hits.
     ResultPage move(PageMove mode, int hitCount);
+    // The move that shows the results again when their tab is chosen: the page left, or page 1
+    // (with the page bar back) when All showed every hit.
+    PageMove returnMove() const { return allMode_ ? PageMove::Reset : PageMove::Current; }
+    // The tab `step` tabs away from `current` of `count` (the tab keys), wrapping either way.
+    static int steppedTab(int current, int step, int count);
 
     // Progress of a fill: the value the bar shows after the item that had `addedBefore` items
     // before it, when `lastShown` is shown; moves only by more than 10.

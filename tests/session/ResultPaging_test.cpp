@@ -99,6 +99,38 @@ TEST(ResultPaging, AllShowsEveryHitUntilTheNextReset)
     EXPECT_TRUE(back.barVisible);
 }
 
+TEST(ResultPaging, TheResultTabChosenAgainShowsThePageLeftOrPageOneAfterAll)
+{
+    ResultPaging paging;
+    paging.move(PageMove::Reset, 250);
+    paging.move(PageMove::Next, 250);
+    EXPECT_EQ(paging.returnMove(), PageMove::Current);
+    EXPECT_EQ(paging.move(paging.returnMove(), 250).label(), QStringLiteral("ﾍﾟｰｼﾞ 2/3"));
+
+    paging.move(PageMove::All, 250);
+    EXPECT_EQ(paging.returnMove(), PageMove::Reset);
+    const ResultPage back = paging.move(paging.returnMove(), 250);
+    EXPECT_EQ(back.label(), QStringLiteral("ﾍﾟｰｼﾞ 1/3"));
+    EXPECT_TRUE(back.barVisible);
+    EXPECT_EQ(paging.returnMove(), PageMove::Current);
+}
+
+TEST(ResultPaging, TheTabKeysWrapEitherWay)
+{
+    struct Case {
+        int current, step, count, tab;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 0},  {0, -1, 1, 0}, // the data list alone
+        {0, 1, 2, 1},  {1, 1, 2, 0},  {0, -1, 2, 1},
+        {1, -1, 2, 0}, {2, 1, 3, 0},  {0, -4, 3, 2}, // further than the tabs there are
+        {0, 1, 0, 0},                                // no tab: nowhere to go
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultPaging::steppedTab(c.current, c.step, c.count), c.tab)
+            << c.current << " by " << c.step << " of " << c.count;
+}
+
 TEST(ResultPaging, ANewPageSizeKeepsTheStartAndCountsPagesAnew)
 {
     ResultPaging paging;

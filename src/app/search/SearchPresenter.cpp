@@ -284,7 +284,7 @@ void SearchPresenter::tabChanged(int index)
 {
     // Two tabs at most: a change to one of them leaves the other.
     if (index == ResultTab) {
-        showResultPage(session_.search().paging().allMode() ? PageMove::Reset : PageMove::Current);
+        showResultPage(session_.search().paging().returnMove());
         return;
     }
     if (session_.listingOpen()) {
@@ -310,9 +310,8 @@ void SearchPresenter::stepTab(int step)
         sayRefusedWhileSearching();
         return;
     }
-    const int count = tabs_.count();
     const int active = tabs_.currentIndex();
-    const int target = ((active + step) % count + count) % count;
+    const int target = ResultPaging::steppedTab(active, step, tabs_.count());
     if (target != active)
         tabs_.setCurrentIndex(target); // the change runs tabChanged
 }
