@@ -122,7 +122,9 @@ void TQmapMain::buildWidgets()
     tray_ = new DownloadTrayPresenter(
         *session_, *commands_, services_.prompt, services_.shell,
         {*layout_.filePanel, *layout_.tabBar, *search_->pageBar(), *layout_.fileTray, *layout_.fileSplitter},
-        {.refreshSelection = [this] { dataList_->refreshSelection(); }}, this);
+        {.refreshSelection = [this] { dataList_->refreshSelection(); },
+         .viewerEnabled = [this] { return panes_->viewerEnabled(); }},
+        this);
 
     styles_ = std::make_unique<WindowStyles>(
         StyledWidgets{layout_.fileTray, layout_.tabBar, layout_.inspector, layout_.viewer, &tray_->archTray()});

@@ -50,11 +50,11 @@ MainLayout MainLayout::build(QMainWindow& window, ObjectTree& tree, ListingHost&
     auto* inspectorLayout = new QVBoxLayout(l.inspectorPanel);
     inspectorLayout->setContentsMargins(0, 0, 0, 0);
     inspectorLayout->setSpacing(0);
-    l.inspectorSwitchPanel = new QLabel(QStringLiteral("ｲﾝｽﾍﾟｸﾀ"), l.inspectorPanel);
-    l.inspectorSwitchPanel->setObjectName(QStringLiteral("InspectorSwitchPanel"));
-    l.inspectorSwitchPanel->setFixedHeight(17);
-    l.inspectorSwitchPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    inspectorLayout->addWidget(l.inspectorSwitchPanel);
+    auto* header = new QLabel(QStringLiteral("ｲﾝｽﾍﾟｸﾀ"), l.inspectorPanel);
+    header->setObjectName(QStringLiteral("InspectorSwitchPanel"));
+    header->setFixedHeight(17);
+    header->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    inspectorLayout->addWidget(header);
     l.inspector = new NIFTYInspector(tree, host, l.inspectorPanel);
     inspectorLayout->addWidget(l.inspector);
     l.mainSplitter->addWidget(l.inspectorPanel);

@@ -3,7 +3,6 @@
 // (its header over the NIFTY inspector tree) beside the file panel, which holds the tab bar
 // over the data list and the explanation viewer. Presenters add their own widgets to it (the
 // page bar under the tabs, the download tray at the right edge); PaneToggles shows and sizes it.
-class QLabel;
 class QMainWindow;
 class QSplitter;
 class QTabBar;
@@ -25,7 +24,6 @@ struct MainLayout {
 
     QSplitter* mainSplitter = nullptr; // inspector pane | file panel
     QWidget* inspectorPanel = nullptr;
-    QLabel* inspectorSwitchPanel = nullptr;
     NIFTYInspector* inspector = nullptr;
     QWidget* filePanel = nullptr;
     QVBoxLayout* listColumn = nullptr; // the tabs over the list and viewer

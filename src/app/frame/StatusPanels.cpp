@@ -94,6 +94,4 @@ void StatusPanels::setProgress(int percent) { progressBar_->setValue(percent); }
 
 void StatusPanels::endProgress() { progressBar_->hide(); }
 
-int StatusPanels::progress() const { return progressBar_->value(); }
-
 } // namespace qm

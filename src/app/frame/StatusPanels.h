@@ -32,7 +32,6 @@ public:
     void startProgress();
     void setProgress(int percent);
     void endProgress();
-    int progress() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

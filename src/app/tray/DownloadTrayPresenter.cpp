@@ -66,7 +66,6 @@ DownloadTrayPresenter::DownloadTrayPresenter(ListingSession& session, CommandSet
                                              Shell& shell, Room room, Hooks hooks, QObject* window)
     : QObject(window),
       session_(session),
-      commands_(commands),
       prompt_(prompt),
       room_(room),
       hooks_(std::move(hooks))
@@ -75,7 +74,7 @@ DownloadTrayPresenter::DownloadTrayPresenter(ListingSession& session, CommandSet
     archTray_ = new ArchTray(prompt, shell, &room_.filePanel);
     panelRow(room_.filePanel).addWidget(archTray_);
 
-    commands_.bind(Command::CopyIntroduction, [this] { copyIntroduction(); });
+    commands.bind(Command::CopyIntroduction, [this] { copyIntroduction(); });
 
     archFindTimer_ = new QTimer(this);
     archFindTimer_->setObjectName(QStringLiteral("ArchFindTimer"));
@@ -117,15 +116,13 @@ void DownloadTrayPresenter::copyIntroduction()
 
 // ---- download tray --------------------------------------------------------------------------
 
-bool DownloadTrayPresenter::viewerEnabled() const { return commands_[Command::ToggleViewer]->isChecked(); }
-
 bool DownloadTrayPresenter::showDownloadedFile(const DataRecord& record)
 {
     const std::optional<QString> path = downloadedFilePath(session_.folders().DownloadFolder, record.Name.view());
     if (!path)
         return false;
     archTray_->showFile(*path);
-    dockArchTray(viewerEnabled());
+    dockArchTray(hooks_.viewerEnabled());
     archTray_->show();
     return true;
 }

@@ -38,6 +38,8 @@ public:
     struct Hooks {
         // The data list shows its selection again, also when it has not changed.
         std::function<void()> refreshSelection;
+        // Is the viewer on? The tray docks beside it then, below the list otherwise.
+        std::function<bool()> viewerEnabled;
     };
 
     // Creates the tray (hidden) on the file panel's right edge and binds the introduction
@@ -70,10 +72,8 @@ private:
     // most a third of the room it shares with the list, and never so much that the list
     // keeps fewer than a few rows.
     int bottomArchTrayHeight() const;
-    bool viewerEnabled() const;
 
     ListingSession& session_;
-    CommandSet& commands_;
     Prompt& prompt_;
     Room room_;
     Hooks hooks_;
