@@ -26,6 +26,7 @@
 #include "pad/ui/ArchTray.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
+#include "platform/ui/WaitCursor.h"
 #include "session/ListingSession.h"
 
 #include <QApplication>
@@ -259,6 +260,8 @@ void TQmapMain::FormCreate()
 
     if (const auto tidewire = CommsLink::find())
         tidewire->send(comms::Announce, {}, 0, endpoint_ ? endpoint_->handle() : 0);
+    // The first show's listing is read while the window is laid out and shown.
+    session_->askFirstContext(services_.arguments);
 }
 
 void TQmapMain::showEvent(QShowEvent* event)
@@ -416,9 +419,13 @@ void TQmapMain::resizeEvent(QResizeEvent* event)
     status_->fitToWindow(width());
 }
 
-void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+void TQmapMain::beginWait() { waits_.push_back(std::make_unique<WaitCursor>()); }
 
-void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
+void TQmapMain::endWait()
+{
+    if (!waits_.empty())
+        waits_.pop_back();
+}
 
 void TQmapMain::clearStatusPanels() { status_->clearMessages(); }
 
