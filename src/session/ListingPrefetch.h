@@ -22,6 +22,8 @@ public:
 
     // Starts reading `path` on `workers`; a read started before is dropped.
     void start(WorkerPool& workers, const QString& path, const ListingReadOptions& options);
+    // True once no read runs: none was started, or it has ended.
+    bool finished() const { return !job_.joinable() || job_.done(); }
     // The outcome of the read for `path` and `options`, its records moved into `table` (which
     // must be empty); waits for the read when it still runs. Nothing when no read fits, when it
     // failed, or when the file changed: the caller reads the file itself. Either way the read
