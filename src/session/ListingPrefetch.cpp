@@ -37,21 +37,20 @@ void ListingPrefetch::start(WorkerPool& workers, const QString& path, const List
 {
     try {
         job_.join();
-    } catch (...) {
-    }
+    } catch (...) {}
     auto read = std::make_shared<Read>();
     read->path = path;
     read->options = options;
     read_ = read;
     try {
         job_ = workers.start([read] {
-        const auto before = FileStamp::of(read->path);
-        if (!before)
-            return;
-        read->result = ReadListing(read->path, read->table, read->options);
-        // A file written while it was read may have given a mix of two states.
-        if (FileStamp::of(read->path) == before)
-            read->stamp = before;
+            const auto before = FileStamp::of(read->path);
+            if (!before)
+                return;
+            read->result = ReadListing(read->path, read->table, read->options);
+            // A file written while it was read may have given a mix of two states.
+            if (FileStamp::of(read->path) == before)
+                read->stamp = before;
         });
     } catch (const std::system_error&) { // no thread to be had: the file is read when opened
         read_.reset();
