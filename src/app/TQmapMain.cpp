@@ -260,8 +260,6 @@ void TQmapMain::FormCreate()
 
     if (const auto tidewire = CommsLink::find())
         tidewire->send(comms::Announce, {}, 0, endpoint_ ? endpoint_->handle() : 0);
-    // The first show's listing is read while the window is laid out and shown.
-    session_->askFirstContext(services_.arguments);
 }
 
 void TQmapMain::showEvent(QShowEvent* event)
@@ -290,6 +288,9 @@ void TQmapMain::FormShow()
     restorePlace(*this, QPoint(own_.read(leftSetting(screenSize.width())), own_.read(topSetting(screenSize.height()))));
 
     firstShow_ = false;
+    // The first show's questions go to Tidewire after the tree's, as ever; the listing they
+    // choose is read while the show goes on, and the rest of the first show takes it.
+    session_->askFirstContext(services_.arguments);
 
     // The listing opens once the window is on the screen, so its boxes have a parent to sit on.
     QMetaObject::invokeMethod(

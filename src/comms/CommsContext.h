@@ -30,8 +30,8 @@ struct FirstContext {
     ListingContext context;
 };
 
-// The first show's questions asked ahead, while the window is still being made, starting from
-// the context `current`; nothing is shown. Nothing when the talk with Tidewire failed: the first
+// The first show's questions asked ahead, while the show is still under way, starting from the
+// context `current`; nothing is shown. Nothing when the talk with Tidewire failed: the first
 // show then asks again and says so.
 std::optional<FirstContext> AskFirstContext(const ListingContext& current, const QStringList& arguments);
 

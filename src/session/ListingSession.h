@@ -93,8 +93,8 @@ public:
     void stopReader();
 
     // ---- the switches ---------------------------------------------------------------------
-    // The first show's questions to Tidewire asked ahead (AskFirstContext), while the window is
-    // still being made, and the listing they choose read on a worker meanwhile.
+    // The first show's questions to Tidewire asked ahead (AskFirstContext) while the show is
+    // under way, and the listing they choose read on a worker while it goes on.
     void askFirstContext(const QStringList& arguments);
     // The first show's choice of listing (FirstShowContext), with the answers asked ahead when
     // there are; false when the rest of the first show is skipped.

@@ -283,7 +283,7 @@ TEST(FirstShowContext, RefusedContext)
     EXPECT_EQ(withArgument.calls, QStringList{QStringLiteral("open /arg.log")});
 }
 
-// Asked while the window is still being made, taken at its first show without asking again.
+// Asked while the show is under way, taken by its last part without asking again.
 TEST(FirstShowContext, AskedAheadIsTakenAsAsked)
 {
     Standin standin(ContextManifest);
