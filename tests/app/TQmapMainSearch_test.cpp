@@ -423,18 +423,19 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
 }
 
 // A hit found in the second of three captures of its item: Enter shows that capture, and the
-// status bar says which of the three it is.
+// status bar says which of the three it is, also beside a long file name at the window's
+// usual width.
 TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
 {
     freshOwnSettings();
     const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(1, QStringLiteral("ONE.LZH"))});
     const QString log =
         writeListing(QStringLiteral("log/FA/LIB1.LOG"),
-                     {listingLine(2, QStringLiteral("SOFT.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
+                     {listingLine(2, QStringLiteral("ABCDEFGHIJKLM.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
     QByteArray lfd;
     for (const char* text : {"first", "second capture", "third"})
-        lfd += sj(u"データ名：SOFT.LZH\r\n") + listingLine(2, QStringLiteral("SOFT.LZH")) + "\r\n" + text + "\r\n"
-            + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
+        lfd += sj(u"データ名：ABCDEFGHIJKLM.LZH\r\n") + listingLine(2, QStringLiteral("ABCDEFGHIJKLM.LZH")) + "\r\n"
+            + text + "\r\n" + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
     writeSandboxFile(QStringLiteral("log/FA/LIB1.lfd"), lfd);
     TestWindow w({listing});
     ASSERT_TRUE(w.showAndSettle());
@@ -450,7 +451,14 @@ TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
     ASSERT_TRUE(waitFor([&] { return w.explEdit().isVisible(); }, 5000));
     EXPECT_TRUE(w.explEdit().toPlainText().contains(QStringLiteral("second capture")));
     EXPECT_FALSE(w.explEdit().toPlainText().contains(QStringLiteral("first")));
-    EXPECT_TRUE(w.statusText(2).endsWith(QStringLiteral("説明文 2/3"))) << w.statusText(2).toStdString();
+    const QString shown = w.statusText(2);
+    EXPECT_TRUE(shown.contains(QStringLiteral("ABCDEFGHIJKLM.LZH"))) << shown.toStdString();
+    const qsizetype count = shown.indexOf(QStringLiteral("説明文 2/3"));
+    ASSERT_GE(count, 0) << shown.toStdString();
+    auto& panel = w.part<QLabel>("StatusPanel2");
+    EXPECT_LE(panel.fontMetrics().horizontalAdvance(shown.left(count + 7)), panel.contentsRect().width())
+        << "the count is cut off: " << shown.toStdString();
+    EXPECT_EQ(panel.toolTip(), shown);
 }
 
 TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)

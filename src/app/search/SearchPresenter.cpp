@@ -271,10 +271,11 @@ bool SearchPresenter::showHitExplanation(const DataRecord& hit)
     if (!shown)
         return false;
     viewer_.showMarkedExplanation(shown->bytes, shown->marks);
+    // The count goes first: a long file name would push it past the panel's end.
     if (shown->captures > 1)
         status_.setText(2,
-                        DataListPresenter::downloadFileName(hit)
-                            + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
+                        QStringLiteral("説明文 %1/%2  ").arg(shown->capture).arg(shown->captures)
+                            + DataListPresenter::downloadFileName(hit));
     return true;
 }
 
