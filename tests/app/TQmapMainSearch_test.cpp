@@ -154,6 +154,41 @@ TEST(TQmapMainSearch, PagesOfTheResultTab)
     EXPECT_EQ(FileTrayModel::caption(FileTrayModel::LibraryColumn), QStringLiteral("LIB"));
 }
 
+// A new page size from the settings shows the page again at once: the page that was shown
+// keeps its first hit, and no hit is skipped by the next page.
+TEST(TQmapMainSearch, ANewPageSizeShowsThePageAgainFromItsFirstHit)
+{
+    freshOwnSettings();
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    PageBar bar(*w);
+    ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(250)}));
+    const auto pageSizeSaved = [&](const char* size) {
+        Registry(QStringLiteral("Quillmap"))
+            .writeString(QStringLiteral("Env"), QStringLiteral("PageOffset"), QString::fromLatin1(size));
+        w.searchPresenter().readPageSize(); // as the settings dialog's OK does
+    };
+    pageSizeSaved("1");
+    EXPECT_EQ(shownPositions(w), std::make_pair(1, 1));
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/250"));
+    pageSizeSaved("100");
+    EXPECT_EQ(shownPositions(w), std::make_pair(1, 100));
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/3"));
+    QTest::mouseClick(bar.next, Qt::LeftButton);
+    EXPECT_EQ(shownPositions(w), std::make_pair(101, 200));
+    pageSizeSaved("30");
+    EXPECT_EQ(shownPositions(w), std::make_pair(101, 130));
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 4/9"));
+    EXPECT_EQ(bar.next->text(), QStringLiteral("次の30を表示(&N)"));
+
+    // On the data list tab nothing is shown again until the results are chosen.
+    bar.tabs->setCurrentIndex(0);
+    pageSizeSaved("50");
+    EXPECT_EQ(w.tray().rowCount(), 0);
+    bar.tabs->setCurrentIndex(1);
+    EXPECT_EQ(shownPositions(w), std::make_pair(101, 150));
+}
+
 TEST(TQmapMainSearch, AllShowsEveryHitAndTheDataListAndBackReturnsToPageOne)
 {
     freshOwnSettings();

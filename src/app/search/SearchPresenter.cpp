@@ -110,9 +110,15 @@ void SearchPresenter::buildPageBar(QWidget& window)
 void SearchPresenter::readPageSize()
 {
     const int size = own_.read(settings::PageOffset);
-    session_.search().paging().setPageSize(size);
+    ResultPaging& paging = session_.search().paging();
+    const bool changed = size != paging.PageSize();
+    paging.setPageSize(size);
     prevButton_->setText(ResultPaging::prevCaption(size));
     nextButton_->setText(ResultPaging::nextCaption(size));
+    // The page shown was cut for the old size; left as it was, the next page would pass over
+    // the hits between. The data list tab shows the page when the results are chosen again.
+    if (changed && resultTabShown() && !paging.allMode() && !searchRunning())
+        showResultPage(PageMove::Current);
 }
 
 bool SearchPresenter::searchRunning() const { return session_.search().isRunning(); }
