@@ -26,6 +26,7 @@
 #include "pad/ui/ArchTray.h"
 #include "platform/Prompt.h"
 #include "platform/WindowBus.h"
+#include "platform/ui/WaitCursor.h"
 #include "session/ListingSession.h"
 
 #include <QApplication>
@@ -287,6 +288,9 @@ void TQmapMain::FormShow()
     restorePlace(*this, QPoint(own_.read(leftSetting(screenSize.width())), own_.read(topSetting(screenSize.height()))));
 
     firstShow_ = false;
+    // The first show's questions go to Tidewire after the tree's, as ever; the listing they
+    // choose is read while the show goes on, and the rest of the first show takes it.
+    session_->askFirstContext(services_.arguments);
 
     // The listing opens once the window is on the screen, so its boxes have a parent to sit on.
     QMetaObject::invokeMethod(
@@ -416,9 +420,13 @@ void TQmapMain::resizeEvent(QResizeEvent* event)
     status_->fitToWindow(width());
 }
 
-void TQmapMain::beginWait() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+void TQmapMain::beginWait() { waits_.push_back(std::make_unique<WaitCursor>()); }
 
-void TQmapMain::endWait() { QGuiApplication::restoreOverrideCursor(); }
+void TQmapMain::endWait()
+{
+    if (!waits_.empty())
+        waits_.pop_back();
+}
 
 void TQmapMain::clearStatusPanels() { status_->clearMessages(); }
 

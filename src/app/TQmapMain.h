@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -35,6 +36,7 @@ class SearchPresenter;
 class SettingsPresenter;
 class StatusPanels;
 class ToolbarPlacement;
+class WaitCursor;
 class WindowEndpoint;
 class WindowStyles;
 
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<ListingSession> session_;
     WindowEndpoint* endpoint_ = nullptr;
     bool firstShow_ = true;
+    std::vector<std::unique_ptr<WaitCursor>> waits_; // beginWait() … endWait(), nested
     bool destroyed_ = false;
     QString screenshotPath_;
 

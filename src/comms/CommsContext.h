@@ -22,9 +22,22 @@ WindowHandle LocateCommsWindow();
 bool FetchCommsContext(ListingContext& context, Prompt& prompt);
 
 // The first show's choice of listing: Tidewire's context, else the first command-line
-// argument. False when the rest of the first show must be skipped (Tidewire present, no
-// context, no argument).
-bool FirstShowContext(ListingHost& host, const QStringList& arguments);
+// argument. `taken` is false when the rest of the first show must be skipped (Tidewire
+// present, no context, no argument); `openListing` when the context's listing is to be opened.
+struct FirstContext {
+    bool taken = true;
+    bool openListing = false;
+    ListingContext context;
+};
+
+// The first show's questions asked ahead, while the show is still under way, starting from the
+// context `current`; nothing is shown. Nothing when the talk with Tidewire failed: the first
+// show then asks again and says so.
+std::optional<FirstContext> AskFirstContext(const ListingContext& current, const QStringList& arguments);
+
+// The first show: the context chosen (asked now unless `asked` holds it already) becomes the
+// host's and its listing is opened. Returns `taken`.
+bool FirstShowContext(ListingHost& host, const QStringList& arguments, std::optional<FirstContext> asked = {});
 
 // The handler of ActivateMessage (1124): ignored while the explanation reader runs; else the
 // open listing is closed, the context fetched again and, when there is one, its listing

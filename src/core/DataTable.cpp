@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qm {
 
@@ -30,6 +31,13 @@ void DataTable::ReleaseDataTable()
         slots_[i].reset();
     maxDataNo_ = 0;
     count_ = 0;
+}
+
+void DataTable::swap(DataTable& other) noexcept
+{
+    slots_.swap(other.slots_);
+    std::swap(maxDataNo_, other.maxDataNo_);
+    std::swap(count_, other.count_);
 }
 
 std::vector<SlotRecord> DataTable::inDisplayOrder(bool fileFind) const

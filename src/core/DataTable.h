@@ -38,6 +38,9 @@ public:
     // Frees every record with its reservation and sets MaxDataNo to 0. Rows that refer to
     // records must be gone first.
     void ReleaseDataTable();
+    // Exchanges the records of the two tables: a listing read into a table of its own takes
+    // the place of this one's. Rows that refer to records of either must be gone first.
+    void swap(DataTable& other) noexcept;
 
     // Visits the filled slots in display order: ascending for a file-find listing, descending
     // otherwise. `visit(int slot, DataRecord&)`.

@@ -43,7 +43,6 @@ void TReadLfd::start()
     if (started_)
         return;
     started_ = true;
-    index_ = ExplanationNameIndex(table_);
     running_ = true;
     try {
         job_ = workers_.start([this] { run(); });
@@ -82,6 +81,9 @@ void TReadLfd::run()
 
 void TReadLfd::read(ExplanationReadResult& result, Batch& batch)
 {
+    // Built here, not in start(): on a big listing it takes milliseconds the window's thread
+    // needs for its first paint. The names do not change while the reader runs.
+    index_ = ExplanationNameIndex(table_);
     // The file itself, up to its size when the reading starts: Tidewire only appends to it, so
     // those bytes stay as they are, and what it appends meanwhile is read next time.
     BlockLineReader in(path_, offsetLimit_ + ReadSlack);

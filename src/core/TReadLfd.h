@@ -90,7 +90,7 @@ private:
     const QString path_;
     ExplanationReaderHooks hooks_;
     qint64 offsetLimit_ = INT32_MAX;
-    ExplanationNameIndex index_;
+    ExplanationNameIndex index_; // worker thread
     bool running_ = false;
     bool started_ = false;
     bool serving_ = false;     // a batch is being applied (its hooks run)

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace qm {
 
@@ -21,6 +22,15 @@ namespace {
 
 // Work that waits at the gate, one kind each.
 enum GateKey : int { ActivationKey = int(comms::ActivateMessage), TerminationKey = -1 };
+
+ListingReadOptions readOptions(const ListingContext& context)
+{
+    ListingReadOptions options;
+    options.IsFileFindContext = context.IsFileFindContext;
+    options.CurrentForumName = context.CurrentForumName;
+    options.CurrentLibraryNo = context.CurrentLibraryNo;
+    return options;
+}
 
 // The view's wait cursor for a scope.
 class ViewWait final {
@@ -70,14 +80,12 @@ void ListingSession::openListing()
     if (!table_.isEmpty())
         releaseTable();
 
-    ListingReadOptions options;
-    options.IsFileFindContext = context_.IsFileFindContext;
-    options.CurrentForumName = context_.CurrentForumName;
-    options.CurrentLibraryNo = context_.CurrentLibraryNo;
+    const ListingReadOptions options = readOptions(context_);
     ListingReadResult result;
     try {
         const ViewWait wait(view_);
-        result = ReadListing(path, table_, options);
+        const auto readAhead = prefetch_.take(path, options, table_);
+        result = readAhead ? *readAhead : ReadListing(path, table_, options);
     } catch (...) {
         // A half-read table would be written back over the user's file at close: drop it.
         releaseTable();
@@ -218,7 +226,19 @@ void ListingSession::stopReader()
 
 // ---- the switches ------------------------------------------------------------------------------
 
-bool ListingSession::takeFirstContext(const QStringList& arguments) { return FirstShowContext(*this, arguments); }
+void ListingSession::askFirstContext(const QStringList& arguments)
+{
+    firstContext_ = AskFirstContext(context_, arguments);
+    if (!firstContext_ || !firstContext_->openListing)
+        return;
+    const ListingContext& chosen = firstContext_->context;
+    prefetch_.start(workers_, chosen.CurrentLogFile, readOptions(chosen));
+}
+
+bool ListingSession::takeFirstContext(const QStringList& arguments)
+{
+    return FirstShowContext(*this, arguments, std::exchange(firstContext_, std::nullopt));
+}
 
 void ListingSession::markStarted()
 {

@@ -12,8 +12,10 @@
 // The reader: while it runs (readerRunning) the switches of the activation and the inspector
 // are refused; a close of the listing ends it first, since it writes into the records.
 #include "CommandGate.h"
+#include "ListingPrefetch.h"
 #include "SearchSession.h"
 
+#include "comms/CommsContext.h"
 #include "comms/ListingContext.h"
 #include "comms/ListingHost.h"
 #include "comms/ObjectTree.h"
@@ -91,8 +93,11 @@ public:
     void stopReader();
 
     // ---- the switches ---------------------------------------------------------------------
-    // The first show's choice of listing (FirstShowContext); false when the rest of the first
-    // show is skipped.
+    // The first show's questions to Tidewire asked ahead (AskFirstContext) while the show is
+    // under way, and the listing they choose read on a worker while it goes on.
+    void askFirstContext(const QStringList& arguments);
+    // The first show's choice of listing (FirstShowContext), with the answers asked ahead when
+    // there are; false when the rest of the first show is skipped.
     bool takeFirstContext(const QStringList& arguments);
     // The first show has taken its listing (or found none): a termination may close now.
     void markStarted();
@@ -159,6 +164,8 @@ private:
     Prompt& prompt_;
     ListingContext context_;
     DataTable table_;
+    std::optional<FirstContext> firstContext_;
+    ListingPrefetch prefetch_;
     ObjectTree objectTree_;
     TidewireFolders folders_;
     std::unique_ptr<TReadLfd> reader_;

@@ -283,6 +283,60 @@ TEST(FirstShowContext, RefusedContext)
     EXPECT_EQ(withArgument.calls, QStringList{QStringLiteral("open /arg.log")});
 }
 
+// Asked while the show is under way, taken by its last part without asking again.
+TEST(FirstShowContext, AskedAheadIsTakenAsAsked)
+{
+    Standin standin(ContextManifest);
+    ASSERT_TRUE(standin.start());
+    const QStringList arguments{QStringLiteral("/arg.log")};
+    RecordingHost host;
+    host.context = previousContext();
+    const auto asked = AskFirstContext(host.context, arguments);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->taken);
+    EXPECT_TRUE(asked->openListing);
+    EXPECT_EQ(asked->context.CurrentLogFile, QStringLiteral("/logs/FGAL/FGAL12.LOG"));
+    expectSameValues(host.context, previousContext()); // the host's own is left for the show
+    EXPECT_TRUE(host.calls.isEmpty());
+
+    ASSERT_TRUE(standin.control(QStringLiteral("context=filefind"))); // too late for this show
+    EXPECT_TRUE(FirstShowContext(host, arguments, asked));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("open /logs/FGAL/FGAL12.LOG")});
+    EXPECT_NE(host.context.CommsWindow, 0u);
+    EXPECT_EQ(host.context.CurrentLibraryNo, 12);
+    EXPECT_EQ(standin.received(), QList<quint32>{Message::ProcessCheck} + FullFetch);
+
+    const qsizetype before = standin.received().size();
+    ASSERT_TRUE(standin.control(QStringLiteral("context=five")));
+    const auto refused = AskFirstContext(ListingContext{}, {});
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->taken);
+    EXPECT_FALSE(refused->openListing);
+    RecordingHost bare;
+    EXPECT_FALSE(FirstShowContext(bare, {}, refused));
+    EXPECT_TRUE(bare.calls.isEmpty());
+    EXPECT_EQ(standin.received().mid(before), (QList<quint32>{Message::ProcessCheck, Message::ContextKind}));
+}
+
+// A talk that fails ahead says nothing then; the first show asks again and shows the box.
+TEST(FirstShowContext, FailedAheadIsAskedAgainAtTheShow)
+{
+    Standin standin(ContextManifest);
+    ASSERT_TRUE(standin.start());
+    ASSERT_TRUE(standin.control(QStringLiteral("context=lib")));
+    const QStringList arguments{QStringLiteral("/arg.log")};
+    RecordingHost host;
+    const auto asked = AskFirstContext(host.context, arguments);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(host.prompts.events().empty());
+
+    EXPECT_TRUE(FirstShowContext(host, arguments, asked));
+    EXPECT_EQ(host.calls, QStringList{QStringLiteral("open /arg.log")});
+    EXPECT_EQ(host.prompts.boxTexts(), QStringList{QStringLiteral("Tidewireとの通信に失敗しました")});
+    const QList<quint32> failing = QList<quint32>{Message::ProcessCheck} + FullFetch.mid(0, 4);
+    EXPECT_EQ(standin.received(), failing + failing);
+}
+
 // --- ActivateMessage ---
 
 TEST(ActivateMessageHandler, TakesTidewiresNewContext)

@@ -1,0 +1,78 @@
+#include "ListingPrefetch.h"
+
+#include "platform/FileStamp.h"
+
+#include <system_error>
+
+namespace qm {
+
+namespace {
+
+bool sameOptions(const ListingReadOptions& a, const ListingReadOptions& b)
+{
+    return a.IsFileFindContext == b.IsFileFindContext && a.CurrentForumName == b.CurrentForumName
+        && a.CurrentLibraryNo == b.CurrentLibraryNo;
+}
+
+} // namespace
+
+// Written by the job, read after its join.
+struct ListingPrefetch::Read {
+    QString path;
+    ListingReadOptions options;
+    DataTable table;
+    ListingReadResult result;
+    std::optional<FileStamp> stamp; // the file as the read found it, unchanged through it
+};
+
+ListingPrefetch::~ListingPrefetch()
+{
+    try {
+        job_.join();
+    } catch (...) { // a read that failed is of no use any more
+    }
+}
+
+void ListingPrefetch::start(WorkerPool& workers, const QString& path, const ListingReadOptions& options)
+{
+    try {
+        job_.join();
+    } catch (...) {}
+    auto read = std::make_shared<Read>();
+    read->path = path;
+    read->options = options;
+    read_ = read;
+    try {
+        job_ = workers.start([read] {
+            const auto before = FileStamp::of(read->path);
+            if (!before)
+                return;
+            read->result = ReadListing(read->path, read->table, read->options);
+            // A file written while it was read may have given a mix of two states.
+            if (FileStamp::of(read->path) == before)
+                read->stamp = before;
+        });
+    } catch (const std::system_error&) { // no thread to be had: the file is read when opened
+        read_.reset();
+    }
+}
+
+std::optional<ListingReadResult> ListingPrefetch::take(const QString& path, const ListingReadOptions& options,
+                                                       DataTable& table)
+{
+    const std::shared_ptr<Read> read = std::move(read_);
+    if (!read)
+        return std::nullopt;
+    try {
+        job_.join();
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (read->path != path || !sameOptions(read->options, options) || !read->stamp
+        || FileStamp::of(path) != read->stamp)
+        return std::nullopt;
+    table.swap(read->table);
+    return read->result;
+}
+
+} // namespace qm
