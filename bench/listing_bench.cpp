@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -90,6 +91,7 @@ void BM_ReadListingCold(benchmark::State& state)
         double seconds = 0;
         qm::ListingReadResult result;
         std::thread reader([&] {
+            pthread_setname_np(pthread_self(), "cold-read"); // for a profile of this thread alone
             rusage before{};
             getrusage(RUSAGE_THREAD, &before);
             const auto start = std::chrono::steady_clock::now();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <limits>
 
 namespace qm {
 
@@ -46,7 +45,7 @@ ListingReadResult ReadListing(const QString& path, DataTable& table, const Listi
 {
     if (!table.isEmpty())
         table.ReleaseDataTable();
-    BlockLineReader in(path, std::numeric_limits<qint64>::max(), ListingBlockSize);
+    BlockLineReader in(path, BlockLineReader::ToTheEnd, ListingBlockSize);
     QByteArrayView line;
     qint64 start = 0;
     // The context's fields, cut once for every record.
