@@ -293,3 +293,57 @@ TEST(Reservations, AHitReservedOnTheResultTabIsFlushedAfterTheListingInItsForumF
     EXPECT_FALSE(w.session().hitList().at(1)->reservation);
     EXPECT_TRUE(w.prompt.events().empty());
 }
+
+TEST(Reservations, AScriptThatCannotBeWrittenAtTheCloseAsksBeforeTheReservationsGo)
+{
+    const ScriptFolders folders;
+    struct Case {
+        const char* name;
+        int choice; // 0 discards them and closes, 1 (the escape button) stays
+        bool closes;
+    };
+    const Case cases[] = {{"stay", 1, false}, {"discard them and close", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The script's name is taken by a folder: it cannot be replaced.
+        QDir(folders.script).removeRecursively();
+        QFile::remove(folders.script);
+        ASSERT_TRUE(QDir().mkpath(folders.script));
+        const QString path =
+            writeListing(QStringLiteral("logs/close-pad.log"), {listingLine(1, "ONE.LZH first", 1024)});
+        TestWindow w({path});
+        ASSERT_TRUE(w.showAndSettle());
+        ASSERT_EQ(w.tray().rowCount(), 1);
+        selectOnly(w.tray(), {0});
+        w.command(Command::ReserveExplanation)->trigger();
+        ASSERT_TRUE(w.tray().trayModel().recordAt(0)->reservation);
+        w.prompt.clearEvents();
+
+        w.prompt.queueChoice(c.choice);
+        EXPECT_EQ(w->close(), c.closes);
+        EXPECT_EQ(w.prompt.pendingAnswers(), 0);
+        ASSERT_EQ(w.prompt.count(RecordingPrompt::EventKind::Choice), 1);
+        EXPECT_EQ(w.prompt.count(RecordingPrompt::EventKind::Box), 0) << "one question, no second box";
+        const auto& question = w.prompt.events().back();
+        EXPECT_EQ(question.box, BoxKind::Error);
+        EXPECT_EQ(question.captions, (QStringList{"予約を捨てて終了(&Q)", "ｷｬﾝｾﾙ"}));
+        EXPECT_TRUE(question.text.startsWith("PAD予約を書き出せませんでした。\n")) << question.text.toStdString();
+        EXPECT_TRUE(question.text.contains(folders.script)) << question.text.toStdString();
+        if (!c.closes) {
+            // Nothing is lost: the listing and its reservation stay, and a close once the
+            // script can be written writes it.
+            EXPECT_TRUE(w.session().listingOpen());
+            ASSERT_TRUE(w.tray().trayModel().recordAt(0)->reservation);
+            EXPECT_EQ(overlay(w, 0), ExplanationMark);
+            ASSERT_TRUE(QDir(folders.script).removeRecursively());
+            EXPECT_TRUE(w->close());
+            EXPECT_EQ(readAll(folders.script),
+                      QByteArray("/===    1K ONE.LZH first                            ===\r\n"
+                                 "*GO \r\n*LIB 0\r\n*EXPL 1\r\n"));
+        } else {
+            EXPECT_FALSE(w.session().listingOpen());
+            EXPECT_TRUE(QFileInfo(folders.script).isDir());
+        }
+    }
+    QDir(folders.script).removeRecursively();
+}

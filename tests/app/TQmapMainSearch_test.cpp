@@ -154,6 +154,41 @@ TEST(TQmapMainSearch, PagesOfTheResultTab)
     EXPECT_EQ(FileTrayModel::caption(FileTrayModel::LibraryColumn), QStringLiteral("LIB"));
 }
 
+// A new page size from the settings shows the page again at once: the page that was shown
+// keeps its first hit, and no hit is skipped by the next page.
+TEST(TQmapMainSearch, ANewPageSizeShowsThePageAgainFromItsFirstHit)
+{
+    freshOwnSettings();
+    TestWindow w;
+    ASSERT_TRUE(w.showAndSettle());
+    PageBar bar(*w);
+    ASSERT_TRUE(searchAndWait(w, {}, {libraryOf(250)}));
+    const auto pageSizeSaved = [&](const char* size) {
+        Registry(QStringLiteral("Quillmap"))
+            .writeString(QStringLiteral("Env"), QStringLiteral("PageOffset"), QString::fromLatin1(size));
+        w.searchPresenter().readPageSize(); // as the settings dialog's OK does
+    };
+    pageSizeSaved("1");
+    EXPECT_EQ(shownPositions(w), std::make_pair(1, 1));
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/250"));
+    pageSizeSaved("100");
+    EXPECT_EQ(shownPositions(w), std::make_pair(1, 100));
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 1/3"));
+    QTest::mouseClick(bar.next, Qt::LeftButton);
+    EXPECT_EQ(shownPositions(w), std::make_pair(101, 200));
+    pageSizeSaved("30");
+    EXPECT_EQ(shownPositions(w), std::make_pair(101, 130));
+    EXPECT_EQ(bar.label->text(), QStringLiteral("ﾍﾟｰｼﾞ 4/9"));
+    EXPECT_EQ(bar.next->text(), QStringLiteral("次の30を表示(&N)"));
+
+    // On the data list tab nothing is shown again until the results are chosen.
+    bar.tabs->setCurrentIndex(0);
+    pageSizeSaved("50");
+    EXPECT_EQ(w.tray().rowCount(), 0);
+    bar.tabs->setCurrentIndex(1);
+    EXPECT_EQ(shownPositions(w), std::make_pair(101, 150));
+}
+
 TEST(TQmapMainSearch, AllShowsEveryHitAndTheDataListAndBackReturnsToPageOne)
 {
     freshOwnSettings();
@@ -423,18 +458,19 @@ TEST(TQmapMainSearch, TheSearchingDialogsStopEndsEarlyWithTheHitsFoundSoFar)
 }
 
 // A hit found in the second of three captures of its item: Enter shows that capture, and the
-// status bar says which of the three it is.
+// status bar says which of the three it is, also beside a long file name at the window's
+// usual width.
 TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
 {
     freshOwnSettings();
     const QString listing = writeListing(QStringLiteral("logs/open.log"), {listingLine(1, QStringLiteral("ONE.LZH"))});
     const QString log =
         writeListing(QStringLiteral("log/FA/LIB1.LOG"),
-                     {listingLine(2, QStringLiteral("SOFT.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
+                     {listingLine(2, QStringLiteral("ABCDEFGHIJKLM.LZH")), listingLine(1, QStringLiteral("ONE.LZH"))});
     QByteArray lfd;
     for (const char* text : {"first", "second capture", "third"})
-        lfd += sj(u"データ名：SOFT.LZH\r\n") + listingLine(2, QStringLiteral("SOFT.LZH")) + "\r\n" + text + "\r\n"
-            + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
+        lfd += sj(u"データ名：ABCDEFGHIJKLM.LZH\r\n") + listingLine(2, QStringLiteral("ABCDEFGHIJKLM.LZH")) + "\r\n"
+            + text + "\r\n" + sj(u"処理 (1:ダウンロード  E:終了)\r\n：1\r\n");
     writeSandboxFile(QStringLiteral("log/FA/LIB1.lfd"), lfd);
     TestWindow w({listing});
     ASSERT_TRUE(w.showAndSettle());
@@ -450,7 +486,14 @@ TEST(TQmapMainSearch, AHitFoundInOneOfSeveralCapturesSaysWhichOneOnTheStatusBar)
     ASSERT_TRUE(waitFor([&] { return w.explEdit().isVisible(); }, 5000));
     EXPECT_TRUE(w.explEdit().toPlainText().contains(QStringLiteral("second capture")));
     EXPECT_FALSE(w.explEdit().toPlainText().contains(QStringLiteral("first")));
-    EXPECT_TRUE(w.statusText(2).endsWith(QStringLiteral("説明文 2/3"))) << w.statusText(2).toStdString();
+    const QString shown = w.statusText(2);
+    EXPECT_TRUE(shown.contains(QStringLiteral("ABCDEFGHIJKLM.LZH"))) << shown.toStdString();
+    const qsizetype count = shown.indexOf(QStringLiteral("説明文 2/3"));
+    ASSERT_GE(count, 0) << shown.toStdString();
+    auto& panel = w.part<QLabel>("StatusPanel2");
+    EXPECT_LE(panel.fontMetrics().horizontalAdvance(shown.left(count + 7)), panel.contentsRect().width())
+        << "the count is cut off: " << shown.toStdString();
+    EXPECT_EQ(panel.toolTip(), shown);
 }
 
 TEST(TQmapMainSearch, StatusPanel2NamesTheSelectedHitsFileAsTheDataListDoes)

@@ -37,8 +37,9 @@ void StatusPanels::setText(int panel, const QString& text)
     if (panel < 0 || panel >= PanelCount)
         return;
     panels_[static_cast<size_t>(panel)]->setText(text);
-    if (panel == 0)
-        panels_[0]->setToolTip(text);
+    // The panels do not grow with their texts: the tip holds what does not fit.
+    if (panel != 1)
+        panels_[static_cast<size_t>(panel)]->setToolTip(text);
 }
 
 void StatusPanels::clearMessages()

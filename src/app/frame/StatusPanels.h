@@ -1,7 +1,7 @@
 #pragma once
 // The main window's status bar: three text panels at fixed places (so they impose no minimum
 // window width) and the progress bar over panel 2 that the explanation reader and the search
-// move. Panel 0 is cut at the window's usual width; its tip holds the whole text.
+// move. Panels 0 and 2 are cut at the window's usual width; their tips hold the whole text.
 #include <QStatusBar>
 #include <array>
 

@@ -13,6 +13,7 @@
 #include "session/ListingSession.h"
 #include "settings/Settings.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ ReservationPresenter::ReservationPresenter(QWidget& window, ListingSession& sess
                                            MainToolbar& toolbar, FileTray& list, const settings::Settings& tidewire,
                                            Prompt& prompt, Shell& shell, ReservationHooks hooks)
     : QObject(&window),
+      window_(window),
       session_(session),
       list_(list),
       tidewire_(tidewire),
@@ -51,6 +53,10 @@ ReservationPresenter::ReservationPresenter(QWidget& window, ListingSession& sess
     // Binding enabled the forum download button: it starts disabled until a single selection
     // of a file-find item with its explanation read.
     toolbar.setForumDownloadEnabled(false);
+
+    // The session's close goes on past a failed flush (a termination must end); the window's
+    // close asks first, while the reservations can still be kept.
+    window.installEventFilter(this);
 }
 
 ReservationPresenter::~ReservationPresenter() = default;
@@ -104,6 +110,58 @@ void ReservationPresenter::flushReservations()
 {
     if (const QString failure = writeReservations(); !failure.isEmpty())
         prompt_.alert(BoxKind::Warning, failure);
+}
+
+bool ReservationPresenter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &window_ && event->type() == QEvent::Close && !mayCloseWithPending()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool ReservationPresenter::mayCloseWithPending()
+{
+    if (session_.terminationRequested())
+        return true;
+    bool mayClose = true;
+    session_.runCommand([&] {
+        const QString failure = writeReservations();
+        if (failure.isEmpty())
+            return;
+        const QStringList captions{QStringLiteral("予約を捨てて終了(&Q)"), QStringLiteral("ｷｬﾝｾﾙ")};
+        const int stay = 1;
+        prompt_.beep(BoxKind::Error);
+        const int answer = prompt_.choose(BoxKind::Error,
+                                          QStringLiteral("PAD予約を書き出せませんでした。\n") + failure
+                                              + QStringLiteral("\n\n予約を捨てて終了するか、終了せずに予約を残すかを"
+                                                               "選んでください。ｷｬﾝｾﾙを選ぶと終了しません。"),
+                                          captions, stay);
+        if (answer == stay)
+            mayClose = false;
+        else
+            discardPending();
+    });
+    return mayClose;
+}
+
+void ReservationPresenter::discardPending()
+{
+    FileTrayModel& model = list_.trayModel();
+    const auto discard = [&](DataRecord* record) {
+        if (!record || !record->reservation)
+            return;
+        record->reservation.reset();
+        if (const int row = model.rowOf(record); row >= 0)
+            model.setOverlay(row, NoMark);
+    };
+    DataTable& table = session_.table();
+    for (int slot = DataTable::FirstSlot; slot <= table.MaxDataNo(); ++slot)
+        discard(table.at(slot));
+    HitList& hits = session_.hitList();
+    for (int position = 1; position <= hits.HitCount(); ++position)
+        discard(hits.at(position));
 }
 
 void ReservationPresenter::editScript()

@@ -2,7 +2,8 @@
 // The reservation commands over the data list's selection (download, explanation, forum
 // download, clear), the flush of the pending reservations to the auto-pilot script, as a
 // command and as the session's flush before every close of the listing, and the script's
-// editor.
+// editor. Before the window closes, reservations that cannot be written are not dropped
+// unasked: the user may stay with them.
 #include "pad/ReservationCommands.h"
 
 #include <QObject>
@@ -51,7 +52,17 @@ public:
     void flushReservations();
     void editScript();
 
+protected:
+    // The window's close: see mayCloseWithPending.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The window's close flushes first; a script that cannot be written asks whether the
+    // pending reservations are given up (true) or the window stays (false). A termination
+    // has no one to ask.
+    bool mayCloseWithPending();
+    // Drops every pending reservation of the listing and the hits, with their marks.
+    void discardPending();
     // Appends every pending reservation to the script and removes their marks; the failure
     // text when the script could not be written (the reservations stay pending).
     QString writeReservations();
@@ -60,6 +71,7 @@ private:
     void setRowMark(int row, int mark);
     QString scriptPath() const;
 
+    QWidget& window_;
     ListingSession& session_;
     FileTray& list_;
     const settings::Settings& tidewire_;

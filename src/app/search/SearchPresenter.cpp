@@ -110,9 +110,15 @@ void SearchPresenter::buildPageBar(QWidget& window)
 void SearchPresenter::readPageSize()
 {
     const int size = own_.read(settings::PageOffset);
-    session_.search().paging().setPageSize(size);
+    ResultPaging& paging = session_.search().paging();
+    const bool changed = size != paging.PageSize();
+    paging.setPageSize(size);
     prevButton_->setText(ResultPaging::prevCaption(size));
     nextButton_->setText(ResultPaging::nextCaption(size));
+    // The page shown was cut for the old size; left as it was, the next page would pass over
+    // the hits between. The data list tab shows the page when the results are chosen again.
+    if (changed && resultTabShown() && !paging.allMode() && !searchRunning())
+        showResultPage(PageMove::Current);
 }
 
 bool SearchPresenter::searchRunning() const { return session_.search().isRunning(); }
@@ -271,10 +277,11 @@ bool SearchPresenter::showHitExplanation(const DataRecord& hit)
     if (!shown)
         return false;
     viewer_.showMarkedExplanation(shown->bytes, shown->marks);
+    // The count goes first: a long file name would push it past the panel's end.
     if (shown->captures > 1)
         status_.setText(2,
-                        DataListPresenter::downloadFileName(hit)
-                            + QStringLiteral("  説明文 %1/%2").arg(shown->capture).arg(shown->captures));
+                        QStringLiteral("説明文 %1/%2  ").arg(shown->capture).arg(shown->captures)
+                            + DataListPresenter::downloadFileName(hit));
     return true;
 }
 

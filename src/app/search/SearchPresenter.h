@@ -79,7 +79,7 @@ public:
     // True from startSearch until the window has taken the hits over.
     bool searchRunning() const;
     // Reads "PageOffset" again and renames the page buttons: at the start, and after the
-    // settings dialog saved.
+    // settings dialog saved. A result page on show is shown again for a new size.
     void readPageSize();
     // Fills FileTray with a page of the hits (or all of them), with the page bar and status
     // panels to match; refused while a search runs.

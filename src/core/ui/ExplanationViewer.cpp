@@ -4,15 +4,18 @@
 #include "platform/Cp932.h"
 #include "platform/Prompt.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace qm {
 
@@ -205,13 +208,36 @@ bool ExplanationViewer::ScrollViewerPage(bool down)
         // The room below the end does not count: the end of the text is the end.
         if (bar->value() >= naturalMaximum_)
             return false;
-        bar->setValue(std::min(bar->value() + bar->pageStep(), naturalMaximum_));
+        bar->setValue(std::min(pageTarget(true), naturalMaximum_));
         return true;
     }
     if (bar->value() <= bar->minimum())
         return false;
-    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    bar->setValue(std::max(pageTarget(false), bar->minimum()));
     return true;
+}
+
+int ExplanationViewer::pageTarget(bool down) const
+{
+    // A page of pixels would cut a line at the edge it leaves and again at the edge it comes
+    // to, so that line is never read whole: the line the edge cuts begins the next page (ends
+    // the previous one).
+    const QScrollBar* bar = verticalScrollBar();
+    const int value = bar->value();
+    const int height = viewport()->height();
+    const int edge = down ? value + height : value;
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const QTextBlock block = document()->findBlock(layout->hitTest(QPointF(0, edge), Qt::FuzzyHit));
+    if (!block.isValid())
+        return down ? value + bar->pageStep() : value - bar->pageStep();
+    const QRectF line = layout->blockBoundingRect(block);
+    if (down) {
+        const int target = static_cast<int>(std::floor(line.bottom() > edge ? line.top() : line.bottom()));
+        // A line taller than the viewer: a page of pixels, so that Space still moves on.
+        return target > value ? target : value + bar->pageStep();
+    }
+    const int target = static_cast<int>(std::ceil(line.top() < edge ? line.bottom() : line.top())) - height;
+    return target < value ? target : value - bar->pageStep();
 }
 
 bool ExplanationViewer::lineKey(int key, Qt::KeyboardModifiers modifiers)

@@ -41,8 +41,8 @@ public:
     // Font, background and text colour of the viewer's window slot.
     void applyStyle(const QFont& font, const QColor& background, const QColor& text);
 
-    // ScrollViewerPage: one page down or up; false when the viewer is hidden, has nothing to
-    // scroll, or already is at the end (down) or the top (up).
+    // ScrollViewerPage: one page down or up, ending at whole lines; false when the viewer is
+    // hidden, has nothing to scroll, or already is at the end (down) or the top (up).
     bool ScrollViewerPage(bool down);
     // Up and Down without modifiers while the viewer has the focus: one line up, or one line
     // down with the end allowance. True when the key was taken.
@@ -89,6 +89,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Where a page down (up) from the scroll position ends: whole lines at both edges.
+    int pageTarget(bool down) const;
     void buildMenu();
     // A press or double click: the text edit's own handling, then ExplEditMouseDown.
     void handlePress(QMouseEvent* event, bool doubleClick);

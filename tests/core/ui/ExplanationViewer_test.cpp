@@ -8,6 +8,7 @@
 #include "support/Printers.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace qm {
 namespace {
@@ -199,6 +202,48 @@ TEST(ExplanationViewer, SpacePagesToTheEndThenAsksForTheNextRow)
     EXPECT_EQ(w.bar().value(), 0);
     ASSERT_EQ(steps.size(), 1);
     EXPECT_FALSE(steps.at(0).at(0).toBool());
+}
+
+// The lines shown whole at the viewer's scroll position.
+std::set<int> wholeLines(const ExplanationViewer& viewer)
+{
+    std::set<int> lines;
+    const int top = viewer.verticalScrollBar()->value();
+    const int bottom = top + viewer.viewport()->height();
+    QAbstractTextDocumentLayout* layout = viewer.document()->documentLayout();
+    for (QTextBlock b = viewer.document()->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.top() >= top && r.bottom() <= bottom)
+            lines.insert(b.blockNumber());
+    }
+    return lines;
+}
+
+// Reading with Space alone: a line cut by the lower edge of one page is not cut by the upper
+// edge of the next, whatever the viewer's height, going down and coming back up.
+TEST(ExplanationViewer, EveryLineIsSeenWholeOnSomePage)
+{
+    for (const int height : {200, 207, 213, 95}) {
+        SCOPED_TRACE(height);
+        ViewerWindow w;
+        w.window.resize(300, height);
+        w.viewer->showExplanation(manyLines(60));
+        QApplication::processEvents();
+        const int lines = w.viewer->document()->blockCount();
+        for (const bool down : {true, false}) {
+            SCOPED_TRACE(down ? "down" : "up");
+            std::set<int> seen = wholeLines(*w.viewer);
+            for (int pages = 0; w.viewer->ScrollViewerPage(down); ++pages) {
+                ASSERT_LT(pages, 100);
+                const std::set<int> shown = wholeLines(*w.viewer);
+                ASSERT_FALSE(shown.empty());
+                seen.insert(shown.begin(), shown.end());
+            }
+            EXPECT_EQ(w.bar().value(), down ? w.viewer->textEndPosition() : 0);
+            for (int line = 0; line < lines; ++line)
+                EXPECT_TRUE(seen.count(line)) << "line " << line << " is never shown whole";
+        }
+    }
 }
 
 TEST(ExplanationViewer, ShortTextOrHiddenViewerHasNoPageToScroll)
