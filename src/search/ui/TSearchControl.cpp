@@ -262,6 +262,9 @@ void TSearchControl::buildWidgets()
     range->addWidget(listView_, 2, 0);
     range->addLayout(rangeButtons, 2, 1);
     range->setRowStretch(2, 1);
+    // The list's column takes the width also while the narrowing search hides the list, so the
+    // delete button is not drawn out across the dialog.
+    range->setColumnStretch(0, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

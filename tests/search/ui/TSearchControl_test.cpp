@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -325,10 +326,16 @@ TEST_F(SearchControlTest, TheResultTabOffersTheNarrowingSearch)
                                               dialog->findChild<QWidget*>("NodeListLabel")};
     dialog->prepare({.resultTabActive = true});
     EXPECT_FALSE(sibori->isHidden());
+    auto* deleteButton = child<QPushButton>("Button4");
+    dialog->resize(660, 440);
+    dialog->layout()->activate();
+    const int usualWidth = deleteButton->width();
     sibori->click();
     for (QWidget* w : rangeControls)
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-    auto* deleteButton = child<QPushButton>("Button4");
+    dialog->layout()->activate();
+    // Not drawn out across the dialog where the range list was.
+    EXPECT_LE(deleteButton->width(), usualWidth);
     EXPECT_FALSE(deleteButton->isHidden());
     EXPECT_FALSE(deleteButton->isEnabled()) << "the range is not used: nothing to delete";
     ASSERT_TRUE(pressOk());
