@@ -48,20 +48,14 @@ bool AskCommsContext(ListingContext& context)
     return true;
 }
 
-// Tidewire's context, else the first argument, into `first.context`. A failed talk throws.
+// Tidewire's context, else the first argument, into `first.context`. A failed talk shows its
+// box, or without a prompt throws.
 void ChooseFirstContext(FirstContext& first, const QStringList& arguments, Prompt* prompt)
 {
     ListingContext& context = first.context;
     context.CommsWindow = LocateCommsWindow();
     if (context.CommsWindow != 0) {
-        bool fetched = false;
-        try {
-            fetched = AskCommsContext(context);
-        } catch (const std::exception&) {
-            if (!prompt)
-                throw;
-            prompt->alert(BoxKind::Error, QStringLiteral("Tidewireとの通信に失敗しました"), BoxButtons::Ok);
-        }
+        const bool fetched = prompt ? FetchCommsContext(context, *prompt) : AskCommsContext(context);
         if (!fetched) {
             if (arguments.isEmpty()) {
                 first.taken = false;

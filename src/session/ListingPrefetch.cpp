@@ -25,19 +25,21 @@ struct ListingPrefetch::Read {
     std::optional<FileStamp> stamp; // the file as the read found it, unchanged through it
 };
 
-ListingPrefetch::~ListingPrefetch()
+ListingPrefetch::~ListingPrefetch() { waitForRead(); }
+
+bool ListingPrefetch::waitForRead() noexcept
 {
     try {
         job_.join();
-    } catch (...) { // a read that failed is of no use any more
+        return true;
+    } catch (...) { // a read that failed is of no use: opening reads the file itself
+        return false;
     }
 }
 
 void ListingPrefetch::start(WorkerPool& workers, const QString& path, const ListingReadOptions& options)
 {
-    try {
-        job_.join();
-    } catch (...) {}
+    waitForRead();
     auto read = std::make_shared<Read>();
     read->path = path;
     read->options = options;
@@ -61,13 +63,8 @@ std::optional<ListingReadResult> ListingPrefetch::take(const QString& path, cons
                                                        DataTable& table)
 {
     const std::shared_ptr<Read> read = std::move(read_);
-    if (!read)
+    if (!read || !waitForRead())
         return std::nullopt;
-    try {
-        job_.join();
-    } catch (...) {
-        return std::nullopt;
-    }
     if (read->path != path || !sameOptions(read->options, options) || !read->stamp
         || FileStamp::of(path) != read->stamp)
         return std::nullopt;

@@ -32,6 +32,8 @@ public:
 
 private:
     struct Read;
+    // Waits for the read that runs, if any; false when it threw.
+    bool waitForRead() noexcept;
     std::shared_ptr<Read> read_;
     WorkerJob job_;
 };
