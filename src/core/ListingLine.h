@@ -24,6 +24,20 @@ enum class ListingLineResult {
     FormatError, // the number, size or reference count is not a decimal integer
 };
 
+// The century of a listed date's two-digit year, as the date search reads it and the data list
+// sorts it: "20" for 00..50, "19" for 51..99.
+inline QByteArrayView listedDateCentury(QByteArrayView listedDate)
+{
+    // The first two bytes compared with "50", as texts (a shorter text comes first); by hand:
+    // the search asks this for every line it reads.
+    if (listedDate.isEmpty())
+        return "20";
+    const auto first = static_cast<unsigned char>(listedDate[0]);
+    if (first != '5')
+        return first < '5' ? "20" : "19";
+    return listedDate.size() == 1 || static_cast<unsigned char>(listedDate[1]) <= '0' ? "20" : "19";
+}
+
 // The longest line the search reads as a listing line; longer ones are skipped as lines that
 // cannot be read. A listing line is some 80 bytes and a data name seldom passes a hundred,
 // so 64 KiB passes every line a host writes, while a log with no line end (or a damaged one)

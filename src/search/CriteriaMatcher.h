@@ -71,20 +71,6 @@ private:
 // CP932) contains, or empty when the pattern guarantees none that can be told simply.
 QByteArray requiredRegexLiteral(QByteArrayView pattern);
 
-// The century of a listed date's two-digit year, as the date test reads it: "20" for 00..50,
-// "19" for 51..99.
-inline QByteArrayView listedDateCentury(QByteArrayView listedDate)
-{
-    // The first two bytes compared with "50", as texts (a shorter text comes first); by hand:
-    // the search asks this for every line it reads.
-    if (listedDate.isEmpty())
-        return "20";
-    const auto first = static_cast<unsigned char>(listedDate[0]);
-    if (first != '5')
-        return first < '5' ? "20" : "19";
-    return listedDate.size() == 1 || static_cast<unsigned char>(listedDate[1]) <= '0' ? "20" : "19";
-}
-
 // Fills a hit's fields from a listing line of `entry`'s log (State 1, no explanation).
 void fillHitRecord(const ListingLine& line, const RangeEntry& entry, DataRecord& record);
 

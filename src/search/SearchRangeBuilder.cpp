@@ -52,8 +52,14 @@ InspectorObject* NextLibraryObject(InspectorObject* w, InspectorObject* a, const
     return nullptr;
 }
 
-SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const ExpandUnreadForum& expand)
+SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const ExpandUnreadForum& expand,
+                             bool* tidewireLost)
 {
+    const auto setLost = [tidewireLost](bool lost) {
+        if (tidewireLost)
+            *tidewireLost = lost;
+    };
+    setLost(false);
     SearchRange range;
     std::optional<CommsLink> link;
     // A library met again (an item whose entries were read anew after it was picked) adds
@@ -74,14 +80,17 @@ SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const E
             asked.insert(query);
             if (!link) {
                 link = CommsLink::find();
-                if (!link)
+                if (!link) {
+                    setLost(true);
                     return range;
+                }
             }
             std::optional<QString> path;
             try {
                 path = link->libraryLogPath(query);
             } catch (const CommsError&) {
-                return range; // Tidewire went away: the range keeps what it has
+                setLost(true); // Tidewire went away: the range keeps what it has
+                return range;
             }
             if (!path || !QFileInfo(*path).isFile())
                 continue;

@@ -23,7 +23,9 @@ InspectorObject* NextLibraryObject(InspectorObject* w, InspectorObject* a, const
 // the items' order, asking Tidewire for each library's log; a library without a log, or whose
 // log does not exist, is left out, and so is a library (GO word and number) met a second time.
 // When Tidewire's window is not found or stops answering, building stops and the range keeps
-// what it found so far.
-SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const ExpandUnreadForum& expand);
+// what it found so far; `tidewireLost`, when given, then says so (a range cut short is not the
+// range the user picked).
+SearchRange BuildSearchRange(const std::vector<InspectorObject*>& items, const ExpandUnreadForum& expand,
+                             bool* tidewireLost = nullptr);
 
 } // namespace qm

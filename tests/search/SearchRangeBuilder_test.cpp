@@ -163,8 +163,10 @@ TEST_F(RangeBuild, EachItemGivesItsLibrariesThatHaveALog)
 {
     Standin standin(manifest());
     ASSERT_TRUE(standin.start());
-    const SearchRange range = BuildSearchRange({group, l9, f3}, expand);
+    bool lost = true;
+    const SearchRange range = BuildSearchRange({group, l9, f3}, expand, &lost);
     EXPECT_EQ(paths(range), (QStringList{log1, log3, log9}));
+    EXPECT_FALSE(lost) << "libraries without a log are no loss of Tidewire";
     ASSERT_EQ(range.size(), 3u);
     EXPECT_EQ(range[0].goWord, QByteArray("F1"));
     EXPECT_EQ(range[0].libraryNo, 1);
@@ -188,8 +190,11 @@ TEST_F(RangeBuild, ALibraryMetAgainIsAskedForAndSearchedOnce)
 
 TEST_F(RangeBuild, WithoutTidewireTheRangeIsEmpty)
 {
-    EXPECT_TRUE(BuildSearchRange({root}, expand).empty());
-    EXPECT_TRUE(BuildSearchRange({}, expand).empty());
+    bool lost = false;
+    EXPECT_TRUE(BuildSearchRange({root}, expand, &lost).empty());
+    EXPECT_TRUE(lost) << "an empty range for want of Tidewire is not an empty pick";
+    EXPECT_TRUE(BuildSearchRange({}, expand, &lost).empty());
+    EXPECT_FALSE(lost) << "nothing was to be asked";
 }
 
 TEST_F(RangeBuild, TidewireGoingAwayKeepsWhatWasFound)
@@ -199,8 +204,10 @@ TEST_F(RangeBuild, TidewireGoingAwayKeepsWhatWasFound)
     // The second query finds Tidewire gone before it answers.
     ASSERT_TRUE(standin.control(QStringLiteral("on.1045=scriptName=x")));
     ASSERT_TRUE(standin.control(QStringLiteral("on.1045=quit")));
-    const SearchRange range = BuildSearchRange({root}, expand);
+    bool lost = false;
+    const SearchRange range = BuildSearchRange({root}, expand, &lost);
     EXPECT_EQ(paths(range), QStringList{log1});
+    EXPECT_TRUE(lost);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FileTrayModel.h"
 
+#include "core/ListingLine.h"
 #include "platform/Cp932.h"
 
 #include <QLocale>
@@ -268,6 +269,14 @@ int FileTrayModel::compareRows(const FileTrayRow& a, const FileTrayRow& b, int c
     case UploaderColumn:
     case DateColumn:
     case ForumColumn: {
+        // A two-digit year of 00 to 50 is of the 2000s, as the date search reads it: as text
+        // alone the dates from 2000 on would sort before those of 1989.
+        if (column == DateColumn) {
+            const int century =
+                compareBytes(listedDateCentury(textBytes(a, column)), listedDateCentury(textBytes(b, column)));
+            if (century != 0)
+                return century;
+        }
         const auto& k = keys(textKeyIndex(column));
         const int c = k[static_cast<size_t>(a.id)].compare(k[static_cast<size_t>(b.id)]);
         if (c != 0)

@@ -262,6 +262,9 @@ void TSearchControl::buildWidgets()
     range->addWidget(listView_, 2, 0);
     range->addLayout(rangeButtons, 2, 1);
     range->setRowStretch(2, 1);
+    // The list's column takes the width also while the narrowing search hides the list, so the
+    // delete button is not drawn out across the dialog.
+    range->setColumnStretch(0, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -505,18 +508,38 @@ void TSearchControl::Button1Click()
         return;
     }
     bool built_range = false;
+    bool tidewireLost = false;
+    qsizetype libraries = 0;
     host_.runCommand([&] {
         const WaitCursor wait;
-        SearchRange range = BuildSearchRange(rangeEntries(), [this](InspectorObject& entry) {
-            if (entry.TreeItem && ObjectItem::hasPlaceholder(entry.TreeItem))
-                expandForumItem(entry.TreeItem);
-        });
+        SearchRange range = BuildSearchRange(
+            rangeEntries(),
+            [this](InspectorObject& entry) {
+                if (entry.TreeItem && ObjectItem::hasPlaceholder(entry.TreeItem))
+                    expandForumItem(entry.TreeItem);
+            },
+            &tidewireLost);
+        // Without Tidewire no library is found: a search over nothing would say "0 hits" as if
+        // the picked range had none.
+        if (tidewireLost && range.empty())
+            return;
+        libraries = static_cast<qsizetype>(range.size());
         criteria_ = *built.criteria;
         range_ = std::move(range);
         built_range = true;
     });
-    if (built_range)
-        accept();
+    if (tidewireLost && !built_range) {
+        host_.prompt().alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
+        return;
+    }
+    if (!built_range)
+        return;
+    if (tidewireLost)
+        host_.prompt().alert(BoxKind::Warning,
+                             QStringLiteral("Tidewireが応答しなくなったため、検索範囲のうち見つかった"
+                                            "%1個のﾗｲﾌﾞﾗﾘだけを検索します")
+                                 .arg(libraries));
+    accept();
 }
 
 // ---- the range list and the add-range tree ----------------------------------------------------

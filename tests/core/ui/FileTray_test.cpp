@@ -214,6 +214,24 @@ TEST(FileTrayModel, TextOrderIsCaseSensitiveJapaneseAndTotal)
     EXPECT_EQ(columnTexts(m2, 0), sorted);
 }
 
+// Listed dates have two-digit years; 00 to 50 are of the 2000s, as the date search reads them.
+// As plain text "00/01/01" would sort before "89/01/01".
+TEST(FileTrayModel, DatesSortByTheirCenturyFirst)
+{
+    Records recs;
+    const char* dates[] = {"00/01/01", "98/12/31", "05/03/07", "89/01/01", "50/12/31", "51/01/01", ""};
+    for (int i = 0; i < 7; ++i)
+        recs.add({"N", "U", dates[i], 0, 0, i + 1});
+    FileTrayModel m;
+    m.setRows(recs.rows());
+    m.sortRows(sortArgument(FileTrayModel::DateColumn, false));
+    EXPECT_EQ(columnTexts(m, FileTrayModel::DateColumn),
+              QStringList({"51/01/01", "89/01/01", "98/12/31", "", "00/01/01", "05/03/07", "50/12/31"}));
+    m.sortRows(sortArgument(FileTrayModel::DateColumn, true));
+    EXPECT_EQ(columnTexts(m, FileTrayModel::DateColumn),
+              QStringList({"50/12/31", "05/03/07", "00/01/01", "", "98/12/31", "89/01/01", "51/01/01"}));
+}
+
 TEST(FileTrayModel, SortFollowsRecordsAndKeepsLibOrder)
 {
     Records recs;

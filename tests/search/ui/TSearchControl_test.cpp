@@ -1,4 +1,5 @@
 #include "SearchControlFixture.h"
+#include "comms/CommsLink.h"
 #include "comms/ui/SmallIcon.h"
 #include "platform/Cp932.h"
 #include "platform/ui/NumberUpDown.h"
@@ -8,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -325,10 +327,16 @@ TEST_F(SearchControlTest, TheResultTabOffersTheNarrowingSearch)
                                               dialog->findChild<QWidget*>("NodeListLabel")};
     dialog->prepare({.resultTabActive = true});
     EXPECT_FALSE(sibori->isHidden());
+    auto* deleteButton = child<QPushButton>("Button4");
+    dialog->resize(660, 440);
+    dialog->layout()->activate();
+    const int usualWidth = deleteButton->width();
     sibori->click();
     for (QWidget* w : rangeControls)
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-    auto* deleteButton = child<QPushButton>("Button4");
+    dialog->layout()->activate();
+    // Not drawn out across the dialog where the range list was.
+    EXPECT_LE(deleteButton->width(), usualWidth);
     EXPECT_FALSE(deleteButton->isHidden());
     EXPECT_FALSE(deleteButton->isEnabled()) << "the range is not used: nothing to delete";
     ASSERT_TRUE(pressOk());
@@ -537,6 +545,39 @@ TEST_F(SearchControlTest, AGroupingEntryYieldsItsLibrariesInTreeOrder)
     EXPECT_EQ(dialog->range()[3].libraryNo, 8);
     // The forums unread so far were read into the inspector on the way.
     EXPECT_FALSE(ObjectItem::hasPlaceholder(entry("FOTHER forum")->TreeItem));
+}
+
+// Tidewire ended after its tree was read: no library of the range can be found. OK says so and
+// starts no search, which would only report 0 hits; one cut short by Tidewire going away warns
+// how far it got.
+TEST_F(SearchControlTest, ARangeThatTidewireCanNoLongerAnswerIsNotSearchedAsIfEmpty)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    dialog->FillAddTree();
+    add({"NIFTY-Serve", "ソフトウェア"});
+    // A first OK reads the forums on the way, so that the next one only asks for the logs.
+    ASSERT_TRUE(pressOk());
+    EXPECT_EQ(dialog->range().size(), 5u);
+    EXPECT_TRUE(host.prompts.boxTexts().isEmpty());
+    // A later library's query finds Tidewire gone.
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=scriptName=x")));
+    ASSERT_TRUE(standin->control(QStringLiteral("on.1045=quit")));
+    ASSERT_TRUE(pressOk());
+    const qsizetype found = static_cast<qsizetype>(dialog->range().size());
+    ASSERT_GE(found, 1);
+    ASSERT_LT(found, 5);
+    EXPECT_EQ(dialog->range()[0].logPath, logs.value("FGAL,1"));
+    EXPECT_EQ(host.prompts.boxTexts(),
+              QStringList{
+                  QStringLiteral("Tidewireが応答しなくなったため、検索範囲のうち見つかった%1個のﾗｲﾌﾞﾗﾘだけを検索します")
+                      .arg(found)});
+
+    ASSERT_TRUE(test::waitFor([&] { return !CommsLink::find(); }, 10000));
+    host.prompts.clearEvents();
+    EXPECT_FALSE(pressOk()) << "the dialog stays for another try";
+    EXPECT_EQ(host.prompts.boxTexts(), QStringList{"Tidewireが起動していません"});
+    ASSERT_EQ(host.prompts.boxes().size(), 1u);
+    EXPECT_EQ(host.prompts.boxes()[0].box, BoxKind::Information);
 }
 
 TEST_F(SearchControlTest, TheCriteriaComeFromTheFields)
