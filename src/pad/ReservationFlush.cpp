@@ -15,7 +15,7 @@ namespace qm {
 
 namespace {
 
-std::vector<DataRecord*> pendingRecords(DataTable* table, HitList* hits)
+std::vector<DataRecord*> pendingRecords(DataTable* table, const std::vector<HitList*>& hitLists)
 {
     std::vector<DataRecord*> pending;
     if (table) {
@@ -23,7 +23,9 @@ std::vector<DataRecord*> pendingRecords(DataTable* table, HitList* hits)
             if (DataRecord* r = table->at(slot); r && r->reservation)
                 pending.push_back(r);
     }
-    if (hits) {
+    for (HitList* hits : hitLists) {
+        if (!hits)
+            continue;
         for (int position = 1; position <= hits->HitCount(); ++position)
             if (DataRecord* r = hits->at(position); r && r->reservation)
                 pending.push_back(r);
@@ -60,10 +62,16 @@ void deleteIfEmpty(const QString& path)
 FlushResult FlushReservations(const QString& path, DataTable* table, HitList* hits,
                               const std::function<void(DataRecord&)>& flushed)
 {
+    return FlushReservations(path, table, std::vector<HitList*>{hits}, flushed);
+}
+
+FlushResult FlushReservations(const QString& path, DataTable* table, const std::vector<HitList*>& hitLists,
+                              const std::function<void(DataRecord&)>& flushed)
+{
     FlushResult result;
     if (path.isEmpty())
         return result;
-    const std::vector<DataRecord*> pending = pendingRecords(table, hits);
+    const std::vector<DataRecord*> pending = pendingRecords(table, hitLists);
     // Nothing to write: the script is not opened, so a folder that is missing or read-only
     // does not stop every switch of the listing.
     if (pending.empty()) {

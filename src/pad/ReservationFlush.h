@@ -7,6 +7,7 @@
 // after a failure every reservation stays pending, so nothing is written twice.
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace qm {
 
@@ -25,6 +26,9 @@ struct FlushResult {
 // written and discarded. A script left empty afterwards is deleted. With nothing pending the
 // script is not opened; an empty path writes nothing.
 FlushResult FlushReservations(const QString& path, DataTable* table, HitList* hits,
+                              const std::function<void(DataRecord&)>& flushed);
+// The same with several hit lists, visited in their order after the table (null ones skipped).
+FlushResult FlushReservations(const QString& path, DataTable* table, const std::vector<HitList*>& hitLists,
                               const std::function<void(DataRecord&)>& flushed);
 
 } // namespace qm

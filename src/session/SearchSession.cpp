@@ -95,12 +95,30 @@ std::unique_ptr<HitList> SearchSession::takeFinished()
     }
     hits_ = std::move(fresh);
     running_.reset();
+    keepReserved(*previous);
     // A narrowing search without an explanation text keeps the matches the hits carry.
     if (!criteria_.ExplanationText.isEmpty())
         explained_ = criteria_;
     else if (!criteria_.Narrow)
         explained_.reset();
     return previous;
+}
+
+void SearchSession::keepReserved(HitList& dropped)
+{
+    // A reservation shown by its mark is the user's work: it goes with the next flush, not
+    // with the hits that no view shows any more. Flushed ones leave the list on the way.
+    std::vector<std::unique_ptr<DataRecord>> kept = leftovers_.takeAll();
+    std::vector<std::unique_ptr<DataRecord>> others = dropped.takeAll();
+    for (auto* from : {&kept, &others})
+        for (std::unique_ptr<DataRecord>& record : *from) {
+            if (record->reservation) {
+                record->ListItem = -1;
+                leftovers_.append(std::move(record));
+            } else if (from == &others) {
+                dropped.append(std::move(record));
+            }
+        }
 }
 
 std::optional<HitExplanation> SearchSession::hitExplanation(const DataRecord& hit)

@@ -38,6 +38,9 @@ public:
     // The hits of the last finished search (the ones the result view shows).
     HitList& hitList() { return *hits_; }
     const HitList& hitList() const { return *hits_; }
+    // Hits no longer shown (a later search replaced them, or a narrowing one left them out)
+    // whose reservations wait for the flush, in the order they left.
+    HitList& reservedLeftovers() { return leftovers_; }
     ResultPaging& paging() { return paging_; }
     const ResultPaging& paging() const { return paging_; }
     // The regular-expression library the searches use (loaded on the first search that needs it).
@@ -58,8 +61,9 @@ public:
     SearchProgress progress() const;
 
     // After `finished`: the new hits become hitList(). Returns the records of the old list that
-    // the new one does not hold, for the caller to release once nothing shows them. Null when
-    // no finished search waits.
+    // the new one does not hold, for the caller to release once nothing shows them; those with
+    // a pending reservation go to reservedLeftovers() instead. Null when no finished search
+    // waits.
     std::unique_ptr<HitList> takeFinished();
     // What the viewer shows for a shown hit found through its explanation (see
     // readHitExplanation), the text marked as the search that found it looked for it. Read
@@ -78,9 +82,12 @@ signals:
 
 private:
     void workerEnded();
+    // Moves the records of `dropped` that hold a reservation to the leftovers.
+    void keepReserved(HitList& dropped);
 
     WorkerPool& workers_;
     std::unique_ptr<HitList> hits_;
+    HitList leftovers_;
     ResultPaging paging_;
     RegexLibrary regex_;
     SearchCriteria criteria_;

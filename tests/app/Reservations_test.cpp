@@ -347,3 +347,46 @@ TEST(Reservations, AScriptThatCannotBeWrittenAtTheCloseAsksBeforeTheReservations
     }
     QDir(folders.script).removeRecursively();
 }
+
+// A hit reserved on the result tab stays pending when the next search replaces the hits, or a
+// narrowing search leaves it out: the flush still writes it.
+TEST(Reservations, AReservedHitThatTheNextSearchReplacesIsStillFlushed)
+{
+    const ScriptFolders folders;
+    TestWindow w;
+    const QString firstLog = writeListing(QStringLiteral("logs/FONE/lib1.log"),
+                                          {listingLine(6, "SIX.LZH six", 1024), listingLine(5, "FIVE.LZH five", 1024)});
+    w.searchPresenter().startSearch({}, {{firstLog, "FONE", 1}});
+    ASSERT_TRUE(waitFor([&] { return !w.searchPresenter().searchRunning(); }, 20000));
+    ASSERT_EQ(w.tray().rowCount(), 2);
+    selectOnly(w.tray(), {1});
+    w.command(Command::ReserveExplanation)->trigger();
+    ASSERT_TRUE(w.tray().trayModel().recordAt(1)->reservation);
+
+    // A narrowing search that keeps only SIX.LZH, then a search elsewhere.
+    SearchCriteria narrow;
+    narrow.Substring = "SIX";
+    narrow.Narrow = true;
+    w.searchPresenter().startSearch(narrow, {});
+    ASSERT_TRUE(waitFor([&] { return !w.searchPresenter().searchRunning(); }, 20000));
+    ASSERT_EQ(w.tray().rowCount(), 1);
+    selectOnly(w.tray(), {0});
+    w.command(Command::ReserveExplanation)->trigger();
+    const QString otherLog =
+        writeListing(QStringLiteral("logs/FTWO/lib2.log"), {listingLine(7, "SEVEN.LZH seven", 1024)});
+    w.searchPresenter().startSearch({}, {{otherLog, "FTWO", 2}});
+    ASSERT_TRUE(waitFor([&] { return !w.searchPresenter().searchRunning(); }, 20000));
+    ASSERT_EQ(w.tray().rowCount(), 1);
+
+    w.command(Command::FlushReservations)->trigger();
+    EXPECT_TRUE(w.prompt.events().empty());
+    const auto comment = [](const char* name) {
+        return "/===    1K " + QByteArray(name).leftJustified(40, ' ') + " ===\r\n";
+    };
+    EXPECT_EQ(readAll(folders.script),
+              comment("FIVE.LZH five") + "*GO FONE\r\n*LIB 1\r\n*EXPL 5\r\n" + comment("SIX.LZH six")
+                  + "*GO FONE\r\n*LIB 1\r\n*EXPL 6\r\n");
+    // Written once: a second flush adds nothing.
+    w.command(Command::FlushReservations)->trigger();
+    EXPECT_EQ(readAll(folders.script).count("*EXPL"), 2);
+}

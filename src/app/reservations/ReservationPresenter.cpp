@@ -98,11 +98,12 @@ void ReservationPresenter::clearReservations()
 QString ReservationPresenter::writeReservations()
 {
     FileTrayModel& model = list_.trayModel();
-    const FlushResult result =
-        qm::FlushReservations(scriptPath(), &session_.table(), &session_.hitList(), [&](DataRecord& record) {
-            if (const int row = model.rowOf(&record); row >= 0)
-                model.setOverlay(row, NoMark);
-        });
+    // Hits that a later search took off the list are written before the hits shown.
+    const std::vector<HitList*> hits{&session_.search().reservedLeftovers(), &session_.hitList()};
+    const FlushResult result = qm::FlushReservations(scriptPath(), &session_.table(), hits, [&](DataRecord& record) {
+        if (const int row = model.rowOf(&record); row >= 0)
+            model.setOverlay(row, NoMark);
+    });
     return result.written ? QString() : result.failure;
 }
 
@@ -159,9 +160,9 @@ void ReservationPresenter::discardPending()
     DataTable& table = session_.table();
     for (int slot = DataTable::FirstSlot; slot <= table.MaxDataNo(); ++slot)
         discard(table.at(slot));
-    HitList& hits = session_.hitList();
-    for (int position = 1; position <= hits.HitCount(); ++position)
-        discard(hits.at(position));
+    for (HitList* hits : {&session_.search().reservedLeftovers(), &session_.hitList()})
+        for (int position = 1; position <= hits->HitCount(); ++position)
+            discard(hits->at(position));
 }
 
 void ReservationPresenter::editScript()
