@@ -56,4 +56,7 @@ private:
 // An optional sign and decimal digits that fit a 32-bit signed integer; nothing otherwise.
 std::optional<qint32> parseDecimal(QByteArrayView text);
 
+// The information box's text for a Tidewire that is not running (or no longer answers).
+inline QString tidewireNotRunningText() { return QStringLiteral("Tidewireが起動していません"); }
+
 } // namespace qm

@@ -1,5 +1,7 @@
 #include "PaneToggles.h"
 
+#include "comms/CommsLink.h"
+
 #include "platform/Prompt.h"
 #include "settings/Settings.h"
 
@@ -123,9 +125,8 @@ void PaneToggles::toggleInspector()
     if (hooks_.treeRead && hooks_.treeRead()) {
         open();
     } else {
-        const bool read = hooks_.loadInspector
-            ? hooks_.loadInspector(open)
-            : (prompt_.alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません")), false);
+        const bool read = hooks_.loadInspector ? hooks_.loadInspector(open)
+                                               : (prompt_.alert(BoxKind::Information, tidewireNotRunningText()), false);
         if (!read)
             return; // the pane stays as it was
         open();

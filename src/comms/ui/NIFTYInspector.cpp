@@ -49,7 +49,7 @@ bool NIFTYInspector::LoadInspector(const std::function<void()>& followUp)
             wait.emplace();
             clearInspector();
         })) {
-        host_.prompt().alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
+        host_.prompt().alert(BoxKind::Information, tidewireNotRunningText());
         return false;
     }
     FillInspector();
@@ -194,14 +194,19 @@ void NIFTYInspector::OpenLibraryObject(QTreeWidgetItem* item)
     InspectorObject* e = ObjectItem::entry(item);
     if (!e)
         return;
+    // Without Tidewire nothing can open, and the list would go on showing another library than
+    // the one just chosen: the user is told.
     const auto link = CommsLink::find();
-    if (!link)
+    if (!link) {
+        host_.prompt().alert(BoxKind::Information, tidewireNotRunningText());
         return;
+    }
     std::optional<QString> path;
     try {
         path = link->libraryLogPath(LibraryQuery(e->Go.view(), e->LibraryNo.view()));
-    } catch (const CommsError&) {
-        return; // Tidewire went away: as if it were not found
+    } catch (const CommsError&) { // Tidewire went away meanwhile
+        host_.prompt().alert(BoxKind::Information, tidewireNotRunningText());
+        return;
     }
     if (!path || !QFileInfo(*path).isFile())
         return;

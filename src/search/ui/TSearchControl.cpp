@@ -529,7 +529,7 @@ void TSearchControl::Button1Click()
         built_range = true;
     });
     if (tidewireLost && !built_range) {
-        host_.prompt().alert(BoxKind::Information, QStringLiteral("Tidewireが起動していません"));
+        host_.prompt().alert(BoxKind::Information, tidewireNotRunningText());
         return;
     }
     if (!built_range)

@@ -242,6 +242,22 @@ TEST_F(Inspector, SelectingWhileTheReaderRunsOnlyBeeps)
     EXPECT_EQ(standin->queries().size(), asked);
 }
 
+// Tidewire gone after the tree was read: choosing a library opens nothing, and says why.
+TEST_F(Inspector, SelectingWithTidewireGoneSaysSo)
+{
+    host.open = true;
+    host.context.CurrentForumName = "FGAL";
+    host.context.CurrentLibraryNo = 5;
+    ASSERT_NO_FATAL_FAILURE(serveAndLoad());
+    standin.reset();
+    view.setCurrentItem(libraryItem(0));
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(host.open);
+    EXPECT_EQ(host.prompts.boxTexts(), QStringList{QStringLiteral("Tidewireが起動していません")});
+    EXPECT_EQ(host.context.CurrentLibraryNo, 5);
+    EXPECT_EQ(ObjectItem::image(libraryItem(2)), SmallIcon::OpenFolder);
+}
+
 TEST_F(Inspector, SelectionTidewireHasNoLogForChangesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(serveAndLoad());
