@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -72,6 +77,40 @@ void BM_ReadListing(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Lines);
 }
 BENCHMARK(BM_ReadListing)->Unit(benchmark::kMillisecond);
+
+// The first read of a process: the listing read ahead on a worker thread into a new table,
+// with memory the allocator has still to take from the system (page faults included). Each
+// read runs on a thread of its own, and the pages freed before it went back to the system.
+void BM_ReadListingCold(benchmark::State& state)
+{
+    const auto options = forumOptions();
+    double faults = 0;
+    for (auto _ : state) {
+        auto table = std::make_unique<qm::DataTable>();
+        malloc_trim(0);
+        double seconds = 0;
+        qm::ListingReadResult result;
+        std::thread reader([&] {
+            pthread_setname_np(pthread_self(), "cold-read"); // for a profile of this thread alone
+            rusage before{};
+            getrusage(RUSAGE_THREAD, &before);
+            const auto start = std::chrono::steady_clock::now();
+            result = qm::ReadListing(fixture().path, *table, options);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            rusage after{};
+            getrusage(RUSAGE_THREAD, &after);
+            faults += double(after.ru_minflt - before.ru_minflt);
+        });
+        reader.join();
+        if (result.formatError || table->count() != Lines)
+            state.SkipWithError("listing did not read");
+        state.SetIterationTime(seconds);
+        table.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * Lines);
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ReadListingCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WriteListing(benchmark::State& state)
 {

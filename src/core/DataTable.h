@@ -1,5 +1,6 @@
 #pragma once
 // The records of the open listing, one per slot 1 … 9999 (the number at the start of its line).
+// The table owns its records; rows and hits refer to them by pointer until the table is released.
 #include "DataRecord.h"
 
 #include <memory>
@@ -48,11 +49,11 @@ public:
     {
         if (fileFind) {
             for (int i = FirstSlot; i <= maxDataNo_; ++i)
-                if (DataRecord* r = slots_[i].get())
+                if (DataRecord* r = slots_[i])
                     visit(i, *r);
         } else {
             for (int i = maxDataNo_; i >= FirstSlot; --i)
-                if (DataRecord* r = slots_[i].get())
+                if (DataRecord* r = slots_[i])
                     visit(i, *r);
         }
     }
@@ -60,7 +61,15 @@ public:
     std::vector<SlotRecord> inDisplayOrder(bool fileFind) const;
 
 private:
-    std::vector<std::unique_ptr<DataRecord>> slots_; // index 0 unused
+    // Records are placed in blocks of storage rather than allocated one by one: a listing
+    // brings thousands at once. A replaced record is made anew in its place; the blocks go
+    // with the release.
+    struct Block;
+    DataRecord* place();
+
+    std::vector<DataRecord*> slots_; // index 0 unused; each record lives in blocks_
+    std::vector<std::unique_ptr<Block>> blocks_;
+    int placed_ = 0; // records placed in the last block
     int maxDataNo_ = 0;
     int count_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "ListingFile.h"
 
 #include "ListingLine.h"
+#include "platform/BlockLineReader.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 namespace qm {
 
 namespace {
+
+// Bytes read at once: a full listing (some 700 KB) in a few reads, the block staying in cache.
+constexpr qsizetype ListingBlockSize = 64 * 1024;
 
 void appendRightAligned(QByteArray& out, QByteArrayView text, qsizetype width)
 {
@@ -35,29 +39,23 @@ bool readsBackAsSlot(QByteArrayView line, int slot)
     return parseListingLine(line, fields) == ListingLineResult::Item && fields.number == slot;
 }
 
-void fillRecord(DataRecord& r, const ListingLine& f, DataState state, const ListingReadOptions& o)
-{
-    storeListingFields(f, r);
-    if (!o.IsFileFindContext) {
-        r.ForumName = o.CurrentForumName;
-        r.LibraryNo = static_cast<quint16>(o.CurrentLibraryNo & 0xFFFF);
-    }
-    r.State = state;
-}
-
 } // namespace
 
 ListingReadResult ReadListing(const QString& path, DataTable& table, const ListingReadOptions& options)
 {
     if (!table.isEmpty())
         table.ReleaseDataTable();
-    TextReader in(path);
-    QByteArray line;
+    BlockLineReader in(path, BlockLineReader::ToTheEnd, ListingBlockSize);
+    QByteArrayView line;
+    qint64 start = 0;
+    // The context's fields, cut once for every record.
+    const FixedText<10> forumName(options.CurrentForumName);
+    const auto libraryNo = static_cast<quint16>(options.CurrentLibraryNo & 0xFFFF);
     ListingLine fields;
     qint64 count = 0;
     qint32 previous = 100000;
     bool outOfOrder = false;
-    while (in.readLine(line)) {
+    while (in.readLine(line, start)) {
         ++count;
         const ListingLineResult parsed = parseListingLine(line, fields);
         if (parsed == ListingLineResult::Blank)
@@ -75,7 +73,13 @@ ListingReadResult ReadListing(const QString& path, DataTable& table, const Listi
             outOfOrder = true;
             state = state == State::Marked ? State::MarkedOutOfOrder : State::OutOfOrder;
         }
-        fillRecord(table.create(fields.number), fields, state, options);
+        DataRecord& record = table.create(fields.number);
+        storeListingFields(fields, record);
+        if (!options.IsFileFindContext) {
+            record.ForumName = forumName;
+            record.LibraryNo = libraryNo;
+        }
+        record.State = state;
         previous = fields.number;
     }
     ListingReadResult result;

@@ -1,6 +1,7 @@
 #include "BlockLineReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qm {
@@ -12,7 +13,7 @@ BlockLineReader::BlockLineReader(const QString& path, qint64 limit, qsizetype bl
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw FileError::cannotOpen(path, fileErrorText(file_));
     fileSize_ = file_.size();
-    limit_ = std::clamp<qint64>(limit, 0, fileSize_);
+    limit_ = limit == ToTheEnd ? ToTheEnd : std::clamp<qint64>(limit, 0, fileSize_);
 }
 
 bool BlockLineReader::refill(qsizetype keep)
@@ -20,6 +21,7 @@ bool BlockLineReader::refill(qsizetype keep)
     if (ended_)
         return false;
     const qsizetype kept = length_ - keep;
+    maskAt_ = -1;
     if (keep > 0) {
         const char last = buffer_[size_t(keep - 1)];
         lineEndBefore_ = last == '\r' || last == '\n';
@@ -31,7 +33,9 @@ bool BlockLineReader::refill(qsizetype keep)
     length_ = kept;
     if (length_ == qsizetype(buffer_.size()))
         buffer_.resize(buffer_.size() * 2); // one line fills the buffer: it comes whole
-    const qint64 room = std::min<qint64>(qint64(buffer_.size()) - length_, limit_ - readTo_);
+    qint64 room = qint64(buffer_.size()) - length_;
+    if (limit_ != ToTheEnd)
+        room = std::min(room, limit_ - readTo_);
     const qint64 n = room > 0 ? file_.read(buffer_.data() + length_, room) : 0;
     if (n < 0)
         throw FileError::cannotRead(file_.fileName(), fileErrorText(file_));
@@ -44,6 +48,24 @@ bool BlockLineReader::refill(qsizetype keep)
     return true;
 }
 
+qsizetype BlockLineReader::nextLineEnd(qsizetype from)
+{
+    const char* const base = buffer_.data();
+    if (maskAt_ >= 0 && from >= maskAt_ && from < maskAt_ + 64) {
+        if (const std::uint64_t ends = mask_ & (~std::uint64_t(0) << (from - maskAt_)))
+            return maskAt_ + std::countr_zero(ends);
+        from = maskAt_ + 64;
+    }
+    for (; length_ - from >= 64; from += 64) {
+        if (const std::uint64_t ends = lineEndMask(base + from)) {
+            maskAt_ = from;
+            mask_ = ends;
+            return from + std::countr_zero(ends);
+        }
+    }
+    return findLineEnd(base + from, base + length_) - base;
+}
+
 bool BlockLineReader::readLine(QByteArrayView& line, qint64& start)
 {
     line = {};
@@ -52,8 +74,8 @@ bool BlockLineReader::readLine(QByteArrayView& line, qint64& start)
     qsizetype from = pos_; // where the search for the line end goes on
     for (;;) {
         const char* const base = buffer_.data();
-        const char* const end = findLineEnd(base + from, base + length_);
-        const qsizetype at = end - base;
+        const qsizetype at = nextLineEnd(from);
+        const char* const end = base + at;
         // A CR as the last byte may be the first half of a CR LF; a line without an end so far
         // goes on in the next block unless the file ends here.
         if (at + 1 < length_ || (at < length_ && *end == '\n') || ended_) {

@@ -33,6 +33,20 @@ inline unsigned lineEnds16(const char* p)
 }
 #endif
 
+// lineEndMask without the wider registers.
+std::uint64_t lineEndMask16(const char* data)
+{
+#if defined(__SSE2__)
+    return std::uint64_t(lineEnds16(data)) | (std::uint64_t(lineEnds16(data + 16)) << 16)
+        | (std::uint64_t(lineEnds16(data + 32)) << 32) | (std::uint64_t(lineEnds16(data + 48)) << 48);
+#else
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= std::uint64_t(isLineEnd(data[i])) << i;
+    return mask;
+#endif
+}
+
 } // namespace
 
 const char* findLineEnd(const char* p, const char* end)
@@ -61,19 +75,6 @@ const char* findLastLineEnd(const char* begin, const char* end)
             return end;
     }
     return nullptr;
-}
-
-std::uint64_t lineEndMask(const char* data)
-{
-#if defined(__SSE2__)
-    return std::uint64_t(lineEnds16(data)) | (std::uint64_t(lineEnds16(data + 16)) << 16)
-        | (std::uint64_t(lineEnds16(data + 32)) << 32) | (std::uint64_t(lineEnds16(data + 48)) << 48);
-#else
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i)
-        mask |= std::uint64_t(isLineEnd(data[i])) << i;
-    return mask;
-#endif
 }
 
 namespace {
@@ -130,6 +131,15 @@ const bool HasAvx2 = [] {
 
 } // namespace
 
+std::uint64_t lineEndMask(const char* data)
+{
+#if defined(__x86_64__)
+    if (HasAvx2)
+        return lineEndMaskAvx2(data);
+#endif
+    return lineEndMask16(data);
+}
+
 const char* findLineStartWith(const char* data, const char* from, const char* end, const LineStartBytes& starts,
                               bool lineEndBefore)
 {
@@ -144,9 +154,9 @@ const char* findLineStartWith(const char* data, const char* from, const char* en
     const char* q = p - 1;
 #if defined(__x86_64__)
     const char* const hit =
-        HasAvx2 ? findStartAfterEndsAvx2(q, end, starts) : findStartAfterEnds(q, end, starts, lineEndMask);
+        HasAvx2 ? findStartAfterEndsAvx2(q, end, starts) : findStartAfterEnds(q, end, starts, lineEndMask16);
 #else
-    const char* const hit = findStartAfterEnds(q, end, starts, lineEndMask);
+    const char* const hit = findStartAfterEnds(q, end, starts, lineEndMask16);
 #endif
     if (hit)
         return hit;

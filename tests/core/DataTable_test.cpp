@@ -98,6 +98,38 @@ TEST(DataTable, DisplayOrderAscendsForFileFindAndDescendsOtherwise)
     EXPECT_EQ(numbers, (std::vector<int>{300, 270, 250, 200, 10}));
 }
 
+// A listing read into a table of its own takes the place of the open one: the records change
+// tables where they are (rows may already point at them), and each table frees its own.
+TEST(DataTable, SwapExchangesTheRecordsInPlace)
+{
+    DataTable open;
+    for (int slot = 1; slot <= 600; ++slot) // more than one block of records
+        open.create(slot).Number = slot;
+    open.create(300).reservation = std::make_unique<qm::Reservation>(qm::Reservation{"kept"});
+    DataTable read;
+    DataRecord& fresh = read.create(9999);
+    fresh.Number = -1;
+
+    const DataRecord* const at300 = open.at(300);
+    open.swap(read);
+    EXPECT_EQ(open.count(), 1);
+    EXPECT_EQ(open.MaxDataNo(), 9999);
+    EXPECT_EQ(open.at(9999), &fresh);
+    EXPECT_EQ(open.at(300), nullptr);
+    EXPECT_EQ(read.count(), 600);
+    EXPECT_EQ(read.MaxDataNo(), 600);
+    EXPECT_EQ(read.at(300), at300);
+    ASSERT_NE(read.at(300)->reservation, nullptr);
+    EXPECT_EQ(read.at(600)->Number, 600);
+
+    read.ReleaseDataTable();
+    EXPECT_EQ(open.at(9999)->Number, -1);
+    read.create(5);
+    open.create(9999);
+    EXPECT_EQ(open.at(9999)->Number, 0);
+    EXPECT_EQ(open.count(), 1);
+}
+
 TEST(FixedText, CutsAtCapacity)
 {
     qm::FixedText<8> id("ABCDEFGHIJ");

@@ -334,6 +334,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"huge_line", "5" + Rest + "\r\n4" + QByteArray(3'000'000, 'x') + "\r\n", 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The file is read in blocks of 64 KiB: a line end that falls on the edge of one (a CR LF
+// split by it, a lone CR or an LF as its last byte) ends one line, as anywhere else.
+TEST_F(ListingFileTest, LineEndsAtTheEdgeOfAReadBlock)
+{
+    constexpr qsizetype Edge = 64 * 1024;
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n")}) {
+        SCOPED_TRACE(end.toPercentEncoding().toStdString());
+        QByteArray bytes;
+        int number = 9999;
+        while (bytes.size() < Edge - 200)
+            bytes += QByteArray::number(number--) + Rest + end;
+        // This line's end begins on the block's last byte.
+        QByteArray line = QByteArray::number(number--) + Rest;
+        line += QByteArray(Edge - 1 - bytes.size() - line.size(), 'N');
+        bytes += line + end;
+        const int edgeNumber = number + 1;
+        for (int i = 0; i < 50; ++i)
+            bytes += QByteArray::number(number--) + Rest + end;
+        const int lines = 9999 - number;
+
+        const ListingReadResult result = read(bytes);
+        ASSERT_FALSE(result.formatError) << result.errorLine;
+        EXPECT_EQ(result.count, lines);
+        EXPECT_EQ(table.count(), lines);
+        ASSERT_NE(table.at(edgeNumber), nullptr);
+        EXPECT_EQ(table.at(edgeNumber)->Name.toByteArray(),
+                  "NAME.LZH" + QByteArray(line.size() - Rest.size() - 4, 'N'));
+        ASSERT_NE(table.at(edgeNumber - 1), nullptr);
+        EXPECT_EQ(table.at(edgeNumber - 1)->Name.toByteArray(), "NAME.LZH");
+    }
+}
+
 TEST_F(ListingFileTest, HundredThousandLinesReadWithReplacedSlots)
 {
     QByteArray bytes;

@@ -176,6 +176,33 @@ TEST_F(BlockLineReaderTest, EndsAtTheLimitAndAtTheSizeWhenOpened)
     EXPECT_EQ(in.position(), 17);
 }
 
+// To the end: what is appended while reading is read, and a file whose size says 0 (as the
+// kernel's own files do) is read as TextReader reads it, a read failure included.
+TEST_F(BlockLineReaderTest, ToTheEndReadsPastTheSizeWhenOpened)
+{
+    const QString p = writeFile(QStringLiteral("t.txt"), "one\r\ntwo\r\nthree\r\n");
+    BlockLineReader in(p, BlockLineReader::ToTheEnd, 16);
+    {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_EQ(f.write("four\r\nfive"), 10);
+    }
+    std::vector<QByteArray> lines;
+    QByteArrayView line;
+    qint64 start = -1;
+    while (in.readLine(line, start))
+        lines.push_back(line.toByteArray());
+    EXPECT_EQ(lines, (std::vector<QByteArray>{"one", "two", "three", "four", "five"}));
+    EXPECT_EQ(in.position(), 27);
+
+    const QString sizeless = QStringLiteral("/proc/self/cmdline");
+    ASSERT_EQ(QFile(sizeless).size(), 0);
+    const auto expected = textReaderLines(sizeless);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(blockLines(sizeless, 64, BlockLineReader::ToTheEnd), expected);
+    EXPECT_THROW(blockLines(QStringLiteral("/proc/self/mem"), 64, BlockLineReader::ToTheEnd), FileError);
+}
+
 // A file that shrinks under the reader ends where it now ends; nothing is invented.
 TEST_F(BlockLineReaderTest, AFileCutWhileReadEndsWhereItEnds)
 {
