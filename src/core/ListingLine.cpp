@@ -170,7 +170,7 @@ struct Columns {
 };
 
 // Fixed columns: size 9..15, reference count 17..20, kind 22, name from 24.
-bool readFixed(const Columns& c, ListingLine& out)
+[[gnu::always_inline]] inline bool readFixed(const Columns& c, ListingLine& out)
 {
     if (!c.number<7>(9, out.size) || !c.number<4>(17, out.refCount))
         return false;
@@ -226,7 +226,10 @@ bool parseLongListingInteger(const char* digits, const char* end, bool negative,
 
 } // namespace detail
 
-ListingLineResult parseListingHead(QByteArrayView line, ListingLine& out, ListingLineRest& rest)
+namespace {
+
+// The steps of parseListingLine, in one piece there: it runs once per line of every listing.
+[[gnu::always_inline]] inline ListingLineResult parseHead(QByteArrayView line, ListingLine& out, ListingLineRest& rest)
 {
     const char* p = line.data();
     const char* const end = p + line.size();
@@ -294,7 +297,7 @@ ListingLineResult parseListingHead(QByteArrayView line, ListingLine& out, Listin
     return ListingLineResult::Item;
 }
 
-ListingLineResult parseListingRest(const ListingLineRest& rest, ListingLine& out)
+[[gnu::always_inline]] inline ListingLineResult parseRest(const ListingLineRest& rest, ListingLine& out)
 {
     bool numberRead = false;
     if constexpr (Wide) {
@@ -311,13 +314,22 @@ ListingLineResult parseListingRest(const ListingLineRest& rest, ListingLine& out
     return ListingLineResult::FormatError;
 }
 
+} // namespace
+
+ListingLineResult parseListingHead(QByteArrayView line, ListingLine& out, ListingLineRest& rest)
+{
+    return parseHead(line, out, rest);
+}
+
+ListingLineResult parseListingRest(const ListingLineRest& rest, ListingLine& out) { return parseRest(rest, out); }
+
 ListingLineResult parseListingLine(QByteArrayView line, ListingLine& out)
 {
     ListingLineRest rest;
-    const ListingLineResult head = parseListingHead(line, out, rest);
+    const ListingLineResult head = parseHead(line, out, rest);
     if (head != ListingLineResult::Item)
         return head;
-    return parseListingRest(rest, out);
+    return parseRest(rest, out);
 }
 
 void storeListingFields(const ListingLine& line, DataRecord& record)
