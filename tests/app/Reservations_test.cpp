@@ -299,10 +299,10 @@ TEST(Reservations, AScriptThatCannotBeWrittenAtTheCloseAsksBeforeTheReservations
     const ScriptFolders folders;
     struct Case {
         const char* name;
-        int choice; // 0 discards them and closes, 1 (the escape button) stays
+        int choice; // 0 (the first and escape button) stays, 1 discards them and closes
         bool closes;
     };
-    const Case cases[] = {{"stay", 1, false}, {"discard them and close", 0, true}};
+    const Case cases[] = {{"stay", 0, false}, {"discard them and close", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The script's name is taken by a folder: it cannot be replaced.
@@ -326,7 +326,7 @@ TEST(Reservations, AScriptThatCannotBeWrittenAtTheCloseAsksBeforeTheReservations
         EXPECT_EQ(w.prompt.count(RecordingPrompt::EventKind::Box), 0) << "one question, no second box";
         const auto& question = w.prompt.events().back();
         EXPECT_EQ(question.box, BoxKind::Error);
-        EXPECT_EQ(question.captions, (QStringList{"予約を捨てて終了(&Q)", "ｷｬﾝｾﾙ"}));
+        EXPECT_EQ(question.captions, (QStringList{"予約を残す(&K)", "予約を捨てて終了(&Q)"}));
         EXPECT_TRUE(question.text.startsWith("PAD予約を書き出せませんでした。\n")) << question.text.toStdString();
         EXPECT_TRUE(question.text.contains(folders.script)) << question.text.toStdString();
         if (!c.closes) {

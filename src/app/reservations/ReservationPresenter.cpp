@@ -131,13 +131,14 @@ bool ReservationPresenter::mayCloseWithPending()
         const QString failure = writeReservations();
         if (failure.isEmpty())
             return;
-        const QStringList captions{QStringLiteral("予約を捨てて終了(&Q)"), QStringLiteral("ｷｬﾝｾﾙ")};
-        const int stay = 1;
+        // Staying is the first button, so that Enter and Esc lose nothing.
+        const QStringList captions{QStringLiteral("予約を残す(&K)"), QStringLiteral("予約を捨てて終了(&Q)")};
+        const int stay = 0;
         prompt_.beep(BoxKind::Error);
         const int answer = prompt_.choose(BoxKind::Error,
                                           QStringLiteral("PAD予約を書き出せませんでした。\n") + failure
-                                              + QStringLiteral("\n\n予約を捨てて終了するか、終了せずに予約を残すかを"
-                                                               "選んでください。ｷｬﾝｾﾙを選ぶと終了しません。"),
+                                              + QStringLiteral("\n\n予約を残して終了しないか、予約を捨てて終了するかを"
+                                                               "選んでください。"),
                                           captions, stay);
         if (answer == stay)
             mayClose = false;
