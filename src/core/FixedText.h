@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 namespace qm {
@@ -18,9 +20,12 @@ public:
     void assign(QByteArrayView bytes)
     {
         const QByteArrayView kept = cp932::prefixOnBoundary(bytes, Capacity);
-        size_ = static_cast<unsigned char>(kept.size());
-        if (size_)
-            std::memcpy(bytes_.data(), kept.data(), size_);
+        // Never more than Capacity; said again for the compiler, which then copies the few
+        // bytes with a few moves instead of a string instruction (a record stores three).
+        const auto size = static_cast<std::size_t>(std::min<qsizetype>(kept.size(), Capacity));
+        size_ = static_cast<unsigned char>(size);
+        if (size)
+            std::memcpy(bytes_.data(), kept.data(), size);
     }
     FixedText& operator=(QByteArrayView bytes)
     {
