@@ -12,6 +12,7 @@ struct ListingReadOptions {
     bool IsFileFindContext = false; // file-find listing: no out-of-order marks, no forum fields
     QByteArray CurrentForumName;    // CP932 GO word; its first 10 bytes go to every record
     qint32 CurrentLibraryNo = 0;    // its low 16 bits go to every record
+    friend bool operator==(const ListingReadOptions&, const ListingReadOptions&) = default;
 };
 
 struct ListingReadResult {

@@ -13,9 +13,7 @@
 
 namespace qm {
 
-namespace {
-
-std::vector<DataRecord*> pendingRecords(DataTable* table, const std::vector<HitList*>& hitLists)
+std::vector<DataRecord*> PendingReservations(DataTable* table, const std::vector<HitList*>& hitLists)
 {
     std::vector<DataRecord*> pending;
     if (table) {
@@ -32,6 +30,8 @@ std::vector<DataRecord*> pendingRecords(DataTable* table, const std::vector<HitL
     }
     return pending;
 }
+
+namespace {
 
 QString failureText(const QString& text) { return text + QStringLiteral("\n予約はそのまま残っています"); }
 
@@ -71,7 +71,7 @@ FlushResult FlushReservations(const QString& path, DataTable* table, const std::
     FlushResult result;
     if (path.isEmpty())
         return result;
-    const std::vector<DataRecord*> pending = pendingRecords(table, hitLists);
+    const std::vector<DataRecord*> pending = PendingReservations(table, hitLists);
     // Nothing to write: the script is not opened, so a folder that is missing or read-only
     // does not stop every switch of the listing.
     if (pending.empty()) {

@@ -21,6 +21,10 @@ struct FlushResult {
     QString failure; // what went wrong, naming the script file and the reason
 };
 
+// The records of `table` in slot order, then of each of `hitLists` in its order (null ones
+// skipped), that hold a reservation: what a flush writes.
+std::vector<DataRecord*> PendingReservations(DataTable* table, const std::vector<HitList*>& hitLists);
+
 // Adds the pending reservations of `table` and then of `hits` (either may be null) to the
 // script at `path`, created when missing; `flushed` runs for each record whose reservation was
 // written and discarded. A script left empty afterwards is deleted. With nothing pending the

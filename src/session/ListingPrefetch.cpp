@@ -6,16 +6,6 @@
 
 namespace qm {
 
-namespace {
-
-bool sameOptions(const ListingReadOptions& a, const ListingReadOptions& b)
-{
-    return a.IsFileFindContext == b.IsFileFindContext && a.CurrentForumName == b.CurrentForumName
-        && a.CurrentLibraryNo == b.CurrentLibraryNo;
-}
-
-} // namespace
-
 // Written by the job, read after its join.
 struct ListingPrefetch::Read {
     QString path;
@@ -65,8 +55,7 @@ std::optional<ListingReadResult> ListingPrefetch::take(const QString& path, cons
     const std::shared_ptr<Read> read = std::move(read_);
     if (!read || !waitForRead())
         return std::nullopt;
-    if (read->path != path || !sameOptions(read->options, options) || !read->stamp
-        || FileStamp::of(path) != read->stamp)
+    if (read->path != path || read->options != options || !read->stamp || FileStamp::of(path) != read->stamp)
         return std::nullopt;
     table.swap(read->table);
     return read->result;

@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qm {
 
@@ -38,9 +39,10 @@ public:
     // The hits of the last finished search (the ones the result view shows).
     HitList& hitList() { return *hits_; }
     const HitList& hitList() const { return *hits_; }
-    // Hits no longer shown (a later search replaced them, or a narrowing one left them out)
-    // whose reservations wait for the flush, in the order they left.
-    HitList& reservedLeftovers() { return leftovers_; }
+    // The hit lists whose reservations a flush writes, in that order: the hits no longer shown
+    // (a later search replaced them, or a narrowing one left them out) whose reservations
+    // wait, in the order they left, then hitList().
+    std::vector<HitList*> reservationHitLists() { return {&leftovers_, hits_.get()}; }
     ResultPaging& paging() { return paging_; }
     const ResultPaging& paging() const { return paging_; }
     // The regular-expression library the searches use (loaded on the first search that needs it).
@@ -62,7 +64,7 @@ public:
 
     // After `finished`: the new hits become hitList(). Returns the records of the old list that
     // the new one does not hold, for the caller to release once nothing shows them; those with
-    // a pending reservation go to reservedLeftovers() instead. Null when no finished search
+    // a pending reservation stay for the flush (reservationHitLists) instead. Null when no finished search
     // waits.
     std::unique_ptr<HitList> takeFinished();
     // What the viewer shows for a shown hit found through its explanation (see

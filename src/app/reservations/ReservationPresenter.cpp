@@ -99,11 +99,11 @@ QString ReservationPresenter::writeReservations()
 {
     FileTrayModel& model = list_.trayModel();
     // Hits that a later search took off the list are written before the hits shown.
-    const std::vector<HitList*> hits{&session_.search().reservedLeftovers(), &session_.hitList()};
-    const FlushResult result = qm::FlushReservations(scriptPath(), &session_.table(), hits, [&](DataRecord& record) {
-        if (const int row = model.rowOf(&record); row >= 0)
-            model.setOverlay(row, NoMark);
-    });
+    const FlushResult result = qm::FlushReservations(scriptPath(), &session_.table(),
+                                                     session_.search().reservationHitLists(), [&](DataRecord& record) {
+                                                         if (const int row = model.rowOf(&record); row >= 0)
+                                                             model.setOverlay(row, NoMark);
+                                                     });
     return result.written ? QString() : result.failure;
 }
 
@@ -151,19 +151,11 @@ bool ReservationPresenter::mayCloseWithPending()
 void ReservationPresenter::discardPending()
 {
     FileTrayModel& model = list_.trayModel();
-    const auto discard = [&](DataRecord* record) {
-        if (!record || !record->reservation)
-            return;
+    for (DataRecord* record : PendingReservations(&session_.table(), session_.search().reservationHitLists())) {
         record->reservation.reset();
         if (const int row = model.rowOf(record); row >= 0)
             model.setOverlay(row, NoMark);
-    };
-    DataTable& table = session_.table();
-    for (int slot = DataTable::FirstSlot; slot <= table.MaxDataNo(); ++slot)
-        discard(table.at(slot));
-    for (HitList* hits : {&session_.search().reservedLeftovers(), &session_.hitList()})
-        for (int position = 1; position <= hits->HitCount(); ++position)
-            discard(hits->at(position));
+    }
 }
 
 void ReservationPresenter::editScript()
